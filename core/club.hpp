@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json_fields.hpp"
+#include "core/rarity.hpp"
+#include "core/save_data.hpp"
+#include "engine/core/math.hpp"
+
+namespace golf {
+
+struct RangeValue {
+  float min = 0;
+  float max = 0;
+
+  bool operator==(const RangeValue&) const = default;
+};
+
+struct GradientKey {
+  float time = 0;  // 0 at the ball, 1 at the tail
+  engine::Color color;
+
+  bool operator==(const GradientKey&) const = default;
+};
+
+struct ColorGradient {
+  std::vector<GradientKey> keys;  // ascending time
+
+  // Colour at time t, blending the keys either side; white when there are no keys.
+  engine::Color Evaluate(float t) const;
+  bool operator==(const ColorGradient&) const = default;
+};
+
+struct Club {
+  static constexpr int32_t maxClubLevel = 20;
+
+  std::string clubName;  // localisation term
+  int32_t id = 0;        // equals the club's index in the club table
+  int32_t rarity = 0;
+  std::string clubSprite;
+  ColorGradient trailColor;
+  RangeValue guidLineUpgradeRange{50, 100};
+  RangeValue accuracyUpgradeRange{40, 95};
+  RangeValue forceUpgradeRange{50, 100};
+  int32_t upgradePriceBase = 0;
+  int32_t upgradePriceLevel = 0;
+
+  // Owned clubs have an entry in the save record; marking a club unlocked creates it.
+  bool unlocked(const SaveData& save) const { return save.ClubIsUnlocked(id); }
+  void SetUnlocked(SaveData& save) const { save.SetClubUnlocked(id); }
+  int32_t clubLevel(const SaveData& save) const { return save.ClubLevel(id); }
+  void SetClubLevel(SaveData& save, int32_t level) const { save.SetClubLevel(id, level); }
+
+  // Stats on a 0-100 scale: the range's minimum at level 0, its maximum at maxClubLevel.
+  float Control(int32_t level) const { return Stat(forceUpgradeRange, level); }
+  float Accuracy(int32_t level) const { return Stat(accuracyUpgradeRange, level); }
+  float GuidLine(int32_t level) const { return Stat(guidLineUpgradeRange, level); }
+  float Control(const SaveData& save) const { return Control(clubLevel(save)); }
+  float Accuracy(const SaveData& save) const { return Accuracy(clubLevel(save)); }
+  float GuidLine(const SaveData& save) const { return GuidLine(clubLevel(save)); }
+
+  // Coins to go from `level` to the next.
+  int32_t UpgradePrice(int32_t level) const { return upgradePriceBase + upgradePriceLevel * level; }
+  int32_t UpgradePrice(const SaveData& save) const { return UpgradePrice(clubLevel(save)); }
+
+  bool operator==(const Club&) const = default;
+
+ private:
+  static float Stat(const RangeValue& range, int32_t level) {
+    return range.min + (range.max - range.min) / static_cast<float>(maxClubLevel) *
+                           static_cast<float>(level);
+  }
+};
+
+// Content tables read from the game settings file.
+void ReadJson(const json_io::Json& j, std::string_view path, RangeValue& out);
+void ReadJson(const json_io::Json& j, std::string_view path, GradientKey& out);
+void ReadJson(const json_io::Json& j, std::string_view path, ColorGradient& out);
+void ReadJson(const json_io::Json& j, std::string_view path, Club& out);
+
+}  // namespace golf

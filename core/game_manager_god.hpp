@@ -1,0 +1,169 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/game_content.hpp"
+#include "core/log_sink.hpp"
+#include "core/notification_type.hpp"
+#include "core/packed_date.hpp"
+#include "core/player_record_server.hpp"
+#include "core/preferences.hpp"
+#include "core/ranking_info.hpp"
+#include "core/tutorial_step.hpp"
+
+namespace golf {
+
+// Records of later layers that the manager only hands from one scene to the next.
+struct MatchTrackingData;
+struct OponentData;
+
+// What the manager calls in other subsystems. Each may be left empty.
+struct GameManagerHooks {
+  std::function<void()> createServices;  // audio, ads, then analytics manager
+  std::function<void()> startConnectivityCheck;  // every 30 s for the life of the app
+  std::function<void(TutorialStep)> finishedTutorialStep;  // analytics
+  std::function<void(NotificationType, DateTime)> sendNotification;
+};
+
+// The one long-lived owner of the content and of the player's record. Every subsystem reads
+// and changes player state through it. The engine component keeps it across scene loads;
+// the rules here need neither engine nor scene.
+class GameManagerGod {
+ public:
+  static constexpr std::string_view kSavedDataKey = "SavedData";
+  static constexpr std::string_view kLastTicketKey = "LastTicket";
+  static constexpr std::string_view kUserIdKey = "UserID";
+  // An unreadable "SavedData" is copied here (then kSavedDataBackupKey + "1", "2", ...)
+  // before anything can overwrite it.
+  static constexpr std::string_view kSavedDataBackupKey = "SavedDataBackup";
+  static constexpr std::chrono::hours kTrofyPause{6};
+  static constexpr int32_t kMaxDifficulty = 10;
+
+  GameManagerGod(GameContent content, Preferences& prefs, LogSink& log,
+                 GameManagerHooks hooks = {}, PlayerRecordServer* server = nullptr);
+  ~GameManagerGod();
+  GameManagerGod(const GameManagerGod&) = delete;
+  GameManagerGod& operator=(const GameManagerGod&) = delete;
+
+  // The running game's manager (one game per thread), or null.
+  static GameManagerGod* Instance();
+
+  // Start-up: sorts and builds the worlds, creates the services, loads the player data and
+  // starts the connectivity check. False, doing nothing, when another manager is running.
+  bool Initialize();
+
+  // Worlds and levels. ------------------------------------------------------------------
+  // The worlds of the current mode: solo, versus, or (editor) solo then versus.
+  std::vector<WorldData*> Worlds();
+  std::vector<const WorldData*> Worlds() const;
+  int32_t WorldsCount() const;
+  int32_t CurrentWorldIndex() const { return playerData.currentWorld; }
+  void CurrentWorldIndex(int32_t index);  // clamped to the worlds that exist
+  // Resets the index to 0 when it names no world. An empty world when the mode has none.
+  const WorldData& CurrentWorld();
+  void CurrentWorld(const WorldData& world);  // a world not in Worlds() selects world 0
+  int32_t& currentLevelInSequence() { return playerData.currentLevelInSequence; }
+  int32_t GetSequencedLevelCount(int32_t levelIndexRelativeOfCurrentWorld);
+  int32_t GetSequencedLevelCount(const LevelData& levelData);
+  // Null when the index falls outside the current world.
+  const LevelData* GetSequencedLevelData(int32_t sequencedLevelIndex);
+  // The saved results of solo world `worldIndex`, created on first use; null when there is
+  // no such solo world. Entries stay valid as more are created.
+  SavedWorldData* GetSavedWorldData(int32_t worldIndex);
+  SavedLevelData* GetSavedLevelData(const LevelData& levelData);
+  SavedLevelData* GetSavedLevelData(const LevelData& levelData, int32_t worldIndex);
+
+  // Player values, straight from the record; callers check balances before spending. ----
+  std::string& playerName() { return playerData.playerName; }
+  int32_t& totalCoins() { return playerData.totalCoins; }
+  int32_t& totalDiamonds() { return playerData.totalDiamonds; }
+  int32_t& totalBattleMedals() { return playerData.totalBattleMedals; }
+  int32_t& totalPowerupRewinder() { return playerData.totalPowerupRewinder; }
+  int32_t& totalPowerupTrajectory() { return playerData.totalPowerupTrajectory; }
+  int32_t& selectedCharacter() { return playerData.selectedCharacter; }
+  int32_t& winSequence() { return playerData.winSequence; }
+  bool& wonLastBattle() { return playerData.wonLastBattle; }
+  int32_t& equipedClubId() { return playerData.equipedClubId; }
+  bool& isUnlockedInterstitial() { return playerData.isUnlockedInterstitial; }
+  std::deque<SavedWorldData>& playerSavedExploreWorldData() {
+    return playerData.playerSavedExploreWorldData;
+  }
+  int32_t TotalTrofy() const { return playerData.trofys; }
+
+  // The equipped club. A missing club is a content error: it is logged and the first club
+  // stands in for it.
+  const Club& CurrentClub();
+
+  // Tutorial. -----------------------------------------------------------------------------
+  std::optional<TutorialStep> currentTutorialStep() const;
+  void currentTutorialStep(std::optional<TutorialStep> step);
+  void AdvanceTutorialStep();
+  bool HasCompletedTutorial(TutorialStep step) const;
+
+  // Trophies and tickets. -----------------------------------------------------------------
+  int32_t TicketPrice() const;
+  bool HasTicket() const;
+  int32_t TicketsCount() const;
+  bool ConsumeTicket();
+  bool AddTrofy();
+  bool ReceivingTrofys();
+  Ticks TimeRemainToStartReceiveTrofys() const;
+
+  void AddBattle(bool won);
+  void AddRankingReward(bool isGlobal, const RankingInfo& rankingInfo);
+
+  // Persistence. --------------------------------------------------------------------------
+  void SavePlayerData();
+  void LoadPlayerData();
+  void LoadFromFirestore();
+
+  // Content settings. ---------------------------------------------------------------------
+  bool developmentBuild = false;
+  std::vector<WorldData> worlds;
+  std::vector<WorldData> versusWorlds;
+  std::vector<Club> clubs;
+  std::vector<CharacterData> charactersData;
+
+  // Player record and the values one scene leaves for the next. ----------------------------
+  SaveData playerData;
+  GameModes gameMode = GameModes::ExploreMode;
+  bool testingLevel = false;
+  bool isCloudLevel = false;
+  bool playLevelSequnce = false;
+  int32_t currentLevelRelative = 0;
+  int32_t WorldIndexToPlayVersusLevel = 0;
+  std::shared_ptr<MatchTrackingData> botMatchTrackingData;
+  std::string sceneToLoad;
+  bool loadGameFinalized = false;
+  int32_t lastScreen = 0;
+  int32_t battleMedalsToReceive = 0;
+  int32_t battleTrofysToReceive = 0;
+  LevelData tutorialVersusLevelData;
+  NotificationType notificationExecuted = NotificationType::None;
+  std::shared_ptr<OponentData> currentOponentData;
+
+ private:
+  void InitWorlds();
+  int32_t LevelsBeforeCurrentWorld();
+  std::optional<DateTime> StoredLastTicket() const;
+  void FinishLoad(bool loadedFromServer);
+  std::string BackupUnreadableSave(const std::string& text);
+
+  Preferences& prefs_;
+  LogSink& log_;
+  GameManagerHooks hooks_;
+  PlayerRecordServer* server_;
+  std::optional<size_t> _currentClub;  // index into clubs of the last CurrentClub
+  // Server callbacks hold a weak reference so that a late one after shutdown does nothing.
+  std::shared_ptr<GameManagerGod*> alive_;
+};
+
+}  // namespace golf

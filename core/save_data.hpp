@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json_fields.hpp"
+#include "core/ranking_info.hpp"
+
+namespace golf {
+
+enum class LevelState : int32_t { Locked = 0, Open = 1, Completed = 2 };
+
+struct SavedLevelData {
+  std::string levelID;
+  int32_t levelState = 0;  // LevelState
+  bool collectedCoins = false;
+  bool gotPar = false;
+
+  bool operator==(const SavedLevelData&) const = default;
+};
+
+// The results of one solo world. Lists are deques: look-ups that create an entry append
+// to them, and entries handed out earlier must stay valid.
+struct SavedWorldData {
+  std::string worldID;
+  bool comleted = false;
+  std::deque<SavedLevelData> levels;
+
+  bool operator==(const SavedWorldData&) const = default;
+};
+
+struct ClubSaveData {
+  int32_t clubId = 0;
+  int32_t clubLevel = 0;
+
+  bool operator==(const ClubSaveData&) const = default;
+};
+
+struct QuestData {
+  int32_t id = 0;
+  int32_t level = 0;
+  int32_t progress = 0;
+
+  bool operator==(const QuestData&) const = default;
+};
+
+// The whole persistent state of a player.
+struct SaveData {
+  std::string playerName;
+  int32_t totalCoins = 0;
+  int32_t totalDiamonds = 0;
+  int32_t totalBattleMedals = 0;
+  int32_t currentWorld = 0;
+  int32_t currentLevelInSequence = 0;
+  int32_t totalPowerupRewinder = 0;
+  int32_t totalPowerupTrajectory = 0;
+  int32_t selectedCharacter = 0;
+  bool isUnlockedInterstitial = false;
+  int32_t charPerLevelReceived = 0;
+  int32_t charBox = 0;
+  int32_t clubBox = 0;
+  int32_t trofys = 0;
+  int32_t ticketsUsed = 0;
+  int32_t winSequence = 0;
+  bool wonLastBattle = false;
+  int32_t currentTutorialStep = 0;  // below 0: tutorial over
+  int32_t difficulty = 4;           // battle grade 0..10
+  int32_t medalsToLose = 0;
+  int32_t battlesPlayed = 0;
+  int32_t battlesWin = 0;
+  int32_t battlesLoses = 0;
+  int32_t equipedClubId = 0;
+  std::deque<SavedWorldData> playerSavedExploreWorldData;
+  std::vector<int32_t> unlockedCharsID;
+  std::vector<ClubSaveData> clubs;
+  std::vector<RankingInfo> rewardRankingGlobal;
+  std::vector<RankingInfo> rewardRankingDaily;
+  std::vector<QuestData> quests;
+
+  bool operator==(const SaveData&) const = default;
+
+  std::string ToJson() const;
+  nlohmann::ordered_json ToJsonObject() const;
+  static ParseResult<SaveData> FromJson(std::string_view text);
+
+  void AddBattle(bool win);
+  // Removes the first pending reward equal to `reward` from the chosen list.
+  void RemoveRankingReward(bool isGlobal, const RankingInfo& reward);
+
+  bool CharacterIsUnlocked(int32_t charID) const;
+  void SetCharacterUnlocked(int32_t charID);
+
+  bool ClubIsUnlocked(int32_t clubID) const;
+  ClubSaveData& SetClubUnlocked(int32_t clubID);
+  int32_t ClubLevel(int32_t clubID) const;
+  void SetClubLevel(int32_t clubID, int32_t clubLevel);
+};
+
+void ReadJson(const json_io::Json& j, std::string_view path, SavedLevelData& out);
+void ReadJson(const json_io::Json& j, std::string_view path, SavedWorldData& out);
+void ReadJson(const json_io::Json& j, std::string_view path, ClubSaveData& out);
+void ReadJson(const json_io::Json& j, std::string_view path, QuestData& out);
+void ReadJson(const json_io::Json& j, std::string_view path, SaveData& out);
+
+}  // namespace golf

@@ -1,0 +1,28 @@
+#include "core/server_time.hpp"
+
+#include <utility>
+
+namespace golf {
+namespace {
+
+ServerClock& CurrentClock() {
+  thread_local ServerClock clock;
+  return clock;
+}
+
+}  // namespace
+
+DateTime ServerTime() {
+  const ServerClock& clock = CurrentClock();
+  return clock ? clock() : Now();
+}
+
+void SetServerClock(ServerClock clock) { CurrentClock() = std::move(clock); }
+
+ScopedServerClock::ScopedServerClock(ServerClock clock) : previous_(std::move(CurrentClock())) {
+  CurrentClock() = std::move(clock);
+}
+
+ScopedServerClock::~ScopedServerClock() { CurrentClock() = std::move(previous_); }
+
+}  // namespace golf
