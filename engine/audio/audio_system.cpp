@@ -1,0 +1,781 @@
+#include "engine/audio/audio_system.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine {
+
+namespace {
+
+constexpr int kEventsVersion = 1;
+constexpr int kFirstChannels = 32;
+constexpr int kMaxChannels = 128;
+constexpr const char* kMasterBus = "bus:/";
+
+// SDL_mixer's channels are process-wide: only one system may own the device.
+std::atomic<bool> gDeviceTaken{false};
+
+bool ValidBusPath(const std::string& path) {
+  static const std::regex kBus(R"(bus:/([^/]+(/[^/]+)*)?)");
+  return std::regex_match(path, kBus);
+}
+
+std::string ParentBus(const std::string& path) {
+  if (path == kMasterBus) return {};
+  const auto slash = path.rfind('/');
+  const std::string parent = path.substr(0, slash);
+  return parent == "bus:" ? std::string(kMasterBus) : parent;
+}
+
+// Content files stay inside the audio folder.
+bool SafeRelativeFile(const std::string& file) {
+  if (file.empty()) return false;
+  const std::filesystem::path p(file);
+  if (p.is_absolute() || p.has_root_name()) return false;
+  for (const auto& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::uint32_t ReadLe32(const unsigned char* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+std::uint64_t ReadLe64(const unsigned char* p) {
+  return std::uint64_t(ReadLe32(p)) | std::uint64_t(ReadLe32(p + 4)) << 32;
+}
+
+double WavSeconds(std::ifstream& in) {
+  unsigned char riff[12];
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(riff), 12)) return -1;
+  if (std::memcmp(riff + 8, "WAVE", 4) != 0) return -1;
+  std::uint32_t byteRate = 0;
+  unsigned char header[8];
+  while (in.read(reinterpret_cast<char*>(header), 8)) {
+    const std::uint32_t size = ReadLe32(header + 4);
+    if (std::memcmp(header, "fmt ", 4) == 0) {
+      unsigned char fmt[16];
+      if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return -1;
+      byteRate = ReadLe32(fmt + 8);
+      in.seekg(std::streamoff(size - 16 + (size & 1)), std::ios::cur);
+    } else if (std::memcmp(header, "data", 4) == 0) {
+      return byteRate == 0 ? -1 : double(size) / double(byteRate);
+    } else {
+      in.seekg(std::streamoff(size + (size & 1)), std::ios::cur);
+    }
+  }
+  return -1;
+}
+
+// Ogg Vorbis: the sample rate is in the identification header of the first
+// page, the total sample count is the granule position of the last page.
+double OggSeconds(std::ifstream& in) {
+  unsigned char first[27 + 255 + 16];
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(first), 27)) return -1;
+  const int segments = first[26];
+  if (!in.read(reinterpret_cast<char*>(first + 27), segments + 16)) return -1;
+  const unsigned char* packet = first + 27 + segments;
+  if (packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0) return -1;
+  const std::uint32_t rate = ReadLe32(packet + 12);
+  if (rate == 0) return -1;
+
+  in.clear();
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff tail = std::min<std::streamoff>(size, 65536);
+  std::vector<unsigned char> buf(static_cast<std::size_t>(tail));
+  in.seekg(size - tail);
+  if (!in.read(reinterpret_cast<char*>(buf.data()), tail)) return -1;
+  for (std::size_t i = buf.size() >= 27 ? buf.size() - 27 : 0;; --i) {
+    if (std::memcmp(&buf[i], "OggS", 4) == 0 && buf[i + 4] == 0) {
+      return double(ReadLe64(&buf[i + 6])) / double(rate);
+    }
+    if (i == 0) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+double SoundFileSeconds(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -1;
+  char magic[4];
+  if (!in.read(magic, 4)) return -1;
+  if (std::memcmp(magic, "RIFF", 4) == 0) return WavSeconds(in);
+  if (std::memcmp(magic, "OggS", 4) == 0) return OggSeconds(in);
+  return -1;
+}
+
+EventTable ParseEventTable(const std::string& jsonText) {
+  EventTable table;
+  const auto json = nlohmann::json::parse(jsonText, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    table.problems.push_back("not a JSON object");
+    return table;
+  }
+  if (json.contains("version")) {
+    if (!json["version"].is_number_integer()) {
+      table.problems.push_back("'version' is not an integer");
+      return table;
+    }
+    const int version = json["version"].get<int>();
+    if (version > kEventsVersion) {
+      table.problems.push_back("version " + std::to_string(version) +
+                               " is newer than this game reads (" +
+                               std::to_string(kEventsVersion) + ")");
+      return table;
+    }
+  }
+  if (!json.contains("events") || !json["events"].is_object()) {
+    table.problems.push_back("no 'events' object");
+    return table;
+  }
+
+  std::vector<std::string> buses{kMasterBus};
+  auto addBus = [&buses](std::string path) {
+    // A bus brings its parents: "bus:/SFX/UI" needs "bus:/SFX".
+    std::vector<std::string> chain;
+    while (!path.empty() && std::find(buses.begin(), buses.end(), path) == buses.end()) {
+      chain.push_back(path);
+      path = ParentBus(path);
+    }
+    buses.insert(buses.end(), chain.rbegin(), chain.rend());
+  };
+  if (json.contains("buses")) {
+    if (!json["buses"].is_array()) {
+      table.problems.push_back("'buses' is not an array");
+    } else {
+      for (const auto& bus : json["buses"]) {
+        if (bus.is_string() && ValidBusPath(bus.get<std::string>())) {
+          addBus(bus.get<std::string>());
+        } else {
+          table.problems.push_back("bad bus path " + bus.dump());
+        }
+      }
+    }
+  }
+
+  for (const auto& [path, entry] : json["events"].items()) {
+    auto problem = [&table, &path = path](const std::string& what) {
+      table.problems.push_back(path + ": " + what);
+    };
+    if (path.rfind("event:/", 0) != 0 || path.size() == 7) {
+      problem("an event path starts with \"event:/\"");
+      continue;
+    }
+    if (!entry.is_object()) {
+      problem("not an object");
+      continue;
+    }
+    EventDescription d;
+    d.path = path;
+    if (!entry.contains("file") || !entry["file"].is_string()) {
+      problem("no 'file'");
+      continue;
+    }
+    d.file = entry["file"].get<std::string>();
+    if (!SafeRelativeFile(d.file)) {
+      problem("'file' must be a path inside the audio folder");
+      continue;
+    }
+    if (entry.contains("type") && !entry["type"].is_string()) {
+      problem("'type' must be a string");
+      continue;
+    }
+    const std::string type = entry.value("type", std::string("oneshot"));
+    if (type != "oneshot" && type != "instance") {
+      problem("'type' is \"oneshot\" or \"instance\", not \"" + type + "\"");
+      continue;
+    }
+    d.oneShot = type == "oneshot";
+    bool ok = true;
+    auto readNumber = [&](const char* key, float& into) {
+      if (!entry.contains(key)) return;
+      const auto& v = entry[key];
+      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
+        problem(std::string("'") + key + "' must be a number >= 0");
+        ok = false;
+        return;
+      }
+      into = v.get<float>();
+    };
+    readNumber("volume", d.volume);
+    readNumber("fadeIn", d.fadeIn);
+    readNumber("fadeOut", d.fadeOut);
+    if (entry.contains("loop")) {
+      if (!entry["loop"].is_boolean()) {
+        problem("'loop' must be true or false");
+        ok = false;
+      } else {
+        d.loop = entry["loop"].get<bool>();
+      }
+    }
+    if (entry.contains("bus")) {
+      if (!entry["bus"].is_string() || !ValidBusPath(entry["bus"].get<std::string>())) {
+        problem("bad 'bus' path");
+        ok = false;
+      } else {
+        d.bus = entry["bus"].get<std::string>();
+      }
+    }
+    if (!ok) continue;
+    addBus(d.bus);
+    table.events.push_back(std::move(d));
+  }
+  table.buses = std::move(buses);
+  return table;
+}
+
+namespace audio_detail {
+
+struct BusState {
+  std::string path;
+  int parent = -1;
+  float volume = 1.0f;
+  bool paused = false;
+};
+
+struct EventState {
+  EventDescription desc;
+  int bus = 0;
+  bool loaded = false;
+  Mix_Chunk* chunk = nullptr;
+  double seconds = -1;  // < 0: unknown, a silent play ends at the next Update
+};
+
+struct InstanceState {
+  int event = 0;
+  float volume = 1.0f;
+  bool paused = false;
+  bool released = false;
+  PlaybackState playback = PlaybackState::Stopped;
+  double position = 0;  // seconds played on the silent clock
+  float fadeInLeft = 0;
+  float fadeOutLeft = 0;
+  float fadeOutTotal = 0;
+  int channel = -1;  // -1: not on a device channel
+};
+
+struct AudioState {
+  std::filesystem::path audioFolder;
+  bool silent = true;
+  bool ownsDevice = false;
+  std::vector<BusState> buses;
+  std::vector<EventState> events;
+  std::unordered_map<std::string, int> eventIndex;
+  std::unordered_map<std::string, int> busIndex;
+  std::map<std::uint32_t, InstanceState> instances;  // ordered: deterministic updates
+  std::uint32_t nextId = 1;
+  std::unordered_set<std::string> warned;
+  std::vector<std::uint32_t> channelOwner;  // 0: free
+
+  void WarnOnce(const std::string& key, const std::string& text) {
+    if (warned.insert(key).second) spdlog::warn("{}", text);
+  }
+
+  InstanceState* Find(std::uint32_t id) {
+    const auto it = instances.find(id);
+    return it == instances.end() ? nullptr : &it->second;
+  }
+
+  // A handle-reachable instance: existing and not released.
+  InstanceState* FindLive(std::uint32_t id) {
+    InstanceState* inst = Find(id);
+    return inst && !inst->released ? inst : nullptr;
+  }
+
+  float BusChainVolume(int bus) const {
+    float v = 1.0f;
+    for (int b = bus; b >= 0; b = buses[b].parent) v *= buses[b].volume;
+    return v;
+  }
+
+  bool BusChainPaused(int bus) const {
+    for (int b = bus; b >= 0; b = buses[b].parent) {
+      if (buses[b].paused) return true;
+    }
+    return false;
+  }
+
+  bool IsUnder(int bus, int ancestor) const {
+    for (int b = bus; b >= 0; b = buses[b].parent) {
+      if (b == ancestor) return true;
+    }
+    return false;
+  }
+
+  bool EffectivelyPaused(const InstanceState& inst) const {
+    return inst.paused || BusChainPaused(events[inst.event].bus);
+  }
+
+  float AudibleVolume(const InstanceState& inst) const {
+    if (inst.playback == PlaybackState::Stopped || EffectivelyPaused(inst)) return 0.0f;
+    const EventState& ev = events[inst.event];
+    float v = inst.volume * ev.desc.volume * BusChainVolume(ev.bus);
+    if (inst.fadeInLeft > 0 && ev.desc.fadeIn > 0) v *= 1.0f - inst.fadeInLeft / ev.desc.fadeIn;
+    if (inst.playback == PlaybackState::Stopping && inst.fadeOutTotal > 0) {
+      v *= inst.fadeOutLeft / inst.fadeOutTotal;
+    }
+    return v;
+  }
+
+  void LoadSound(EventState& ev) {
+    if (ev.loaded) return;
+    ev.loaded = true;
+    const auto file = audioFolder / ev.desc.file;
+    if (!silent) {
+      ev.chunk = Mix_LoadWAV(file.string().c_str());
+      if (ev.chunk) {
+        int freq = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        Mix_QuerySpec(&freq, &format, &channels);
+        const int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+        if (freq > 0 && frameBytes > 0) ev.seconds = double(ev.chunk->alen) / frameBytes / freq;
+        return;
+      }
+      WarnOnce("load:" + ev.desc.path, "Audio: cannot load " + file.string() + " for " +
+                                           ev.desc.path + ": " + Mix_GetError());
+    }
+    ev.seconds = SoundFileSeconds(file);
+    if (ev.seconds < 0) {
+      WarnOnce("length:" + ev.desc.path,
+               "Audio: cannot read the length of " + file.string() + " for " + ev.desc.path);
+    }
+  }
+
+  int TakeChannel(std::uint32_t id) {
+    for (std::size_t c = 0; c < channelOwner.size(); ++c) {
+      if (channelOwner[c] == 0) {
+        channelOwner[c] = id;
+        return int(c);
+      }
+    }
+    if (channelOwner.size() >= std::size_t(kMaxChannels)) return -1;
+    const std::size_t old = channelOwner.size();
+    channelOwner.resize(old * 2, 0);
+    Mix_AllocateChannels(int(channelOwner.size()));
+    channelOwner[old] = id;
+    return int(old);
+  }
+
+  void Push(const InstanceState& inst) {
+    if (inst.channel < 0) return;
+    const int level = int(std::lround(std::clamp(AudibleVolume(inst), 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    Mix_Volume(inst.channel, level);
+    if (EffectivelyPaused(inst)) {
+      Mix_Pause(inst.channel);
+    } else {
+      Mix_Resume(inst.channel);
+    }
+  }
+
+  void PushAll() {
+    for (auto& [id, inst] : instances) Push(inst);
+  }
+
+  void StopNow(InstanceState& inst) {
+    if (inst.channel >= 0) {
+      Mix_HaltChannel(inst.channel);
+      channelOwner[inst.channel] = 0;
+      inst.channel = -1;
+    }
+    inst.playback = PlaybackState::Stopped;
+    inst.position = 0;
+    inst.fadeInLeft = 0;
+    inst.fadeOutLeft = 0;
+    inst.fadeOutTotal = 0;
+  }
+
+  void Start(std::uint32_t id, InstanceState& inst) {
+    StopNow(inst);
+    EventState& ev = events[inst.event];
+    LoadSound(ev);
+    inst.playback = PlaybackState::Playing;
+    inst.fadeInLeft = ev.desc.fadeIn;
+    if (!silent && ev.chunk) {
+      const int channel = TakeChannel(id);
+      if (channel < 0) {
+        WarnOnce("channels:" + ev.desc.path,
+                 "Audio: no free channel for " + ev.desc.path + "; it plays unheard");
+      } else {
+        inst.channel = channel;
+        Mix_Volume(channel, 0);  // Push sets the real level before anything is heard
+        if (Mix_PlayChannel(channel, ev.chunk, ev.desc.loop ? -1 : 0) < 0) {
+          WarnOnce("play:" + ev.desc.path,
+                   "Audio: cannot play " + ev.desc.path + ": " + Mix_GetError());
+          channelOwner[channel] = 0;
+          inst.channel = -1;
+        }
+      }
+    }
+    Push(inst);
+  }
+
+  void Stop(InstanceState& inst, StopMode mode) {
+    if (inst.playback == PlaybackState::Stopped) return;
+    const float fade = events[inst.event].desc.fadeOut;
+    if (mode == StopMode::Immediate || fade <= 0) {
+      StopNow(inst);
+      return;
+    }
+    if (inst.playback == PlaybackState::Stopping) return;
+    inst.playback = PlaybackState::Stopping;
+    inst.fadeOutLeft = fade;
+    inst.fadeOutTotal = fade;
+    Push(inst);
+  }
+
+  void Advance(InstanceState& inst, float dt) {
+    if (inst.playback == PlaybackState::Stopped || EffectivelyPaused(inst)) return;
+    if (inst.channel >= 0 && !Mix_Playing(inst.channel)) {
+      StopNow(inst);
+      return;
+    }
+    inst.fadeInLeft = std::max(0.0f, inst.fadeInLeft - dt);
+    if (inst.playback == PlaybackState::Stopping) {
+      inst.fadeOutLeft -= dt;
+      if (inst.fadeOutLeft <= 0) {
+        StopNow(inst);
+        return;
+      }
+    }
+    if (inst.channel < 0) {
+      const EventState& ev = events[inst.event];
+      inst.position += dt;
+      if (!ev.desc.loop && inst.position >= std::max(0.0, ev.seconds)) {
+        StopNow(inst);
+        return;
+      }
+    }
+    Push(inst);
+  }
+
+  void Retire() {
+    for (auto it = instances.begin(); it != instances.end();) {
+      if (it->second.released && it->second.playback == PlaybackState::Stopped) {
+        it = instances.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::uint32_t NewInstance(int event) {
+    const std::uint32_t id = nextId++;
+    InstanceState inst;
+    inst.event = event;
+    instances.emplace(id, inst);
+    return id;
+  }
+
+  int EventFor(const std::string& path) {
+    const auto it = eventIndex.find(path);
+    if (it != eventIndex.end()) return it->second;
+    WarnOnce("event:" + path, "Audio: unknown event " + path);
+    return -1;
+  }
+};
+
+}  // namespace audio_detail
+
+using audio_detail::AudioState;
+
+// ---------------------------------------------------------------- EventInstance
+
+bool EventInstance::IsValid() const {
+  const auto state = state_.lock();
+  return state && state->FindLive(id_);
+}
+
+const std::string& EventInstance::GetPath() const {
+  static const std::string kNone;
+  const auto state = state_.lock();
+  if (!state) return kNone;
+  const auto* inst = state->FindLive(id_);
+  return inst ? state->events[inst->event].desc.path : kNone;
+}
+
+void EventInstance::Start() {
+  const auto state = state_.lock();
+  if (!state) return;
+  if (auto* inst = state->FindLive(id_)) state->Start(id_, *inst);
+}
+
+void EventInstance::Stop(StopMode mode) {
+  const auto state = state_.lock();
+  if (!state) return;
+  if (auto* inst = state->FindLive(id_)) state->Stop(*inst, mode);
+}
+
+PlaybackState EventInstance::GetPlaybackState() const {
+  const auto state = state_.lock();
+  if (!state) return PlaybackState::Stopped;
+  const auto* inst = state->FindLive(id_);
+  return inst ? inst->playback : PlaybackState::Stopped;
+}
+
+bool EventInstance::IsPlaying() const {
+  return GetPlaybackState() != PlaybackState::Stopped;
+}
+
+void EventInstance::SetPaused(bool paused) {
+  const auto state = state_.lock();
+  if (!state) return;
+  if (auto* inst = state->FindLive(id_)) {
+    inst->paused = paused;
+    state->Push(*inst);
+  }
+}
+
+bool EventInstance::GetPaused() const {
+  const auto state = state_.lock();
+  if (!state) return false;
+  const auto* inst = state->FindLive(id_);
+  return inst && inst->paused;
+}
+
+void EventInstance::SetVolume(float volume) {
+  const auto state = state_.lock();
+  if (!state || !std::isfinite(volume)) return;
+  if (auto* inst = state->FindLive(id_)) {
+    inst->volume = std::max(0.0f, volume);
+    state->Push(*inst);
+  }
+}
+
+float EventInstance::GetVolume() const {
+  const auto state = state_.lock();
+  if (!state) return 0.0f;
+  const auto* inst = state->FindLive(id_);
+  return inst ? inst->volume : 0.0f;
+}
+
+float EventInstance::GetAudibleVolume() const {
+  const auto state = state_.lock();
+  if (!state) return 0.0f;
+  const auto* inst = state->FindLive(id_);
+  return inst ? state->AudibleVolume(*inst) : 0.0f;
+}
+
+void EventInstance::Release() {
+  const auto state = state_.lock();
+  if (!state) return;
+  if (auto* inst = state->FindLive(id_)) {
+    inst->released = true;
+    if (inst->playback == PlaybackState::Stopped) state->instances.erase(id_);
+  }
+}
+
+// ---------------------------------------------------------------------- Bus
+
+bool Bus::IsValid() const {
+  const auto state = state_.lock();
+  return state && index_ >= 0 && index_ < int(state->buses.size());
+}
+
+const std::string& Bus::GetPath() const {
+  static const std::string kNone;
+  const auto state = state_.lock();
+  return IsValid() ? state->buses[index_].path : kNone;
+}
+
+void Bus::SetVolume(float volume) {
+  const auto state = state_.lock();
+  if (!IsValid() || !std::isfinite(volume)) return;
+  state->buses[index_].volume = std::max(0.0f, volume);
+  state->PushAll();
+}
+
+float Bus::GetVolume() const {
+  const auto state = state_.lock();
+  return IsValid() ? state->buses[index_].volume : 0.0f;
+}
+
+void Bus::SetPaused(bool paused) {
+  const auto state = state_.lock();
+  if (!IsValid()) return;
+  state->buses[index_].paused = paused;
+  state->PushAll();
+}
+
+bool Bus::GetPaused() const {
+  const auto state = state_.lock();
+  return IsValid() && state->buses[index_].paused;
+}
+
+void Bus::StopAllEvents(StopMode mode) {
+  const auto state = state_.lock();
+  if (!IsValid()) return;
+  for (auto& [id, inst] : state->instances) {
+    if (state->IsUnder(state->events[inst.event].bus, index_)) state->Stop(inst, mode);
+  }
+  state->Retire();
+}
+
+// -------------------------------------------------------------- AudioSystem
+
+namespace {
+
+bool OpenDevice() {
+  bool expected = false;
+  if (!gDeviceTaken.compare_exchange_strong(expected, true)) {
+    spdlog::warn("Audio: another audio system holds the device; this one stays silent");
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    spdlog::warn("Audio: no audio subsystem ({}); running silent", SDL_GetError());
+    gDeviceTaken = false;
+    return false;
+  }
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+    spdlog::warn("Audio: no Ogg Vorbis support ({})", Mix_GetError());
+  }
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    spdlog::warn("Audio: cannot open the audio device ({}); running silent", Mix_GetError());
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gDeviceTaken = false;
+    return false;
+  }
+  Mix_AllocateChannels(kFirstChannels);
+  return true;
+}
+
+void CloseDevice() {
+  Mix_HaltChannel(-1);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  gDeviceTaken = false;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent)
+    : state_(std::make_shared<AudioState>()) {
+  state_->audioFolder = assetsFolder / "audio";
+  if (!silent && OpenDevice()) {
+    state_->ownsDevice = true;
+    state_->silent = false;
+    state_->channelOwner.assign(kFirstChannels, 0);
+  }
+
+  const auto manifest = state_->audioFolder / "events.json";
+  std::ifstream in(manifest, std::ios::binary);
+  EventTable table;
+  if (!in) {
+    spdlog::error("Audio: cannot read {}; no sound events", manifest.string());
+  } else {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    table = ParseEventTable(text);
+    for (const auto& problem : table.problems) {
+      spdlog::error("Audio: {}: {}", manifest.string(), problem);
+    }
+  }
+  if (table.buses.empty()) table.buses.push_back(kMasterBus);
+
+  for (const auto& path : table.buses) {
+    audio_detail::BusState bus;
+    bus.path = path;
+    const std::string parent = ParentBus(path);
+    bus.parent = parent.empty() ? -1 : state_->busIndex.at(parent);
+    state_->busIndex[path] = int(state_->buses.size());
+    state_->buses.push_back(bus);
+  }
+  for (auto& desc : table.events) {
+    audio_detail::EventState ev;
+    ev.bus = state_->busIndex.at(desc.bus);
+    ev.desc = std::move(desc);
+    state_->eventIndex[ev.desc.path] = int(state_->events.size());
+    state_->events.push_back(std::move(ev));
+  }
+  // Reusable instances are the frequent sounds: load them before the first play.
+  for (auto& ev : state_->events) {
+    if (!ev.desc.oneShot) state_->LoadSound(ev);
+  }
+}
+
+AudioSystem::~AudioSystem() {
+  for (auto& [id, inst] : state_->instances) state_->StopNow(inst);
+  state_->instances.clear();
+  for (auto& ev : state_->events) {
+    if (ev.chunk) Mix_FreeChunk(ev.chunk);
+    ev.chunk = nullptr;
+  }
+  if (state_->ownsDevice) CloseDevice();
+}
+
+bool AudioSystem::IsSilent() const { return state_->silent; }
+
+void AudioSystem::Update(float realSeconds) {
+  const float dt = std::isfinite(realSeconds) ? std::max(0.0f, realSeconds) : 0.0f;
+  for (auto& [id, inst] : state_->instances) state_->Advance(inst, dt);
+  state_->Retire();
+}
+
+void AudioSystem::PlayOneShot(const std::string& path) {
+  const int event = state_->EventFor(path);
+  if (event < 0) return;
+  if (state_->events[event].desc.loop) {
+    state_->WarnOnce("loop:" + path, "Audio: " + path + " loops and cannot play as a one-shot");
+    return;
+  }
+  const std::uint32_t id = state_->NewInstance(event);
+  auto& inst = state_->instances.at(id);
+  inst.released = true;
+  state_->Start(id, inst);
+}
+
+EventInstance AudioSystem::CreateInstance(const std::string& path) {
+  const int event = state_->EventFor(path);
+  if (event < 0) return {};
+  return EventInstance(state_, state_->NewInstance(event));
+}
+
+Bus AudioSystem::GetBus(const std::string& path) {
+  const auto it = state_->busIndex.find(path);
+  if (it == state_->busIndex.end()) {
+    state_->WarnOnce("bus:" + path, "Audio: unknown bus " + path);
+    return {};
+  }
+  return Bus(state_, it->second);
+}
+
+bool AudioSystem::HasEvent(const std::string& path) const {
+  return state_->eventIndex.count(path) != 0;
+}
+
+const EventDescription* AudioSystem::FindEvent(const std::string& path) const {
+  const auto it = state_->eventIndex.find(path);
+  return it == state_->eventIndex.end() ? nullptr : &state_->events[it->second].desc;
+}
+
+std::vector<std::string> AudioSystem::EventPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& ev : state_->events) paths.push_back(ev.desc.path);
+  return paths;
+}
+
+std::size_t AudioSystem::LiveInstanceCount() const { return state_->instances.size(); }
+
+}  // namespace engine
