@@ -1,0 +1,106 @@
+#include "app/launcher.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/splash_scene.hpp"
+#include "engine/platform/log.hpp"
+
+namespace golf {
+
+void RegisterScenes(engine::App& app) {
+  app.RegisterScene("Splash", BuildSplashScene);
+}
+
+std::string DefaultStartScene(const engine::App& app) {
+  for (const char* name : {"InitialScene"})
+    if (app.HasScene(name)) return name;
+  return "Splash";
+}
+
+namespace {
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+void PrintNoDisplayHelp() {
+  std::cerr << "golf: there is no display to open the game window on.\n"
+               "  Run it headless:       build/bin/golf --headless --frames 600\n"
+               "  Screenshot headless:   build/bin/golf --headless --screenshot shot.png --frames 30\n"
+               "  Or in a virtual X:     xvfb-run -a build/bin/golf --screenshot shot.png --frames 30\n";
+}
+
+bool ParseWindowSize(const std::string& text, int& w, int& h) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    w = std::stoi(text.substr(0, x));
+    h = std::stoi(text.substr(x + 1));
+  } catch (...) {
+    return false;
+  }
+  return w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
+}
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+  CLI::App cli{"Orbit Golf — a mini-golf puzzle game in orbit"};
+  engine::AppOptions options;
+  std::string window, dataDir, scene, lang, db = "embedded";
+  std::string screenshot;
+  long frames = 0;
+  uint64_t seed = 0;
+  cli.add_flag("--headless", options.headless, "Run with no window and no audio on a fixed frame step");
+  cli.add_option("--frames", frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG");
+  cli.add_option("--window", window, "Window size WxH (default 540x960)");
+  cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+  cli.add_option("--data-dir", dataDir, "App data folder (default $XDG_DATA_HOME/orbit-golf)");
+  cli.add_option("--db", db, "Cloud database: embedded or http://host:port");
+  cli.add_option("--lang", lang, "Language: en or pt");
+  cli.add_option("--scene", scene, "Scene to open first");
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random numbers");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+
+  if (!window.empty() && !ParseWindowSize(window, options.windowWidth, options.windowHeight)) {
+    std::cerr << "golf: --window takes WxH, e.g. 540x960 (got '" << window << "')\n";
+    return 2;
+  }
+  if (!options.headless && !HasDisplay()) {
+    PrintNoDisplayHelp();
+    return 1;
+  }
+  options.screenshot = screenshot;
+  if (!screenshot.empty() && frames == 0) frames = 30;
+  options.frames = frames;
+  options.dataDir = dataDir;
+  options.language = lang;
+  if (*seedOpt) options.seed = seed;
+
+  try {
+    engine::App app(options);
+    RegisterScenes(app);
+    std::string start = scene.empty() ? DefaultStartScene(app) : scene;
+    if (!app.HasScene(start)) {
+      std::cerr << "golf: no scene named '" << start << "'\n";
+      return 2;
+    }
+    app.LoadSceneImmediate(start);
+    return app.Run();
+  } catch (const std::exception& e) {
+    std::cerr << "golf: " << e.what() << "\n";
+    if (!options.headless) PrintNoDisplayHelp();
+    return 1;
+  }
+}
+
+}  // namespace golf

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/routine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/system.hpp"
+#include "engine/core/time.hpp"
+
+namespace engine {
+
+class Prefs;
+class Logger;
+class Localization;
+class Random;
+class Device;
+class Input;
+class Renderer;
+class AudioSystem;
+class WorkerPool;
+struct MainQueue;
+
+struct AppOptions {
+  bool headless = false;
+  /// Frames to run before exiting; 0 runs until the window closes.
+  long frames = 0;
+  /// Write the last frame as a PNG here.
+  std::filesystem::path screenshot;
+  int windowWidth = 540;
+  int windowHeight = 960;
+  bool fullscreen = false;
+  /// Empty: $XDG_DATA_HOME/orbit-golf (or ~/.local/share/orbit-golf).
+  std::filesystem::path dataDir;
+  /// Empty: $GOLF_ASSETS, else the assets folder beside the executable.
+  std::filesystem::path assetsDir;
+  std::string language;
+  std::string startScene;
+  std::optional<uint64_t> seed;
+  /// Headless runs draw only when a screenshot or thumbnail asks for it.
+  bool draw = true;
+  bool audio = true;
+  /// Frame step of a headless run (virtual clock).
+  double headlessFrameStep = 1.0 / 60.0;
+  /// Log to the console as well as to the log file.
+  bool consoleLog = true;
+};
+
+/// One running game: its clocks, scenes, systems and platform services. The game loop runs
+/// on the thread that created it; App::Current() is that thread's game.
+class App {
+ public:
+  explicit App(AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  static App* Current();
+  static App& Get();
+
+  const AppOptions& options() const { return options_; }
+  bool headless() const { return options_.headless; }
+
+  /// Runs frames until quit, the window closes or options.frames frames have run.
+  /// Returns the process exit code.
+  int Run();
+  /// Runs one frame of the loop.
+  void Frame();
+  /// Runs `count` frames.
+  void Step(long count);
+  /// Runs frames until `done` is true or `maxFrames` have run; true when `done` became true.
+  bool StepUntil(const std::function<bool()>& done, long maxFrames);
+  void Quit(int exitCode = 0);
+  bool quitting() const { return quit_; }
+
+  // --- scenes ---
+  void RegisterScene(std::string name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const;
+  /// Loads at the end of this frame: every object not kept across loads is destroyed.
+  void LoadScene(const std::string& name);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  /// Loads now (outside the frame loop, e.g. at start or in tests).
+  void LoadSceneImmediate(const std::string& name);
+  Scene& activeScene() { return *activeScene_; }
+  Scene& persistentScene() { return *persistentScene_; }
+
+  // --- systems ---
+  template <class T>
+  T& GetSystem() {
+    auto key = std::type_index(typeid(T));
+    auto it = systemIndex_.find(key);
+    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+    auto owned = std::make_unique<T>();
+    T& ref = *owned;
+    AddSystem(key, std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* FindSystem() const {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // --- services ---
+  Clock& clock() { return clock_; }
+  Prefs& prefs() { return *prefs_; }
+  Logger& logger() { return *logger_; }
+  Localization& localization() { return *localization_; }
+  Random& random() { return *random_; }
+  Device& device() { return *device_; }
+  Input& input() { return *input_; }
+  /// Null when this run does not draw.
+  Renderer* renderer() { return renderer_.get(); }
+  /// The renderer, made off-screen on demand (thumbnails in a headless run).
+  Renderer& EnsureRenderer();
+  AudioSystem& audio() { return *audio_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  const std::filesystem::path& assetsDir() const { return assetsDir_; }
+  double realtimeSinceStartup() const;
+
+  /// Queues `fn` to run on the main thread at the start of the next frame. Thread-safe.
+  void Post(std::function<void()> fn);
+  std::function<void(std::function<void()>)> MainThreadPoster();
+  WorkerPool& workers() { return *workers_; }
+
+  // --- routines ---
+  RoutineHandle StartRoutine(Component* owner, Routine routine, std::string name);
+  void StopRoutines(Component* owner, std::string_view name);
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines(Component* owner);
+  size_t runningRoutineCount() const;
+
+  // --- object lifecycle (used by GameObject/Component) ---
+  void QueueDestroy(GameObject& object);
+  void QueueDestroy(Component& component);
+  /// While > 0, Awake/OnEnable of new components wait until the outermost build ends.
+  void BeginBuild();
+  void EndBuild();
+  void ComponentAttached(Component& c);
+  void ObjectActivated(GameObject& object);
+  void ObjectDeactivated(GameObject& object);
+  void ComponentEnabledChanged(Component& c, bool enabled);
+
+  /// Writes the current back buffer to a PNG file. False when this run does not draw.
+  bool SaveScreenshot(const std::filesystem::path& file);
+
+ private:
+  void AddSystem(std::type_index key, std::unique_ptr<System> system);
+  double RunFixedSteps(double scaledDelta);
+  void RunRoutines(RoutineWait::Kind phase);
+  void DrainMainQueue();
+  void FlushDestroys();
+  void PerformSceneLoad();
+  void TearDownScene(Scene& scene);
+  void DestroyNow(GameObject& object);
+  void AwakeAndEnable(Component& c);
+  void ForEachComponent(const std::function<void(Component&)>& fn);
+  void StartPending();
+  bool ProcessPlatformEvents();
+
+  AppOptions options_;
+  App* previous_ = nullptr;
+  std::filesystem::path dataDir_;
+  std::filesystem::path assetsDir_;
+  Clock clock_;
+  bool quit_ = false;
+  int exitCode_ = 0;
+  long framesRun_ = 0;
+
+  std::map<std::string, SceneBuilder> sceneRegistry_;
+  std::unique_ptr<Scene> persistentScene_;
+  std::unique_ptr<Scene> activeScene_;
+  std::string pendingScene_;
+  std::vector<std::shared_ptr<AsyncOperation>> pendingOps_;
+
+  std::vector<std::unique_ptr<System>> systems_;
+  std::map<std::type_index, System*> systemIndex_;
+
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  int buildDepth_ = 0;
+  std::vector<Component*> pendingAwake_;
+
+  std::shared_ptr<MainQueue> mainQueue_;
+  std::unique_ptr<WorkerPool> workers_;
+  std::unique_ptr<Logger> logger_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Localization> localization_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<AudioSystem> audio_;
+  double startReal_ = 0;
+  double lastFrameReal_ = 0;
+};
+
+}  // namespace engine

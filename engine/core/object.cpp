@@ -1,0 +1,281 @@
+#include "engine/core/object.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/app.hpp"
+#include "engine/core/scene.hpp"
+
+namespace engine {
+
+// ---------------------------------------------------------------- Transform
+
+Vector3 Transform::position() const {
+  if (!parent_) return localPosition;
+  Vector2 p = parent_->TransformPoint({localPosition.x, localPosition.y});
+  return {p.x, p.y, parent_->position().z + localPosition.z};
+}
+
+void Transform::SetPosition(Vector3 world) {
+  if (!parent_) {
+    localPosition = world;
+    return;
+  }
+  Vector2 local = parent_->InverseTransformPoint({world.x, world.y});
+  localPosition = {local.x, local.y, world.z - parent_->position().z};
+}
+
+float Transform::rotation() const {
+  return parent_ ? parent_->rotation() + localRotation : localRotation;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+  localRotation = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
+}
+
+Vector2 Transform::lossyScale() const {
+  if (!parent_) return localScale;
+  Vector2 s = parent_->lossyScale();
+  return {s.x * localScale.x, s.y * localScale.y};
+}
+
+Vector2 Transform::TransformPoint(Vector2 local) const {
+  float r = localRotation * kDeg2Rad;
+  float c = std::cos(r), s = std::sin(r);
+  Vector2 scaled{local.x * localScale.x, local.y * localScale.y};
+  Vector2 p{scaled.x * c - scaled.y * s + localPosition.x,
+            scaled.x * s + scaled.y * c + localPosition.y};
+  return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector2 Transform::InverseTransformPoint(Vector2 world) const {
+  Vector2 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+  p = p - Vector2{localPosition.x, localPosition.y};
+  float r = -localRotation * kDeg2Rad;
+  float c = std::cos(r), s = std::sin(r);
+  Vector2 q{p.x * c - p.y * s, p.x * s + p.y * c};
+  return {localScale.x != 0 ? q.x / localScale.x : 0, localScale.y != 0 ? q.y / localScale.y : 0};
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+  if (parent == parent_ || parent == this) return;
+  Vector3 world = position();
+  float worldRot = rotation();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  bool wasActive = owner_->activeInHierarchy();
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    SetPosition(world);
+    SetRotation(worldRot);
+  }
+  bool nowActive = owner_->activeInHierarchy();
+  if (wasActive != nowActive) owner_->PropagateActive(nowActive);
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+  // Supports "a/b" paths like the engine look-ups that screens use.
+  auto slash = childName.find('/');
+  std::string_view head = childName.substr(0, slash);
+  for (Transform* c : children_) {
+    if (c->owner_->name == head) {
+      if (slash == std::string_view::npos) return c;
+      if (Transform* deeper = c->Find(childName.substr(slash + 1))) return deeper;
+    }
+  }
+  return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+  if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+// ---------------------------------------------------------------- Component
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name; }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (App* app = App::Current()) app->ComponentEnabledChanged(*this, value);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
+  return App::Get().StartRoutine(this, std::move(routine), std::move(name));
+}
+void Component::StopRoutine(std::string_view name) { App::Get().StopRoutines(this, name); }
+void Component::StopRoutine(const RoutineHandle& handle) { App::Get().StopRoutine(handle); }
+void Component::StopAllRoutines() { App::Get().StopAllRoutines(this); }
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(Scene& scene, std::string n)
+    : name(std::move(n)), scene_(&scene), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject().activeSelf_) return false;
+  return !destroyed_;
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  bool parentActive = !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
+  activeSelf_ = value;
+  if (parentActive && !destroyed_) PropagateActive(value);
+}
+
+void GameObject::PropagateActive(bool becameActive) {
+  App* app = App::Current();
+  if (!app) return;
+  if (becameActive)
+    app->ObjectActivated(*this);
+  else
+    app->ObjectDeactivated(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component, std::type_index) {
+  Component& c = *component;
+  c.gameObject_ = this;
+  components_.push_back(std::move(component));
+  scene_->components_.push_back(&c);
+  if (App* app = App::Current()) app->ComponentAttached(c);
+}
+
+// ---------------------------------------------------------------- free functions
+
+GameObject& CreateObject(std::string name, Transform* parent) {
+  GameObject& go = App::Get().activeScene().CreateObject(std::move(name));
+  if (parent) go.transform().SetParent(parent, false);
+  return go;
+}
+
+GameObject& Instantiate(const Prefab& prefab, std::string name, Transform* parent,
+                        Vector3 position, float rotation) {
+  App& app = App::Get();
+  app.BeginBuild();
+  GameObject& go = app.activeScene().CreateObject(std::move(name));
+  if (parent) go.transform().SetParent(parent, false);
+  go.transform().localPosition = position;
+  go.transform().localRotation = rotation;
+  if (prefab) prefab(go);
+  app.EndBuild();
+  return go;
+}
+
+void Destroy(GameObject& object) { App::Get().QueueDestroy(object); }
+void Destroy(Component& component) { App::Get().QueueDestroy(component); }
+
+void DontDestroyOnLoad(GameObject& object) {
+  App& app = App::Get();
+  Scene& from = object.scene();
+  Scene& to = app.persistentScene();
+  if (&from == &to) return;
+  if (object.transform().parent()) object.transform().SetParent(nullptr, true);
+  std::vector<GameObject*> moving;
+  std::function<void(GameObject&)> collect = [&](GameObject& g) {
+    moving.push_back(&g);
+    for (Transform* c : g.transform().children()) collect(c->gameObject());
+  };
+  collect(object);
+  for (GameObject* g : moving) {
+    auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
+                           [g](const auto& p) { return p.get() == g; });
+    if (it == from.objects_.end()) continue;
+    to.objects_.push_back(std::move(*it));
+    from.objects_.erase(it);
+    g->scene_ = &to;
+    for (auto& c : g->components_) {
+      std::replace(from.components_.begin(), from.components_.end(), c.get(),
+                   static_cast<Component*>(nullptr));
+      to.components_.push_back(c.get());
+    }
+  }
+}
+
+namespace {
+template <class Fn>
+void ForEachLiveObject(Fn fn) {
+  App& app = App::Get();
+  for (Scene* s : {&app.persistentScene(), &app.activeScene()})
+    for (GameObject* g : s->Objects())
+      if (!fn(*g)) return;
+}
+}  // namespace
+
+GameObject* FindWithTag(std::string_view tag) {
+  GameObject* found = nullptr;
+  ForEachLiveObject([&](GameObject& g) {
+    if (g.tag == tag && g.activeInHierarchy()) found = &g;
+    return found == nullptr;
+  });
+  return found;
+}
+
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  ForEachLiveObject([&](GameObject& g) {
+    if (g.tag == tag && g.activeInHierarchy()) out.push_back(&g);
+    return true;
+  });
+  return out;
+}
+
+GameObject* Find(std::string_view name) {
+  GameObject* found = nullptr;
+  ForEachLiveObject([&](GameObject& g) {
+    if (g.name == name && g.activeInHierarchy()) found = &g;
+    return found == nullptr;
+  });
+  return found;
+}
+
+// ---------------------------------------------------------------- Scene
+
+Scene::~Scene() = default;
+
+GameObject& Scene::CreateObject(std::string name) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  return *objects_.back();
+}
+
+std::vector<GameObject*> Scene::Objects() const {
+  std::vector<GameObject*> out;
+  out.reserve(objects_.size());
+  for (auto& o : objects_)
+    if (!o->destroyed_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->destroyed_ && !o->transform().parent()) out.push_back(o.get());
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Term tables (assets/lang/<code>.json: {"term": "text"}) with English as fallback.
+class Localization {
+ public:
+  explicit Localization(const std::filesystem::path& langDir);
+  /// The text of `term` in the current language, else English, else the term itself
+  /// (a missing term is logged once).
+  const std::string& Get(const std::string& term);
+  bool Has(const std::string& term) const;
+  const std::string& currentLanguage() const { return current_; }
+  /// False when the language has no table.
+  bool SetLanguage(const std::string& code);
+  std::vector<std::string> availableLanguages() const;
+  /// Grows whenever the language changes; texts compare it to know when to refresh.
+  int version() const { return version_; }
+  void AddTerms(const std::string& code, const std::map<std::string, std::string>& terms);
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> tables_;
+  std::string current_ = "en";
+  std::set<std::string> reportedMissing_;
+  std::map<std::string, std::string> missingEchoes_;
+  int version_ = 0;
+};
+
+/// The current game's localisation.
+namespace Loc {
+const std::string& Get(const std::string& term);
+}
+
+}  // namespace engine
