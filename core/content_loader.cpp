@@ -65,7 +65,14 @@ void LoadWorlds(const Json& settings, const char* key, const std::filesystem::pa
   std::vector<std::string> folders;
   ReadField(settings, "", key, folders);
   for (const std::string& folder : folders) {
-    auto world = LoadWorld(worldsRoot / SafeRelative(folder, "world folder"), problems);
+    std::filesystem::path relative;
+    try {
+      relative = SafeRelative(folder, "world folder");
+    } catch (const ReadError& e) {
+      problems.push_back(e.what());
+      continue;
+    }
+    auto world = LoadWorld(worldsRoot / relative, problems);
     if (!world) {
       problems.push_back(world.error);
       continue;

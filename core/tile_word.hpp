@@ -27,7 +27,10 @@ inline constexpr uint32_t kSandBrush = 4;
 constexpr uint16_t Tile(uint32_t word) { return static_cast<uint16_t>(word & 0xFFFFu); }
 constexpr uint32_t Brush(uint32_t word) { return (word >> 16) & 0xFFFu; }
 constexpr uint32_t Flags(uint32_t word) { return word & kFlagMask; }
-constexpr bool IsEmpty(uint32_t word) { return Brush(word) == 0 && Tile(word) == kNoTile; }
+// The stored empty word, or any word that has neither brush nor tile.
+constexpr bool IsEmpty(uint32_t word) {
+  return word == kEmpty || (Brush(word) == 0 && Tile(word) == kNoTile);
+}
 
 // A cell with neither brush nor tile is the empty word; otherwise the update mark is cleared.
 constexpr uint32_t Make(uint16_t tile, uint32_t brush, uint32_t flags = 0) {

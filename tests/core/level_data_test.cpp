@@ -1,0 +1,206 @@
+#include "core/level_data.hpp"
+
+#include <cstring>
+#include <random>
+#include <unordered_set>
+
+#include <gtest/gtest.h>
+
+#include "core/tile_word.hpp"
+
+namespace golf {
+namespace {
+
+LevelData SampleLevel() {
+  LevelData level;
+  level.name = "Über Bend";
+  level.order = 7;
+  level.difficulty = 5;
+  level.par = 4;
+  level.strokes = 6;
+  level.mapWidth = 2;
+  level.mapHeight = 3;
+  level.tileSet = 2;
+  level.easyPath = {{1, {0.5f, 0.5f}}, {0, {1.1f, 2.3f}}};
+  level.normalPath = {{0, {-0.1f, 1e-7f}}};
+  level.hardPath = {{2, {3.4028235e38f, 0.3f}}};
+  level.levelTileMapData = {tile_word::kEmpty, tile_word::Make(5, 1),
+                            tile_word::Make(3, 2, tile_word::kRotated90 | tile_word::kFlipY),
+                            tile_word::Make(0, 3) | tile_word::kUpdateMark, 0, 0xFFFF0000u};
+  level.objectsData = {{0, {0.5f, 0.5f}, 0, false, 0, 0},
+                       {7, {1.5f, 2.5f}, 270, true, 3, 2}};
+  return level;
+}
+
+TEST(LevelData, NewRecordHasDefaultsAndAFreshId) {
+  LevelData a, b;
+  EXPECT_EQ(a.id.size(), 22u);
+  EXPECT_NE(a.id, b.id);
+  EXPECT_EQ(a.par, 3);
+  EXPECT_EQ(a.strokes, 3);
+  EXPECT_EQ(a.order, 0);
+  EXPECT_TRUE(a.name.empty());
+  EXPECT_TRUE(a.easyPath.empty() && a.normalPath.empty() && a.hardPath.empty());
+}
+
+TEST(LevelData, RoundTripKeepsEveryField) {
+  const LevelData level = SampleLevel();
+  auto back = LevelData::FromJson(level.ToJson());
+  ASSERT_TRUE(back) << back.error;
+  const LevelData& r = *back.value;
+  EXPECT_EQ(r.name, level.name);
+  EXPECT_EQ(r.id, level.id);
+  EXPECT_EQ(r.order, level.order);
+  EXPECT_EQ(r.difficulty, level.difficulty);
+  EXPECT_EQ(r.par, level.par);
+  EXPECT_EQ(r.strokes, level.strokes);
+  EXPECT_EQ(r.mapWidth, level.mapWidth);
+  EXPECT_EQ(r.mapHeight, level.mapHeight);
+  EXPECT_EQ(r.tileSet, level.tileSet);
+  EXPECT_EQ(r.easyPath, level.easyPath);
+  EXPECT_EQ(r.normalPath, level.normalPath);
+  EXPECT_EQ(r.hardPath, level.hardPath);
+  EXPECT_EQ(r.levelTileMapData, level.levelTileMapData);
+  EXPECT_EQ(r.levelTileMapData[0], 0xFFFFFFFFu);
+  EXPECT_EQ(r.objectsData, level.objectsData);
+  EXPECT_TRUE(r.levelThumbnail.empty());
+  EXPECT_TRUE(r.SameContent(level));
+}
+
+TEST(LevelData, TextHasKeysInOrderWordsUnsignedAndEmptyThumbnail) {
+  LevelData level = SampleLevel();
+  level.easyPath.clear();
+  level.normalPath.clear();
+  level.hardPath.clear();
+  level.levelTileMapData = {0xFFFFFFFFu, 65536, 131072, 196608, 262144, 1};
+  level.objectsData = {{1, {4.5f, 0.1f}, 90, true, 2, 1}};
+  const std::string expected =
+      R"({"name":"Über Bend","id":")" + level.id +
+      R"(","order":7,"difficulty":5,"par":4,"strokes":6,"mapWidth":2,"mapHeight":3,"tileSet":2,)"
+      R"("easyPath":[],"normalPath":[],"hardPath":[],)"
+      R"("levelTileMapData":[4294967295,65536,131072,196608,262144,1],)"
+      R"("objectsData":[{"_id":1,"_position":{"x":4.5,"y":0.1},"rotation":90,"isActive":true,)"
+      R"("color":2,"velocity":1}],"levelThumbnail":[]})";
+  EXPECT_EQ(level.ToJson(), expected);
+}
+
+TEST(LevelData, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
+  auto parsed = LevelData::FromJson(
+      R"({"name":"Old","id":"abcdefghijklmnopqrstuv","mapWidth":1,"mapHeight":1,)"
+      R"("easyPath":[{"nodeType":0,"nextPos":{"x":1,"y":2},"speed":9}],)"
+      R"("levelTileMapData":[65536],"objectsData":[{"_id":3,"extra":[1,2]}],)"
+      R"("author":"someone","version":{"major":2}})");
+  ASSERT_TRUE(parsed) << parsed.error;
+  const LevelData& level = *parsed.value;
+  EXPECT_EQ(level.name, "Old");
+  EXPECT_EQ(level.id, "abcdefghijklmnopqrstuv");
+  EXPECT_EQ(level.par, 3);
+  EXPECT_EQ(level.strokes, 3);
+  EXPECT_TRUE(level.normalPath.empty());
+  EXPECT_TRUE(level.hardPath.empty());
+  ASSERT_EQ(level.easyPath.size(), 1u);
+  EXPECT_EQ(level.easyPath[0].nextPos, (engine::Vector2{1, 2}));
+  ASSERT_EQ(level.objectsData.size(), 1u);
+  EXPECT_EQ(level.objectsData[0]._id, 3);
+  EXPECT_EQ(level.objectsData[0]._position, (engine::Vector2{0, 0}));
+
+  // Without an id the level is a new record and gets a fresh one.
+  auto noId = LevelData::FromJson(R"({"name":"x"})");
+  ASSERT_TRUE(noId);
+  EXPECT_EQ(noId.value->id.size(), 22u);
+}
+
+TEST(LevelData, TextsThatAreNotLevelsSayWhy) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "not valid JSON"},
+      {"{\"name\":", "not valid JSON"},
+      {"[1,2]", "not a JSON object"},
+      {R"({"par":"three"})", "'par' is not a 32-bit integer"},
+      {R"({"par":2.5})", "'par' is not a 32-bit integer"},
+      {R"({"par":3000000000})", "'par' is not a 32-bit integer"},
+      {R"({"mapWidth":1,"mapHeight":1,"levelTileMapData":[-1]})",
+       "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
+      {R"({"mapWidth":1,"mapHeight":1,"levelTileMapData":[4294967296]})",
+       "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
+      {R"({"objectsData":[{"_position":{"x":"1"}}]})", "'objectsData[0]._position.x' is not a number"},
+      {R"({"objectsData":{}})", "'objectsData' is not an array"},
+      {R"({"isActive":1,"objectsData":[{"isActive":1}]})", "'objectsData[0].isActive' is not true or false"},
+      {R"({"levelThumbnail":[256]})", "'levelThumbnail[0]' is not a byte (0-255)"},
+      {R"({"mapWidth":3,"mapHeight":2,"levelTileMapData":[0,0,0]})",
+       "'levelTileMapData' has 3 words but the map is 3 x 2 (6 cells)"},
+      {R"({"mapWidth":-1,"mapHeight":0})", "must not be negative"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = LevelData::FromJson(c.text);
+    EXPECT_FALSE(parsed) << c.text;
+    EXPECT_NE(parsed.error.find(c.reason), std::string::npos)
+        << c.text << " gave: " << parsed.error;
+  }
+}
+
+TEST(LevelData, EqualityHashAndTextFollowTheId) {
+  LevelData a = SampleLevel();
+  LevelData b;
+  b.id = a.id;
+  b.name = "something else";
+  LevelData c = a;
+  c.id = "another";
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == c);
+  EXPECT_EQ(std::hash<LevelData>{}(a), std::hash<LevelData>{}(b));
+  std::unordered_set<LevelData> set{a, b, c};
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(a.ToString(), a.id);
+}
+
+TEST(LevelData, FloatsReadBackToTheSameValue) {
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<uint32_t> bits;
+  LevelData level;
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t raw = bits(random);
+    float value;
+    std::memcpy(&value, &raw, sizeof value);
+    if (!std::isfinite(value)) continue;
+    level.objectsData.push_back({0, {value, -value}, 0, false, 0, 0});
+  }
+  auto back = LevelData::FromJson(level.ToJson());
+  ASSERT_TRUE(back) << back.error;
+  ASSERT_EQ(back.value->objectsData.size(), level.objectsData.size());
+  for (size_t i = 0; i < level.objectsData.size(); ++i) {
+    ASSERT_EQ(back.value->objectsData[i]._position, level.objectsData[i]._position) << i;
+  }
+}
+
+TEST(TileWord, CellIndexIsColumnMajorFromBottomLeft) {
+  EXPECT_EQ(tile_word::CellIndex(2, 0, 5), 10);
+  EXPECT_EQ(tile_word::CellIndex(0, 4, 5), 4);
+  LevelData level;
+  level.mapWidth = 3;
+  level.mapHeight = 5;
+  level.levelTileMapData.assign(15, 0);
+  level.levelTileMapData[10] = tile_word::Make(9, 4);
+  EXPECT_EQ(level.TileAt(2, 0), tile_word::Make(9, 4));
+  EXPECT_EQ(level.TileAt(3, 0), tile_word::kEmpty);
+  EXPECT_EQ(level.TileAt(-1, 2), tile_word::kEmpty);
+}
+
+TEST(TileWord, PartsAndRebuild) {
+  const uint32_t word = 0x0000FFFFu | (7u << 16) | tile_word::kUpdateMark | tile_word::kFlipX;
+  EXPECT_EQ(tile_word::Tile(word), 0xFFFF);
+  EXPECT_EQ(tile_word::Brush(word), 7u);
+  EXPECT_EQ(tile_word::Flags(word), tile_word::kFlipX);
+  // The update mark does not survive a rebuild.
+  EXPECT_EQ(tile_word::Make(tile_word::Tile(word), tile_word::Brush(word), tile_word::Flags(word)),
+            word & ~tile_word::kUpdateMark);
+  EXPECT_EQ(tile_word::Make(tile_word::kNoTile, 0, tile_word::kFlipY), tile_word::kEmpty);
+  EXPECT_TRUE(tile_word::IsEmpty(tile_word::kEmpty));
+  EXPECT_FALSE(tile_word::IsEmpty(tile_word::Make(0, 1)));
+}
+
+}  // namespace
+}  // namespace golf
