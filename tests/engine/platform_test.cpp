@@ -1,0 +1,170 @@
+// Preferences, files, localisation, random numbers, device facts and the window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/platform/device.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/localization.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/platform/prefs.hpp"
+#include "engine/platform/random.hpp"
+#include "tests/support/test_app.hpp"
+
+namespace {
+
+using golf::testing::HeadlessGame;
+using golf::testing::TempDir;
+
+TEST(Prefs, TypedValuesAndKeys) {
+  TempDir dir;
+  engine::Prefs prefs(dir.path() / "prefs.sqlite");
+  prefs.SetInt("coins", 42);
+  prefs.SetFloat("volume", 0.25f);
+  prefs.SetString("name", "Zé Órbita");
+  EXPECT_EQ(prefs.GetInt("coins"), 42);
+  EXPECT_EQ(prefs.GetFloat("volume"), 0.25f);
+  EXPECT_EQ(prefs.GetString("name"), "Zé Órbita");
+  EXPECT_EQ(prefs.GetInt("name", -1), -1) << "a string is not an int";
+  EXPECT_TRUE(prefs.HasKey("coins"));
+  prefs.DeleteKey("coins");
+  EXPECT_FALSE(prefs.HasKey("coins"));
+  EXPECT_EQ(prefs.GetInt("coins", 7), 7);
+}
+
+TEST(Prefs, AWriteSurvivesAProcessKilledRightAfterIt) {
+  TempDir dir;
+  auto file = dir.path() / "prefs.sqlite";
+  for (int round = 0; round < 3; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      engine::Prefs prefs(file);
+      prefs.SetString("SavedData", "round " + std::to_string(round));
+      prefs.SetInt("round", round);
+      raise(SIGKILL);  // no destructor, no close: only what was committed remains
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    engine::Prefs prefs(file);
+    EXPECT_EQ(prefs.GetString("SavedData"), "round " + std::to_string(round));
+    EXPECT_EQ(prefs.GetInt("round", -1), round);
+  }
+}
+
+TEST(Prefs, UnopenableFileIsReportedByName) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "blocked.sqlite");  // a folder, not a file
+  try {
+    engine::Prefs prefs(dir.path() / "blocked.sqlite");
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("blocked.sqlite"), std::string::npos);
+  }
+}
+
+TEST(Random, RangesFollowTheirBounds) {
+  engine::Random rng(123);
+  bool sawMin = false;
+  for (int i = 0; i < 2000; ++i) {
+    int v = rng.Range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3) << "the integer maximum is excluded";
+    sawMin |= v == 0;
+    float f = rng.Range(1.0f, 2.0f);
+    ASSERT_GE(f, 1.0f);
+    ASSERT_LE(f, 2.0f);
+    auto p = rng.insideUnitSphere();
+    ASSERT_LE(p.x * p.x + p.y * p.y + p.z * p.z, 1.0f);
+  }
+  EXPECT_TRUE(sawMin);
+  EXPECT_EQ(rng.Range(5, 5), 5);
+  engine::Random a(9), b(9);
+  EXPECT_EQ(a.Range(0, 1000000), b.Range(0, 1000000)) << "same seed, same numbers";
+}
+
+TEST(Localization, CurrentLanguageFallsBackToEnglishThenTheKey) {
+  TempDir dir;
+  std::ofstream(dir.path() / "en.json") << R"({"play": "Play", "only_en": "English only"})";
+  std::ofstream(dir.path() / "pt.json") << R"({"play": "Jogar"})";
+  HeadlessGame g;
+  engine::Localization loc(dir.path());
+  EXPECT_EQ(loc.availableLanguages(), (std::vector<std::string>{"en", "pt"}));
+  int v = loc.version();
+  EXPECT_TRUE(loc.SetLanguage("pt"));
+  EXPECT_GT(loc.version(), v);
+  EXPECT_EQ(loc.Get("play"), "Jogar");
+  EXPECT_EQ(loc.Get("only_en"), "English only");
+  int warnings = 0;
+  int id = g.app->logger().AddListener([&](engine::LogLevel l, const std::string&) {
+    warnings += l == engine::LogLevel::Warning;
+  });
+  EXPECT_EQ(loc.Get("no_such_term"), "no_such_term");
+  EXPECT_EQ(loc.Get("no_such_term"), "no_such_term");
+  EXPECT_EQ(warnings, 1) << "a missing term is logged once";
+  g.app->logger().RemoveListener(id);
+  EXPECT_FALSE(loc.SetLanguage("xx"));
+}
+
+TEST(Resources, TextByPathAndFolderAndNoEscape) {
+  TempDir assets;
+  std::filesystem::create_directories(assets.path() / "Levels" / "Bots");
+  std::ofstream(assets.path() / "Levels" / "Bots" / "b.json") << "B";
+  std::ofstream(assets.path() / "Levels" / "Bots" / "a.json") << "A";
+  auto o = golf::testing::HeadlessOptions(assets.path() / "data");
+  o.assetsDir = assets.path();
+  engine::App app(o);
+  EXPECT_EQ(engine::Resources::LoadText("Levels/Bots/a").value_or(""), "A");
+  auto all = engine::Resources::LoadAllText("Levels");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].name, "a");
+  EXPECT_EQ(all[1].text, "B");
+  EXPECT_FALSE(engine::Resources::LoadText("../data/prefs.sqlite"));
+  EXPECT_FALSE(engine::Resources::LoadText("/etc/passwd"));
+}
+
+TEST(Device, IdentifierIsKeptAndOnlyHttpsLinksOpen) {
+  TempDir dir;
+  std::string first;
+  {
+    engine::Device d(dir.path(), true);
+    first = d.uniqueIdentifier();
+  }
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(engine::Device(dir.path(), true).uniqueIdentifier(), first);
+  EXPECT_EQ(engine::Device::platform(), "Editor");
+  EXPECT_TRUE(engine::Device::IsAllowedUrl("https://example.org/page?x=1"));
+  for (const char* bad : {"http://example.org", "file:///etc/passwd", "https://", "javascript:x",
+                          "https://a.org/ $(rm -rf ~)", ""})
+    EXPECT_FALSE(engine::Device::IsAllowedUrl(bad)) << bad;
+}
+
+TEST(Window, ScreenshotUnderXvfbHasThePortraitShape) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display (scripts/test runs under xvfb-run)";
+  const char* bin = std::getenv("GOLF_BIN");
+  ASSERT_NE(bin, nullptr);
+  TempDir dir;
+  auto shot = dir.path() / "shot.png";
+  std::string cmd = std::string(bin) + "/golf --screenshot " + shot.string() + " --frames 5 --data-dir " +
+                    (dir.path() / "data").string() + " > " + (dir.path() / "out.txt").string() +
+                    " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << engine::Files::ReadText(dir.path() / "out.txt").value_or("");
+  std::ifstream png(shot, std::ios::binary);
+  ASSERT_TRUE(png);
+  unsigned char header[24];
+  png.read(reinterpret_cast<char*>(header), 24);
+  auto be32 = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  int w = be32(16), h = be32(20);
+  EXPECT_EQ(w * 16, h * 9) << w << "x" << h;
+}
+
+}  // namespace

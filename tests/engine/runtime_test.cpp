@@ -1,0 +1,302 @@
+// The frame loop, routines, tasks, scenes and object lifecycle.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/app.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/task.hpp"
+#include "engine/core/time.hpp"
+#include "tests/support/test_app.hpp"
+
+namespace {
+
+using engine::Component;
+using engine::Routine;
+using golf::testing::HeadlessGame;
+
+/// Runs routines handed to it and counts fixed steps.
+class Host : public Component {
+ public:
+  void FixedUpdate() override { ++fixedSteps; }
+  int fixedSteps = 0;
+};
+
+engine::Scene& EmptyScene(HeadlessGame& g) {
+  g.Load("Test", [](engine::Scene&) {});
+  return g.app->activeScene();
+}
+
+Host& MakeHost(HeadlessGame& g, const std::string& name = "host") {
+  return EmptyScene(g).CreateObject(name).AddComponent<Host>();
+}
+
+Routine WaitScaled(double seconds, bool& done) {
+  co_await engine::Seconds(seconds);
+  done = true;
+}
+
+Routine WaitReal(double seconds, bool& done) {
+  co_await engine::RealSeconds(seconds);
+  done = true;
+}
+
+TEST(Routines, WaitsCountScaledTimeAndRealTimeRunsWhilePaused) {
+  struct Case {
+    float scale;
+    int framesForOneSecond;  // at 60 frames per second of real time; -1: never
+  };
+  for (Case c : {Case{1, 60}, Case{10, 6}, Case{0, -1}}) {
+    SCOPED_TRACE(c.scale);
+    HeadlessGame g;
+    Host& host = MakeHost(g);
+    engine::Time::SetTimeScale(c.scale);
+    bool scaledDone = false, realDone = false;
+    host.StartRoutine(WaitScaled(1.0, scaledDone), "scaled");
+    host.StartRoutine(WaitReal(1.0, realDone), "real");
+    int frames = 0;
+    while (!scaledDone && frames < 200) {
+      g.app->Frame();
+      ++frames;
+    }
+    if (c.framesForOneSecond < 0) {
+      EXPECT_FALSE(scaledDone);
+    } else {
+      EXPECT_TRUE(scaledDone);
+      EXPECT_NEAR(frames, c.framesForOneSecond, 1);
+    }
+    g.app->Step(70);
+    EXPECT_TRUE(realDone) << "real-time waits ignore the time scale";
+  }
+}
+
+Routine Inner(std::vector<std::string>& log) {
+  log.push_back("inner start");
+  co_await engine::NextFrame();
+  log.push_back("inner end");
+}
+
+Routine Outer(std::vector<std::string>& log) {
+  log.push_back("outer start");
+  co_await Inner(log);
+  log.push_back("outer after inner");
+  co_await engine::NextFrame();
+  log.push_back("outer end");
+}
+
+TEST(Routines, NestedRoutineRunsInsideItsCaller) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  std::vector<std::string> log;
+  host.StartRoutine(Outer(log), "outer");
+  EXPECT_EQ(log, (std::vector<std::string>{"outer start", "inner start"}));
+  g.app->Frame();
+  EXPECT_EQ(log.back(), "outer after inner");
+  g.app->Frame();
+  EXPECT_EQ(log.back(), "outer end");
+  EXPECT_EQ(g.app->runningRoutineCount(), 0u);
+}
+
+Routine Forever(int& ticks) {
+  for (;;) {
+    ++ticks;
+    co_await engine::NextFrame();
+  }
+}
+
+TEST(Routines, StopByNameAndEndWithOwner) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  int a = 0, b = 0;
+  host.StartRoutine(Forever(a), "a");
+  host.StartRoutine(Forever(b), "b");
+  g.app->Step(3);
+  host.StopRoutine("a");
+  int aAtStop = a;
+  g.app->Step(3);
+  EXPECT_EQ(a, aAtStop);
+  EXPECT_GT(b, aAtStop);
+
+  int bAtDestroy = b;
+  engine::Destroy(host.gameObject());
+  g.app->Step(3);
+  EXPECT_LE(b, bAtDestroy + 1) << "the routine ends with its owner";
+  EXPECT_EQ(g.app->runningRoutineCount(), 0u);
+}
+
+TEST(Routines, DeactivatingTheOwnerStopsItsRoutines) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  int ticks = 0;
+  host.StartRoutine(Forever(ticks), "loop");
+  g.app->Step(2);
+  host.gameObject().SetActive(false);
+  int at = ticks;
+  g.app->Step(3);
+  EXPECT_EQ(ticks, at);
+}
+
+TEST(FixedSteps, OneSecondOfGameTimeIsFiftyStepsAtEveryScale) {
+  for (float scale : {1.0f, 0.5f, 2.0f, 10.0f}) {
+    SCOPED_TRACE(scale);
+    HeadlessGame g;
+    Host& host = MakeHost(g);
+    engine::Time::SetTimeScale(scale);
+    g.app->Frame();  // Start runs on the first frame
+    double t0 = engine::Time::time();
+    int s0 = host.fixedSteps;
+    while (engine::Time::time() - t0 < 10.0 - 1e-9) g.app->Frame();
+    EXPECT_NEAR(engine::Time::time() - t0, 10.0, 1e-6);
+    EXPECT_EQ(host.fixedSteps - s0, 500);
+  }
+}
+
+TEST(FixedSteps, PausedGameRunsNoSteps) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  engine::Time::SetTimeScale(0);
+  g.app->Step(60);
+  EXPECT_EQ(host.fixedSteps, 0);
+  EXPECT_EQ(engine::Time::time(), 0.0);
+}
+
+engine::Task<int> Doubled(engine::Task<int> input) {
+  int v = co_await input;
+  co_return v * 2;
+}
+
+Routine AwaitTask(engine::Task<int> task, std::string& outcome) {
+  try {
+    int v = co_await task;
+    outcome = "value " + std::to_string(v);
+  } catch (const engine::TaskError& e) {
+    outcome = std::string("error ") + e.what();
+  }
+}
+
+TEST(Tasks, ContinuationsResumeOnTheMainThread) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  const auto mainThread = std::this_thread::get_id();
+  std::thread::id workThread, continuationThread;
+  auto work = engine::Task<int>::Run([&] {
+    workThread = std::this_thread::get_id();
+    return 21;
+  });
+  auto chained = Doubled(work);
+  chained.OnDone([&] { continuationThread = std::this_thread::get_id(); });
+  std::string outcome;
+  host.StartRoutine(AwaitTask(chained, outcome), "await");
+  ASSERT_TRUE(g.app->StepUntil([&] { return !outcome.empty(); }, 600));
+  EXPECT_EQ(outcome, "value 42");
+  EXPECT_NE(workThread, mainThread);
+  EXPECT_EQ(continuationThread, mainThread);
+  EXPECT_TRUE(chained.IsCompleted());
+}
+
+TEST(Tasks, FailureReachesTheAwaitingRoutine) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  auto failing = engine::Task<int>::Run([]() -> int { throw std::runtime_error("no server"); });
+  auto chained = Doubled(failing);
+  std::string outcome;
+  host.StartRoutine(AwaitTask(chained, outcome), "await");
+  ASSERT_TRUE(g.app->StepUntil([&] { return !outcome.empty(); }, 600));
+  EXPECT_EQ(outcome, "error no server");
+  EXPECT_TRUE(chained.IsFailed());
+  EXPECT_EQ(chained.Error(), "no server");
+
+  engine::TaskCompletionSource<int> source;
+  auto cancelled = Doubled(source.task());
+  source.SetCancelled();
+  EXPECT_TRUE(cancelled.IsCancelled());
+}
+
+/// Records its lifecycle hooks in a shared log.
+class Probe : public Component {
+ public:
+  explicit Probe(std::vector<std::string>& log) : log_(log) {}
+  void Awake() override { log_.push_back(name() + " awake"); }
+  void OnEnable() override { log_.push_back(name() + " enable"); }
+  void Start() override { log_.push_back(name() + " start"); }
+  void OnDisable() override { log_.push_back(name() + " disable"); }
+  void OnDestroy() override { log_.push_back(name() + " destroy"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(Scenes, KeptObjectsSurviveALoadAndTheRestAreDestroyed) {
+  std::vector<std::string> log;  // outlives the game, whose teardown still logs
+  HeadlessGame g;
+  g.app->RegisterScene("A", [&](engine::Scene& s) {
+    auto& kept = s.CreateObject("kept");
+    kept.AddComponent<Probe>(log);
+    kept.tag = "Manager";
+    s.CreateObject("local").AddComponent<Probe>(log);
+  });
+  g.app->RegisterScene("B", [&](engine::Scene& s) { s.CreateObject("fresh").AddComponent<Probe>(log); });
+  g.app->LoadSceneImmediate("A");
+  engine::DontDestroyOnLoad(*engine::Find("kept"));
+  g.app->Frame();
+  log.clear();
+
+  auto op = g.app->LoadSceneAsync("B");
+  EXPECT_FALSE(op->isDone);
+  g.app->Frame();
+  EXPECT_TRUE(op->isDone);
+  EXPECT_EQ(g.app->activeScene().name(), "B");
+  EXPECT_NE(engine::FindWithTag("Manager"), nullptr);
+  EXPECT_EQ(engine::Find("local"), nullptr);
+  EXPECT_NE(engine::Find("fresh"), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"local disable", "local destroy", "fresh awake",
+                                           "fresh enable"}));
+}
+
+TEST(Objects, PrefabComponentsSeeTheirSiblingsInAwake) {
+  HeadlessGame g;
+  EmptyScene(g);
+  struct Needs : Component {
+    bool sawHost = false;
+    void Awake() override { sawHost = GetComponent<Host>() != nullptr; }
+  };
+  auto& go = engine::Instantiate([](engine::GameObject& o) {
+    o.AddComponent<Needs>();
+    o.AddComponent<Host>();
+  }, "prefab");
+  EXPECT_TRUE(go.GetComponent<Needs>()->sawHost);
+}
+
+TEST(Objects, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
+  std::vector<std::string> log;
+  HeadlessGame g;
+  auto& scene = EmptyScene(g);
+  auto& parent = scene.CreateObject("parent");
+  parent.AddComponent<Probe>(log);
+  auto& child = scene.CreateObject("child");
+  child.AddComponent<Probe>(log);
+  child.transform().SetParent(&parent.transform());
+  engine::Weak<Probe> weakChild(child.GetComponent<Probe>());
+  g.app->Frame();
+  log.clear();
+  engine::Destroy(parent);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(weakChild);
+  g.app->Frame();
+  EXPECT_FALSE(weakChild);
+  EXPECT_EQ(scene.Objects().size(), 0u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "child destroy"), 1);
+}
+
+TEST(Objects, DeactivationCallsOnDisableAndReactivationOnEnable) {
+  std::vector<std::string> log;
+  HeadlessGame g;
+  auto& scene = EmptyScene(g);
+  auto& go = scene.CreateObject("p");
+  go.AddComponent<Probe>(log);
+  go.SetActive(false);
+  go.SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"p awake", "p enable", "p disable", "p enable"}));
+}
+
+}  // namespace
