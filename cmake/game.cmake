@@ -1,0 +1,14 @@
+# The game above the core: play, menus, editor, services and the tools, built as one library
+# because its layers call each other through the in-game scene (a ball tells the canvas, the
+# canvas asks the scene manager). core/ stays a separate library with no engine runtime.
+set(GOLF_GAME_FOLDERS play menus editor services versus tools)
+set(golf_game_sources "")
+foreach(folder IN LISTS GOLF_GAME_FOLDERS)
+  file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(APPEND golf_game_sources ${folder_sources})
+endforeach()
+if(golf_game_sources)
+  add_library(golf_game STATIC ${golf_game_sources})
+  target_include_directories(golf_game PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(golf_game PUBLIC engine golf_core CLI11::CLI11)
+endif()
