@@ -9,8 +9,6 @@
 namespace golf {
 namespace {
 
-thread_local GameManagerGod* gInstance = nullptr;
-
 constexpr int32_t kFirstTicketPrice = 2;
 constexpr int32_t kTicketPrice = 5;
 
@@ -42,16 +40,14 @@ GameManagerGod::GameManagerGod(GameContent content, Preferences& prefs, LogSink&
       alive_(std::make_shared<GameManagerGod*>(this)) {}
 
 GameManagerGod::~GameManagerGod() {
-  if (gInstance == this) gInstance = nullptr;
+  if (Instance == this) Instance = nullptr;
 }
 
-GameManagerGod* GameManagerGod::Instance() { return gInstance; }
-
 bool GameManagerGod::Initialize() {
-  if (gInstance != nullptr) return false;
+  if (Instance != nullptr) return false;
   log_.Message("Initializing GameManager");
   const auto start = std::chrono::steady_clock::now();
-  gInstance = this;
+  Instance = this;
   InitWorlds();
   if (hooks_.createServices) hooks_.createServices();
   LoadPlayerData();

@@ -18,6 +18,7 @@
 #include "core/preferences.hpp"
 #include "core/ranking_info.hpp"
 #include "core/tutorial_step.hpp"
+#include "engine/core/instance.hpp"
 
 namespace golf {
 
@@ -33,10 +34,10 @@ struct GameManagerHooks {
   std::function<void(NotificationType, DateTime)> sendNotification;
 };
 
-// The one long-lived owner of the content and of the player's record. Every subsystem reads
-// and changes player state through it. The engine component keeps it across scene loads;
-// the rules here need neither engine nor scene.
-class GameManagerGod {
+// The one long-lived owner of the content and of the player's record; every subsystem reads
+// and changes player state through it (Instance, scoped to the running game). The engine
+// component GameManagerHost keeps it across scene loads; the rules here need no engine.
+class GameManagerGod : public engine::SingleInstance<GameManagerGod> {
  public:
   static constexpr std::string_view kSavedDataKey = "SavedData";
   static constexpr std::string_view kLastTicketKey = "LastTicket";
@@ -52,9 +53,6 @@ class GameManagerGod {
   ~GameManagerGod();
   GameManagerGod(const GameManagerGod&) = delete;
   GameManagerGod& operator=(const GameManagerGod&) = delete;
-
-  // The running game's manager (one game per thread), or null.
-  static GameManagerGod* Instance();
 
   // Start-up: sorts and builds the worlds, creates the services, loads the player data and
   // starts the connectivity check. False, doing nothing, when another manager is running.

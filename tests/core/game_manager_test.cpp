@@ -74,7 +74,7 @@ class GameManagerTest : public ::testing::Test {
 
 TEST_F(GameManagerTest, StartUpSortsWorldsBuildsLevelsAndLogs) {
   GameManagerGod& g = Start();
-  EXPECT_EQ(GameManagerGod::Instance(), &g);
+  EXPECT_EQ(GameManagerGod::Instance, &g);
   ASSERT_EQ(g.worlds.size(), 2u);
   EXPECT_EQ(g.worlds[0].uId, "solo-a");
   EXPECT_EQ(g.worlds[0].Levels.size(), 3u);
@@ -89,9 +89,9 @@ TEST_F(GameManagerTest, StartUpSortsWorldsBuildsLevelsAndLogs) {
   // A second manager in the same game stands down.
   GameManagerGod second(Content(), prefs, log);
   EXPECT_FALSE(second.Initialize());
-  EXPECT_EQ(GameManagerGod::Instance(), &g);
+  EXPECT_EQ(GameManagerGod::Instance, &g);
   gm.reset();
-  EXPECT_EQ(GameManagerGod::Instance(), nullptr);
+  EXPECT_EQ(GameManagerGod::Instance, nullptr);
 }
 
 TEST_F(GameManagerTest, BrokenLevelIsLoggedWithItsFileAndTheWorldLoadsWithoutIt) {

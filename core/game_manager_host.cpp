@@ -1,0 +1,59 @@
+#include "core/game_manager_host.hpp"
+
+#include "core/content_loader.hpp"
+#include "engine/core/app.hpp"
+#include "engine/platform/log.hpp"
+
+namespace golf {
+
+GameManagerHost::GameManagerHost(Settings settings) : settings_(std::move(settings)) {
+  wantsUpdate = false;
+}
+
+GameManagerHost::GameManagerHost() : GameManagerHost(Settings{}) {}
+
+GameManagerHost::~GameManagerHost() = default;
+
+void GameManagerHost::Awake() {
+  if (GameManagerGod::Instance != nullptr) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  engine::DontDestroyOnLoad(gameObject());
+
+  engine::App& app = engine::App::Get();
+  const auto assets = settings_.assetsDir.empty() ? app.assetsDir() : settings_.assetsDir;
+  std::vector<std::string> problems;
+  auto content = LoadGameContent(assets, problems);
+  for (const std::string& problem : problems) engine::Log::Warning(problem);
+  if (!content) engine::Log::Error(content.error);
+
+  GameManagerHooks hooks = settings_.hooks;
+  hooks.createServices = [this] { CreateServices(); };
+  hooks.startConnectivityCheck = [this] {
+    if (settings_.connectivityCheck) StartRoutine(CheckConnectivity(), "CheckConnectivity");
+  };
+  prefs_ = std::make_unique<EnginePreferences>(app.prefs());
+  manager_ = std::make_unique<GameManagerGod>(content ? std::move(*content.value) : GameContent{},
+                                              *prefs_, log_, std::move(hooks), settings_.server);
+  manager_->Initialize();
+}
+
+void GameManagerHost::CreateServices() {
+  const std::pair<const engine::Prefab*, const char*> services[] = {
+      {&settings_.audioManager, "AudioManager"},
+      {&settings_.adsManager, "AdsManager"},
+      {&settings_.analyticsManager, "AnalyticsManager"}};
+  for (const auto& [prefab, name] : services) {
+    if (*prefab) engine::DontDestroyOnLoad(engine::Instantiate(*prefab, name));
+  }
+}
+
+engine::Routine GameManagerHost::CheckConnectivity() {
+  for (;;) {
+    settings_.connectivityCheck();
+    co_await engine::RealSeconds(kConnectivityPeriod);
+  }
+}
+
+}  // namespace golf
