@@ -258,7 +258,7 @@ endfunction()
 function(golf_copy_asset source destination outputs_var)
   add_custom_command(
     OUTPUT ${destination}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${destination}
     DEPENDS ${source}
     VERBATIM)
   set(${outputs_var} ${${outputs_var}} ${destination} PARENT_SCOPE)

@@ -5,7 +5,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -286,10 +285,18 @@ struct AudioState {
   std::map<std::uint32_t, InstanceState> instances;  // ordered: deterministic updates
   std::uint32_t nextId = 1;
   std::unordered_set<std::string> warned;
+  std::vector<std::string> problems;
   std::vector<std::uint32_t> channelOwner;  // 0: free
 
   void WarnOnce(const std::string& key, const std::string& text) {
-    if (warned.insert(key).second) spdlog::warn("{}", text);
+    if (!warned.insert(key).second) return;
+    spdlog::warn("{}", text);
+    problems.push_back(text);
+  }
+
+  void Error(const std::string& text) {
+    spdlog::error("{}", text);
+    problems.push_back(text);
   }
 
   InstanceState* Find(std::uint32_t id) {
@@ -636,22 +643,22 @@ void Bus::StopAllEvents(StopMode mode) {
 
 namespace {
 
-bool OpenDevice() {
+bool OpenDevice(AudioState& state) {
   bool expected = false;
   if (!gDeviceTaken.compare_exchange_strong(expected, true)) {
-    spdlog::warn("Audio: another audio system holds the device; this one stays silent");
+    state.WarnOnce("device", "Audio: another audio system holds the device; this one stays silent");
     return false;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    spdlog::warn("Audio: no audio subsystem ({}); running silent", SDL_GetError());
+    state.WarnOnce("device", std::string("Audio: no audio subsystem (") + SDL_GetError() + "); running silent");
     gDeviceTaken = false;
     return false;
   }
   if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
-    spdlog::warn("Audio: no Ogg Vorbis support ({})", Mix_GetError());
+    state.WarnOnce("ogg", std::string("Audio: no Ogg Vorbis support (") + Mix_GetError() + ")");
   }
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    spdlog::warn("Audio: cannot open the audio device ({}); running silent", Mix_GetError());
+    state.WarnOnce("device", std::string("Audio: cannot open the audio device (") + Mix_GetError() + "); running silent");
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gDeviceTaken = false;
@@ -674,7 +681,7 @@ void CloseDevice() {
 AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent)
     : state_(std::make_shared<AudioState>()) {
   state_->audioFolder = assetsFolder / "audio";
-  if (!silent && OpenDevice()) {
+  if (!silent && OpenDevice(*state_)) {
     state_->ownsDevice = true;
     state_->silent = false;
     state_->channelOwner.assign(kFirstChannels, 0);
@@ -684,12 +691,12 @@ AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent)
   std::ifstream in(manifest, std::ios::binary);
   EventTable table;
   if (!in) {
-    spdlog::error("Audio: cannot read {}; no sound events", manifest.string());
+    state_->Error("Audio: cannot read " + manifest.string() + "; no sound events");
   } else {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     table = ParseEventTable(text);
     for (const auto& problem : table.problems) {
-      spdlog::error("Audio: {}: {}", manifest.string(), problem);
+      state_->Error("Audio: " + manifest.string() + ": " + problem);
     }
   }
   if (table.buses.empty()) table.buses.push_back(kMasterBus);
@@ -777,5 +784,7 @@ std::vector<std::string> AudioSystem::EventPaths() const {
 }
 
 std::size_t AudioSystem::LiveInstanceCount() const { return state_->instances.size(); }
+
+const std::vector<std::string>& AudioSystem::Problems() const { return state_->problems; }
 
 }  // namespace engine

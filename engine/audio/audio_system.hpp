@@ -126,6 +126,9 @@ class AudioSystem {
   std::vector<std::string> EventPaths() const;
   // Instances that exist, released ones still sounding included.
   std::size_t LiveInstanceCount() const;
+  // Every warning and error this system has logged, in order; each distinct
+  // warning appears once, as it is logged once.
+  const std::vector<std::string>& Problems() const;
 
  private:
   std::shared_ptr<audio_detail::AudioState> state_;

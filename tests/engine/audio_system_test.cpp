@@ -1,14 +1,12 @@
 #include "engine/audio/audio_system.hpp"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,32 +92,20 @@ class AudioFixture : public ::testing::Test {
                                "fadeIn": 1.0, "fadeOut": 2.0, "bus": "bus:/Music"}
       }
     })";
-
-    sink_ = std::make_shared<std::ostringstream>();
-    previous_ = spdlog::default_logger();
-    auto logger = std::make_shared<spdlog::logger>(
-        "audio_test", std::make_shared<spdlog::sinks::ostream_sink_mt>(*sink_));
-    spdlog::set_default_logger(logger);
   }
 
-  void TearDown() override {
-    spdlog::set_default_logger(previous_);
-    fs::remove_all(root_);
-  }
-
-  int CountLogLines(const std::string& text) const {
-    std::istringstream lines(sink_->str());
-    int n = 0;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(text) != std::string::npos) ++n;
-    }
-    return n;
-  }
+  void TearDown() override { fs::remove_all(root_); }
 
   fs::path root_;
-  std::shared_ptr<std::ostringstream> sink_;
-  std::shared_ptr<spdlog::logger> previous_;
 };
+
+int CountProblems(const AudioSystem& audio, const std::string& text) {
+  int n = 0;
+  for (const auto& problem : audio.Problems()) {
+    if (problem.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
 
 TEST(SoundFileSeconds, ReadsWavAndOggHeaders) {
   const fs::path dir = fs::temp_directory_path() / "audio_test_lengths";
@@ -338,10 +324,10 @@ TEST_F(AudioFixture, OneShotsAndReleasedInstancesEndAndAreForgotten) {
 
   audio.PlayOneShot("event:/Music/Theme");
   EXPECT_EQ(audio.LiveInstanceCount(), 0u) << "a looping one-shot would never end";
-  EXPECT_EQ(CountLogLines("loops and cannot play as a one-shot"), 1);
+  EXPECT_EQ(CountProblems(audio, "loops and cannot play as a one-shot"), 1);
 
   audio.PlayOneShot("event:/SFX/Missing");
-  EXPECT_EQ(CountLogLines("cannot read the length"), 1);
+  EXPECT_EQ(CountProblems(audio, "cannot read the length"), 1);
   audio.Update(0.0f);
   EXPECT_EQ(audio.LiveInstanceCount(), 0u) << "an unreadable sound ends at the next update";
 }
@@ -357,7 +343,7 @@ TEST_F(AudioFixture, UnknownPathsWarnOnceAndDoNothing) {
   audio.PlayOneShot("event:/SFX/Nope");
   audio.PlayOneShot("event:/SFX/Nope2");
   EXPECT_EQ(audio.LiveInstanceCount(), 0u);
-  EXPECT_EQ(CountLogLines("unknown event event:/SFX/Nope"), 2) << "Nope once, Nope2 once";
+  EXPECT_EQ(CountProblems(audio, "unknown event event:/SFX/Nope"), 2) << "Nope once, Nope2 once";
 
   auto bus = audio.GetBus("bus:/Voices");
   audio.GetBus("bus:/Voices");
@@ -365,7 +351,7 @@ TEST_F(AudioFixture, UnknownPathsWarnOnceAndDoNothing) {
   bus.SetVolume(0.5f);
   bus.StopAllEvents();
   EXPECT_EQ(bus.GetVolume(), 0.0f);
-  EXPECT_EQ(CountLogLines("unknown bus bus:/Voices"), 1);
+  EXPECT_EQ(CountProblems(audio, "unknown bus bus:/Voices"), 1);
 }
 
 TEST_F(AudioFixture, HandlesOutliveTheSystem) {
@@ -390,12 +376,12 @@ TEST_F(AudioFixture, MissingOrBrokenEventsFileLeavesOnlyTheMasterBus) {
   AudioSystem audio(root_, true);
   EXPECT_TRUE(audio.EventPaths().empty());
   EXPECT_TRUE(audio.GetBus("bus:/").IsValid());
-  EXPECT_EQ(CountLogLines("events.json: not a JSON object"), 1);
+  EXPECT_EQ(CountProblems(audio, "events.json: not a JSON object"), 1);
 
   fs::remove(root_ / "audio" / "events.json");
   AudioSystem none(root_, true);
   EXPECT_TRUE(none.EventPaths().empty());
-  EXPECT_EQ(CountLogLines("cannot read"), 1);
+  EXPECT_EQ(CountProblems(none, "cannot read"), 1);
 }
 
 // The game asks for these paths and buses by name; a typo in the shipped
@@ -461,6 +447,25 @@ TEST(ShippedEvents, CoverEveryPathTheGamePlays) {
     EXPECT_EQ(e->bus, "bus:/SFX") << path;
   }
   EXPECT_EQ(table.events.size(), instances.size() + oneShots.size());
+}
+
+// The build renders every sound the table names; a silent system must find
+// each one and read a real length, or one-shots would end at once.
+TEST(ShippedEvents, EverySoundIsBuiltAndHasALength) {
+  const char* assets = std::getenv("GOLF_ASSETS");
+  if (!assets) GTEST_SKIP() << "GOLF_ASSETS is not set (ctest sets it to the built assets)";
+  AudioSystem audio(assets, true);
+  ASSERT_FALSE(audio.EventPaths().empty());
+  for (const auto& path : audio.EventPaths()) {
+    const auto* event = audio.FindEvent(path);
+    const double seconds = engine::SoundFileSeconds(fs::path(assets) / "audio" / event->file);
+    EXPECT_GT(seconds, 0.03) << path << " -> " << event->file;
+    if (event->loop) {
+      EXPECT_GE(seconds, 8.0) << path;
+      EXPECT_LE(seconds, 15.0) << path;
+    }
+  }
+  EXPECT_TRUE(audio.Problems().empty()) << audio.Problems().front();
 }
 
 }  // namespace
