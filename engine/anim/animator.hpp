@@ -1,0 +1,154 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/curve.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/system.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace engine {
+
+/// What a track of a clip drives, on the object found by the track's path.
+enum class AnimatedProperty {
+  PositionX, PositionY,  // local position
+  ScaleX, ScaleY, Scale, // local scale (Scale sets both)
+  Rotation,              // local z rotation in degrees
+  ColorR, ColorG, ColorB, Alpha,  // the SpriteRenderer's colour
+  SpriteFrame,           // index into `frames` (floor of the curve) shown by the SpriteRenderer
+  Active,                // SetActive(value >= 0.5) on the object
+  RendererEnabled,       // the SpriteRenderer's enabled flag
+};
+
+struct AnimationTrack {
+  /// Child path from the animator's object ("" is the object itself, "a/b" a grandchild).
+  std::string path;
+  AnimatedProperty property = AnimatedProperty::PositionX;
+  AnimationCurve curve;
+  std::vector<Sprite> frames;  // for SpriteFrame
+};
+
+/// A named call at a time of a clip, delivered to AnimationEventReceiver components on the
+/// animator's object and to the animator's listeners. An event at the clip's length fires when
+/// the clip reaches its end.
+struct AnimationEvent {
+  float time = 0;
+  std::string name;
+};
+
+struct AnimationClip {
+  std::string name;
+  float length = 1;  // seconds
+  bool loop = false;
+  std::vector<AnimationTrack> tracks;
+  std::vector<AnimationEvent> events;
+  /// Free-form sampling for what tracks cannot say; called after the tracks with the clip time.
+  std::function<void(GameObject& root, float time)> sample;
+};
+
+/// A state: a clip played at a speed, then (for clips that do not loop) an optional next state.
+struct AnimatorState {
+  std::string name;
+  std::shared_ptr<const AnimationClip> clip;
+  float speed = 1;
+  std::string next;  // entered when the clip ends; empty holds the last frame
+};
+
+/// From state `from` (empty: any state) to `to` when `trigger` is set, or when bool `condition`
+/// equals `whenTrue`.
+struct AnimatorTransition {
+  std::string from;
+  std::string to;
+  std::string trigger;
+  std::string condition;
+  bool whenTrue = true;
+};
+
+/// The states and transitions an Animator runs; shared between copies of a template.
+struct AnimatorController {
+  std::vector<AnimatorState> states;
+  std::vector<AnimatorTransition> transitions;
+  std::string defaultState;  // the first state when empty
+
+  AnimatorController& AddState(std::string name, std::shared_ptr<const AnimationClip> clip,
+                               std::string next = {}, float speed = 1);
+  AnimatorController& AddTransition(std::string from, std::string trigger, std::string to);
+  const AnimatorState* Find(std::string_view name) const;
+};
+
+/// Components that want clip events implement this (as a second base).
+class AnimationEventReceiver {
+ public:
+  virtual ~AnimationEventReceiver() = default;
+  virtual void OnAnimationEvent(const std::string& name) = 0;
+};
+
+/// Plays an AnimatorController's states on its object. Advanced after LateUpdate with game time
+/// (or real time when `unscaledTime`); a disabled animator holds its pose.
+class Animator : public Component {
+ public:
+  Animator();
+  ~Animator() override;
+
+  std::shared_ptr<const AnimatorController> controller;
+  float speed = 1;
+  bool unscaledTime = false;
+
+  /// Starts `state` at `normalizedTime` of its cycle (0 the start, 0.5 half-way, 1.25 a
+  /// quarter into the second loop). Unknown states log a warning and change nothing.
+  void Play(std::string_view state, float normalizedTime = 0);
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  bool HasState(std::string_view name) const;
+
+  const std::string& currentState() const { return state_; }
+  bool IsInState(std::string_view name) const { return state_ == name; }
+  /// Time in the state divided by its clip's length (grows past 1 while looping).
+  float normalizedTime() const;
+  /// True when a clip that does not loop has reached its end.
+  bool finished() const { return finished_; }
+
+  int AddEventListener(std::function<void(const std::string&)> listener);
+  void RemoveEventListener(int id);
+
+  void Start() override;
+  /// Advances by `dt` seconds: transitions, clip time, events, pose.
+  void Advance(float dt);
+
+ private:
+  void Enter(const AnimatorState& state, float normalizedTime);
+  void ApplyPose();
+  void FireEvents(float from, float to, bool includeStart);
+  void Fire(const std::string& name);
+  bool TryTransitions();
+  const AnimatorState* current() const;
+
+  std::string state_;
+  float time_ = 0;  // seconds in the current state
+  bool finished_ = false;
+  bool started_ = false;
+  std::vector<std::string> triggers_;
+  std::map<std::string, bool, std::less<>> bools_;
+  std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
+  int nextListener_ = 1;
+};
+
+/// Advances every Animator once per frame, after LateUpdate.
+class AnimatorSystem : public System {
+ public:
+  void PostLateUpdate(float dt, float unscaledDt) override;
+  void Add(Animator* a) { animators_.push_back(a); }
+  void Remove(Animator* a);
+
+ private:
+  std::vector<Animator*> animators_;
+};
+
+}  // namespace engine

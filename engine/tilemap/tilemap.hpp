@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+#include "engine/tilemap/tile_set.hpp"
+#include "engine/tilemap/tile_word.hpp"
+
+namespace engine {
+
+/// Inclusive-exclusive range of cells: x in [xMin, xMin + width), y likewise.
+struct CellBounds {
+  int xMin = 0;
+  int yMin = 0;
+  int width = 0;
+  int height = 0;
+  int xMax() const { return xMin + width; }
+  int yMax() const { return yMin + height; }
+  bool Contains(int x, int y) const { return x >= xMin && x < xMax() && y >= yMin && y < yMax(); }
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+/// A grid of tile words on its object's transform. Cell (x, y) covers x..x+1, y..y+1 in the
+/// object's space (one world unit per cell); any integer cell, negative ones included.
+/// Words are stored rebuilt from their parts (the update mark is dropped).
+class Tilemap : public Component {
+ public:
+  Tilemap();
+
+  void SetTileWord(int x, int y, uint32_t word);
+  /// The empty word for a cell never painted.
+  uint32_t GetTileWord(int x, int y) const;
+  void SetTile(int x, int y, uint16_t tile, uint32_t brush, uint32_t flags = 0);
+  uint16_t GetTile(int x, int y) const { return TileWord::Tile(GetTileWord(x, y)); }
+  uint32_t GetBrush(int x, int y) const { return TileWord::Brush(GetTileWord(x, y)); }
+  bool HasTile(int x, int y) const { return !TileWord::IsEmpty(GetTileWord(x, y)); }
+  void ClearAllTiles();
+
+  /// Tells the renderer and the collider to rebuild now (both also catch up on their own
+  /// before they next draw or step after any change).
+  void Rebuild();
+
+  const std::shared_ptr<const TileSet>& tileSet() const { return tileSet_; }
+  void SetTileSet(std::shared_ptr<const TileSet> set);
+
+  /// The smallest range holding every cell that has been painted (empty cells included).
+  CellBounds cellBounds() const { return bounds_; }
+  /// Grows on every change of a cell or of the tile set.
+  uint64_t version() const { return version_; }
+  uint64_t rebuildCount() const { return rebuilds_; }
+
+  /// World point of the cell's bottom-left corner, and of its centre.
+  Vector2 CellToWorld(int x, int y) const;
+  Vector2 GetCellCenterWorld(int x, int y) const;
+  /// The cell holding a world point (floor of the local coordinates).
+  void WorldToCell(Vector2 world, int& x, int& y) const;
+
+ private:
+  void Grow(int x, int y);
+  std::vector<uint32_t> cells_;  // row-major over bounds_
+  CellBounds bounds_;
+  std::shared_ptr<const TileSet> tileSet_;
+  uint64_t version_ = 0;
+  uint64_t rebuilds_ = 0;
+};
+
+}  // namespace engine

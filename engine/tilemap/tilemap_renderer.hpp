@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/render/render_system.hpp"
+
+namespace engine {
+
+class Tilemap;
+
+/// Draws the Tilemap on its object with the tile set's brushes: each painted cell draws the
+/// layers its brush picks from its neighbours (auto-tiling), clipped to the camera's view.
+class TilemapRenderer : public Renderable {
+ public:
+  TilemapRenderer();
+  Color color = Color::White();
+  void Draw(RenderContext& context) override;
+  /// Re-resolves every cell now (Tilemap::Rebuild calls it through the version).
+  void RebuildMesh();
+
+ private:
+  struct Cell {
+    int x = 0;
+    int y = 0;
+    std::vector<int> tiles;
+    uint32_t flags = 0;
+  };
+  std::vector<Cell> cells_;
+  uint64_t builtVersion_ = ~0ull;
+  const void* builtSet_ = nullptr;
+};
+
+}  // namespace engine
