@@ -58,6 +58,9 @@ class GameManagerGod : public engine::SingleInstance<GameManagerGod> {
   // starts the connectivity check. False, doing nothing, when another manager is running.
   bool Initialize();
 
+  // Managers created later (analytics, notifications) plug themselves in here.
+  GameManagerHooks& hooks() { return hooks_; }
+
   // Worlds and levels. ------------------------------------------------------------------
   // The worlds of the current mode: solo, versus, or (editor) solo then versus.
   std::vector<WorldData*> Worlds();
