@@ -9,6 +9,7 @@
 #include "core/rarity.hpp"
 #include "core/save_data.hpp"
 #include "engine/core/math.hpp"
+#include "engine/render/gradient.hpp"
 
 namespace golf {
 
@@ -19,21 +20,6 @@ struct RangeValue {
   bool operator==(const RangeValue&) const = default;
 };
 
-struct GradientKey {
-  float time = 0;  // 0 at the ball, 1 at the tail
-  engine::Color color;
-
-  bool operator==(const GradientKey&) const = default;
-};
-
-struct ColorGradient {
-  std::vector<GradientKey> keys;  // ascending time
-
-  // Colour at time t, blending the keys either side; white when there are no keys.
-  engine::Color Evaluate(float t) const;
-  bool operator==(const ColorGradient&) const = default;
-};
-
 struct Club {
   static constexpr int32_t maxClubLevel = 20;
 
@@ -41,7 +27,7 @@ struct Club {
   int32_t id = 0;        // equals the club's index in the club table
   int32_t rarity = 0;
   std::string clubSprite;
-  ColorGradient trailColor;
+  engine::Gradient trailColor;  // trail behind a shot ball, from the ball (0) to the tail (1)
   RangeValue guidLineUpgradeRange{50, 100};
   RangeValue accuracyUpgradeRange{40, 95};
   RangeValue forceUpgradeRange{50, 100};
@@ -77,8 +63,6 @@ struct Club {
 
 // Content tables read from the game settings file.
 void ReadJson(const json_io::Json& j, std::string_view path, RangeValue& out);
-void ReadJson(const json_io::Json& j, std::string_view path, GradientKey& out);
-void ReadJson(const json_io::Json& j, std::string_view path, ColorGradient& out);
 void ReadJson(const json_io::Json& j, std::string_view path, Club& out);
 
 }  // namespace golf

@@ -1,5 +1,6 @@
 #include "core/json_fields.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -105,6 +106,19 @@ void ReadValue(const Json& j, std::string_view path, engine::Color& out) {
   ReadField(j, path, "g", out.g);
   ReadField(j, path, "b", out.b);
   ReadField(j, path, "a", out.a);
+}
+
+void ReadValue(const Json& j, std::string_view path, engine::Gradient::Key& out) {
+  if (!j.is_object()) Fail(path, "an object");
+  ReadField(j, path, "time", out.time);
+  ReadField(j, path, "color", out.color);
+}
+
+void ReadValue(const Json& j, std::string_view path, engine::Gradient& out) {
+  if (!j.is_object()) Fail(path, "an object");
+  ReadField(j, path, "keys", out.keys);
+  std::stable_sort(out.keys.begin(), out.keys.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
 }
 
 OrderedJson WriteValue(const engine::Vector2& v) {

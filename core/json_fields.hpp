@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/math.hpp"
+#include "engine/render/gradient.hpp"
 
 namespace golf {
 
@@ -62,6 +63,8 @@ void ReadValue(const Json& j, std::string_view path, float& out);
 void ReadValue(const Json& j, std::string_view path, std::string& out);
 void ReadValue(const Json& j, std::string_view path, engine::Vector2& out);
 void ReadValue(const Json& j, std::string_view path, engine::Color& out);
+void ReadValue(const Json& j, std::string_view path, engine::Gradient::Key& out);
+void ReadValue(const Json& j, std::string_view path, engine::Gradient& out);
 
 OrderedJson WriteValue(const engine::Vector2& v);
 OrderedJson WriteValue(const engine::Color& c);

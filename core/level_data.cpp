@@ -1,7 +1,7 @@
 #include "core/level_data.hpp"
 
 #include "core/identifier.hpp"
-#include "core/tile_word.hpp"
+#include "engine/tilemap/tile_word.hpp"
 
 #include <fmt/format.h>
 
@@ -95,9 +95,9 @@ ParseResult<LevelData> LevelData::FromJson(std::string_view text) {
 }
 
 uint32_t LevelData::TileAt(int32_t x, int32_t y) const {
-  if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight) return tile_word::kEmpty;
-  const auto index = static_cast<size_t>(tile_word::CellIndex(x, y, mapHeight));
-  return index < levelTileMapData.size() ? levelTileMapData[index] : tile_word::kEmpty;
+  if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight) return engine::TileWord::kEmpty;
+  const auto index = static_cast<size_t>(engine::TileWord::CellIndex(x, y, mapHeight));
+  return index < levelTileMapData.size() ? levelTileMapData[index] : engine::TileWord::kEmpty;
 }
 
 void ReadJson(const Json& j, std::string_view path, ObjectData& out) {

@@ -47,7 +47,7 @@ struct LevelData {
   std::vector<BotNode> easyPath;
   std::vector<BotNode> normalPath;
   std::vector<BotNode> hardPath;
-  std::vector<uint32_t> levelTileMapData;  // mapWidth * mapHeight words, see tile_word.hpp
+  std::vector<uint32_t> levelTileMapData;  // mapWidth * mapHeight words (engine::TileWord)
   std::vector<ObjectData> objectsData;
   std::vector<uint8_t> levelThumbnail;  // never filled; kept so the key stays in the text
 

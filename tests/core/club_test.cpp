@@ -38,14 +38,6 @@ TEST(Club, LevelAndPriceComeFromTheSaveRecord) {
   EXPECT_FLOAT_EQ(club.Control(save), club.Control(5));
 }
 
-TEST(Club, TrailGradientBlendsBetweenKeys) {
-  ColorGradient gradient{{{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0}}}};
-  EXPECT_EQ(gradient.Evaluate(-1), (engine::Color{1, 0, 0, 1}));
-  EXPECT_EQ(gradient.Evaluate(0.5f), (engine::Color{0.5f, 0, 0.5f, 0.5f}));
-  EXPECT_EQ(gradient.Evaluate(2), (engine::Color{0, 0, 1, 0}));
-  EXPECT_EQ(ColorGradient{}.Evaluate(0.3f), engine::Color::White());
-}
-
 TEST(Rarity, TermsAndColoursOutsideTheScaleAreSafe) {
   EXPECT_EQ(RarityTerm(0), "common");
   EXPECT_EQ(RarityTerm(1), "uncommon");

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tile_word.hpp"
+#include "engine/tilemap/tile_word.hpp"
 
 namespace golf {
 namespace {
@@ -83,8 +83,8 @@ TEST_F(ShippedContent, LevelsArePlayableCourses) {
         EXPECT_LE(level.par, level.strokes);
         EXPECT_FALSE(level.name.empty());
         for (uint32_t word : level.levelTileMapData) {
-          EXPECT_TRUE(word == tile_word::kEmpty ||
-                      (tile_word::Brush(word) >= 1 && tile_word::Brush(word) <= 4));
+          EXPECT_TRUE(word == engine::TileWord::kEmpty ||
+                      (engine::TileWord::Brush(word) >= 1 && engine::TileWord::Brush(word) <= 4));
         }
         ASSERT_EQ(level.objectsData.size(), 2u);
         for (int kind : {0, 1}) {
@@ -95,7 +95,7 @@ TEST_F(ShippedContent, LevelsArePlayableCourses) {
           EXPECT_EQ(cx, std::floor(cx));
           EXPECT_EQ(cy, std::floor(cy));
           const uint32_t cell = level.TileAt(static_cast<int>(cx), static_cast<int>(cy));
-          EXPECT_EQ(tile_word::Brush(cell), tile_word::kFloorBrush);
+          EXPECT_EQ(engine::TileWord::Brush(cell), engine::TileWord::kFloorBrush);
         }
       }
     }
@@ -110,7 +110,7 @@ TEST_F(ShippedContent, FirstWorldRisesInDifficultyAndUsesEveryTerrain) {
     EXPECT_GE(level.difficulty, previous) << level.name;
     previous = level.difficulty;
     for (uint32_t word : level.levelTileMapData) {
-      if (word != tile_word::kEmpty) brushes.insert(tile_word::Brush(word));
+      if (word != engine::TileWord::kEmpty) brushes.insert(engine::TileWord::Brush(word));
     }
   }
   EXPECT_EQ(brushes, (std::set<uint32_t>{1, 2, 3, 4}));

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tile_word.hpp"
+#include "engine/tilemap/tile_word.hpp"
 
 namespace golf {
 namespace {
@@ -24,9 +24,9 @@ LevelData SampleLevel() {
   level.easyPath = {{1, {0.5f, 0.5f}}, {0, {1.1f, 2.3f}}};
   level.normalPath = {{0, {-0.1f, 1e-7f}}};
   level.hardPath = {{2, {3.4028235e38f, 0.3f}}};
-  level.levelTileMapData = {tile_word::kEmpty, tile_word::Make(5, 1),
-                            tile_word::Make(3, 2, tile_word::kRotated90 | tile_word::kFlipY),
-                            tile_word::Make(0, 3) | tile_word::kUpdateMark, 0, 0xFFFF0000u};
+  level.levelTileMapData = {engine::TileWord::kEmpty, engine::TileWord::Make(5, 1),
+                            engine::TileWord::Make(3, 2, engine::TileWord::kRotated90 | engine::TileWord::kFlipY),
+                            engine::TileWord::Make(0, 3) | engine::TileWord::kUpdateMark, 0, 0xFFFF0000u};
   level.objectsData = {{0, {0.5f, 0.5f}, 0, false, 0, 0},
                        {7, {1.5f, 2.5f}, 270, true, 3, 2}};
   return level;
@@ -176,30 +176,17 @@ TEST(LevelData, FloatsReadBackToTheSameValue) {
   }
 }
 
-TEST(TileWord, CellIndexIsColumnMajorFromBottomLeft) {
-  EXPECT_EQ(tile_word::CellIndex(2, 0, 5), 10);
-  EXPECT_EQ(tile_word::CellIndex(0, 4, 5), 4);
+TEST(LevelData, CellsAreStoredColumnByColumnFromBottomLeft) {
+  EXPECT_EQ(engine::TileWord::CellIndex(2, 0, 5), 10);
+  EXPECT_EQ(engine::TileWord::CellIndex(0, 4, 5), 4);
   LevelData level;
   level.mapWidth = 3;
   level.mapHeight = 5;
   level.levelTileMapData.assign(15, 0);
-  level.levelTileMapData[10] = tile_word::Make(9, 4);
-  EXPECT_EQ(level.TileAt(2, 0), tile_word::Make(9, 4));
-  EXPECT_EQ(level.TileAt(3, 0), tile_word::kEmpty);
-  EXPECT_EQ(level.TileAt(-1, 2), tile_word::kEmpty);
-}
-
-TEST(TileWord, PartsAndRebuild) {
-  const uint32_t word = 0x0000FFFFu | (7u << 16) | tile_word::kUpdateMark | tile_word::kFlipX;
-  EXPECT_EQ(tile_word::Tile(word), 0xFFFF);
-  EXPECT_EQ(tile_word::Brush(word), 7u);
-  EXPECT_EQ(tile_word::Flags(word), tile_word::kFlipX);
-  // The update mark does not survive a rebuild.
-  EXPECT_EQ(tile_word::Make(tile_word::Tile(word), tile_word::Brush(word), tile_word::Flags(word)),
-            word & ~tile_word::kUpdateMark);
-  EXPECT_EQ(tile_word::Make(tile_word::kNoTile, 0, tile_word::kFlipY), tile_word::kEmpty);
-  EXPECT_TRUE(tile_word::IsEmpty(tile_word::kEmpty));
-  EXPECT_FALSE(tile_word::IsEmpty(tile_word::Make(0, 1)));
+  level.levelTileMapData[10] = engine::TileWord::Make(9, 4);
+  EXPECT_EQ(level.TileAt(2, 0), engine::TileWord::Make(9, 4));
+  EXPECT_EQ(level.TileAt(3, 0), engine::TileWord::kEmpty);
+  EXPECT_EQ(level.TileAt(-1, 2), engine::TileWord::kEmpty);
 }
 
 }  // namespace
