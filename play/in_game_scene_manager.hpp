@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/level_data.hpp"
+#include "core/save_data.hpp"
+#include "engine/anim/curve.hpp"
+#include "engine/core/instance.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
+
+namespace engine {
+class Tilemap;
+}
+
+namespace golf {
+
+class Ball;
+
+// Listeners without arguments, fired together.
+class SceneEvent {
+ public:
+  void Subscribe(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
+  bool hasSubscribers() const { return !handlers_.empty(); }
+  void Invoke() const {
+    auto snapshot = handlers_;
+    for (auto& h : snapshot) h();
+  }
+
+ private:
+  std::vector<std::function<void()>> handlers_;
+};
+
+// The in-game scene's controller: which level to show and how (solo, test play, editor,
+// battle), building it from its record, the camera, and the attempt from the first stroke to
+// the result.
+class InGameSceneManager : public engine::Component,
+                           public engine::SingleInstance<InGameSceneManager> {
+ public:
+  static constexpr float kCameraHalfHeight = 11.7f;
+  static constexpr float kCameraZ = -10;
+  static constexpr int32_t kVersusMaxStrokes = 1000;
+  static constexpr double kFinishCountdown = 15;
+  static constexpr const char* kRemoteSuffix = "-Remote";
+  static constexpr const char* kSceneName = "InGameScene";
+
+  // Scene content, set by the scene's template.
+  engine::Tilemap* tileMap = nullptr;
+  engine::Tilemap* tileMapOpponent = nullptr;  // its x position is the opponent copy's offset
+  std::vector<engine::Prefab> objectsToInstatiate;
+  engine::Prefab water;
+  engine::Prefab sandTile;
+  engine::Prefab sandFather;
+  engine::Transform* cameraTransform = nullptr;
+  engine::AnimationCurve curve;
+  engine::GameObject* canvasFlashFx = nullptr;
+  engine::GameObject* finalExplosion = nullptr;
+  std::vector<engine::GameObject*> coinShineFx;
+  std::vector<engine::GameObject*> dustFx;
+  engine::GameObject* waterSplash = nullptr;
+
+  // Built at scene creation; every level object is a child of it.
+  engine::GameObject* placeholdersFather = nullptr;
+
+  // The attempt.
+  LevelData thisLevelData;
+  int32_t maxStrokes = 0;
+  int32_t strokes = 0;
+  int32_t coinsInScene = 0;
+  int32_t collectedCoins = 0;
+  SavedLevelData thisLevelPerformance;
+  int32_t oponentStrokes = 0;
+  bool finishFirst = false;
+  bool localHasCompleted = false;
+  bool remoteHasCompleted = false;
+  bool timeFinished = false;
+  bool isReplay = false;
+  bool isGameFast = false;
+  // The next scene change follows a lost or abandoned attempt: no interstitial for it.
+  static inline thread_local bool loseLastPlay = false;
+
+  SceneEvent onScreneCreated;
+
+  InGameSceneManager();
+  ~InGameSceneManager() override;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Level construction.
+  engine::Routine SetScene();
+  void BuildLevel(const LevelData& loadedLevel, bool isOpponent);
+  void SetLevelMaxStrokes();
+  void UpdateCamera(float minX, float minY, float maxX, float maxY);
+  engine::Routine MoveCameraOpening();
+  engine::Routine MoveCameraFinishing();
+  void ClearLevel();
+  // The offset of the opponent's copy.
+  float OpponentOffset() const;
+  // True once SetScene has built the level and the opening camera move has ended.
+  bool sceneReady() const { return sceneReady_; }
+  bool cameraMoving() const { return cameraMoving_; }
+
+  // Strokes and the hole.
+  void ShootTheBall();
+  void EndOfStrokes();
+  void BallInTheHole(engine::Vector2 position, bool isRemote);
+
+  // Effects.
+  void SetCoinFx(engine::Vector2 position, bool isRemoteBall);
+  void SetDustFx(engine::Vector2 position);
+  void SetWaterSplash(engine::Vector2 position);
+
+  // Power-ups.
+  void UsePowerUpRewinder();
+  void UsePowerUpTrajectory();
+
+  // Buttons.
+  void PauseGame();
+  void ResumeGame();
+  void SetGameFast();
+  void CancelGameFast();
+  void RestartScene();
+  void RestartSceneWithoutAds();
+  void Home();
+  void NextScene();
+  void ViewReplay();
+  void StopReplay();
+
+  // What comes after the hole.
+  void WhatToDoToNextScene(bool callFinish);
+  void BackToEditor();
+  void CompletExploreLevel();
+  void FinishVersusModeLevel();
+  void SaveSceneStats();
+
+  engine::Routine ChangeScene(std::string levelName);
+  // Starts ChangeScene as a routine of this manager.
+  void LoadScene(const std::string& levelName);
+
+  // The battle's 15-second countdown after the first side holes out.
+  bool finishCountdownRunning() const;
+
+ private:
+  engine::Routine BallInTheHoleRoutine(engine::Vector2 position, bool isRemote);
+  engine::Routine EndOfStrokesRoutine();
+  engine::Routine ReplayRoutine();
+  engine::Routine FinishCountdown();
+  // Returns true when the battle finishes now.
+  bool FinishCountdownRule();
+  engine::Routine MoveCamera(engine::Vector3 start, engine::Vector3 end);
+  void PaintLevel(const LevelData& level, engine::Tilemap& map, float offset,
+                  const std::string& suffix, engine::GameObject& sandContainer, float bounds[4]);
+  void PlaceObjects(const LevelData& level, float offset, const std::string& suffix);
+  void ShowEffect(engine::GameObject* fx, engine::Vector2 position);
+
+  size_t coinFxIndex_ = 0;
+  size_t dustFxIndex_ = 0;
+  bool sceneReady_ = false;
+  bool cameraMoving_ = false;
+  engine::RoutineHandle countdown_;
+  double countdownLeft_ = 0;
+};
+
+}  // namespace golf

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/level_data.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+
+namespace golf {
+
+class Ball;
+struct MatchTrackingData;
+
+// Something that happened to a ball, for tools and tests that watch an attempt.
+struct PlayEvent {
+  enum class Kind { Shot, Stop, Hazard, Hole, EndOfStrokes };
+  Kind kind = Kind::Shot;
+  double time = 0;  // game clock
+  engine::Vector2 position;
+  bool isRemote = false;
+  std::string detail;  // hazard: "water" or "damage"; shot: strength
+};
+std::string_view PlayEventName(PlayEvent::Kind kind);
+
+// What level play asks of subsystems built after it. Each is one narrow function that its
+// subsystem sets for the running game; an empty one does nothing (or, where said, play falls
+// back to a plain behaviour of its own).
+struct PlaySeams {
+  // Audio manager: start the sound named by its field ("gameStart", "clubSwing"...). Empty:
+  // play plays the event itself through the engine's audio.
+  std::function<void(std::string_view sound)> playSound;
+  // Audio manager: "InGame" or "Intro". Empty: the engine plays the theme.
+  std::function<void(std::string_view music)> playMusic;
+
+  // Opponent's replay: show `record` on the opponent's ball of the copy `offset` to the right.
+  std::function<void(Ball& remoteBall, std::shared_ptr<MatchTrackingData> record, float offset)>
+      showOpponentReplay;
+  std::function<void()> stopOpponentReplay;
+
+  // The player's match recording.
+  std::function<void()> resetMatch;
+  std::function<void(engine::Vector2 position, bool stopBall)> addMatchEvent;
+  std::function<void(engine::Vector2 position, engine::Vector2 velocity)> addMatchBallHitEvent;
+  std::function<void()> endMatchTrack;
+
+  // Replay of the attempt just played, on the local ball; showing until stopped.
+  std::function<void(Ball& ball)> showAttemptReplay;
+  std::function<bool()> attemptReplayShowing;
+  std::function<void()> stopAttemptReplay;
+
+  // Ads: an interstitial at placement "ExploreMode" or "VersusMode".
+  std::function<void(std::string_view placement)> showInterstitial;
+
+  // Analytics.
+  std::function<void(std::string_view powerup, int32_t levelInSequence)> analyticsUsePowerUp;
+  std::function<void(int32_t world)> analyticsCompleteWorld;
+
+  // Finish screens: the finish-level screen (open, hide) and the versus result.
+  std::function<void()> openFinishLevelScreen;
+  std::function<void()> hideFinishLevelScreen;
+  std::function<void()> showFinishVersusScreen;
+
+  // Battle countdown display: shows `seconds` left (a negative value hides it). Empty: the
+  // countdown still runs, unseen.
+  std::function<void(float seconds)> showFinishCountdown;
+
+  // Tutorial overlay for players still in the tutorial. Empty: no overlay.
+  engine::Prefab tutorialOverlay;
+
+  // Editor: its canvas, its placeholder template of a kind, and an empty map to start from.
+  std::function<void()> setEditorMode;
+  std::function<engine::Prefab(int32_t id)> editorPlaceholder;
+  std::function<void()> okClearMap;
+  // The level under edit or test. Empty or null: an empty level.
+  std::function<const LevelData*()> levelTestData;
+
+  // Watchers of the attempt (golf sim, tests).
+  std::function<void(const PlayEvent&)> onPlayEvent;
+
+  // Background scroll speed of the menu backdrop, driven by the camera moves.
+  std::function<void(float speed)> setBackgroundSpeed;
+};
+
+// The seams of the game running on this thread.
+PlaySeams& Seams();
+
+// Plays one of the audio manager's sounds by its field name.
+void PlaySound(std::string_view sound);
+void PlayMusic(std::string_view music);
+// Tells the watchers, stamped with the game clock.
+void ReportPlayEvent(PlayEvent::Kind kind, engine::Vector2 position, bool isRemote,
+                     std::string detail = {});
+
+}  // namespace golf
