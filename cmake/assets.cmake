@@ -226,14 +226,34 @@ find_program(GOLF_SOX sox REQUIRED)
 set(GOLF_ASSETS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/bin/assets)
 set(GOLF_ASSETS_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
+# golf_use_art_fonts(<fonts-dir>): SVG <text> renders with these fonts and no
+# others, so a picture looks the same on every build machine.
+function(golf_use_art_fonts fonts_dir)
+  set(conf ${CMAKE_BINARY_DIR}/fontconfig/fonts.conf)
+  file(WRITE ${conf}.in
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+    "<fontconfig>\n  <dir>${fonts_dir}</dir>\n"
+    "  <cachedir>${CMAKE_BINARY_DIR}/fontconfig/cache</cachedir>\n</fontconfig>\n")
+  configure_file(${conf}.in ${conf} COPYONLY)
+  file(GLOB fonts CONFIGURE_DEPENDS ${fonts_dir}/*.ttf ${fonts_dir}/*.otf)
+  set(GOLF_ART_FONTCONFIG ${conf} PARENT_SCOPE)
+  set(GOLF_ART_FONTS ${fonts} PARENT_SCOPE)
+endfunction()
+
 # golf_render_svg(<svg> <png> <outputs-var>): one PNG at the SVG's own size.
 function(golf_render_svg svg png outputs_var)
   get_filename_component(dir "${png}" DIRECTORY)
+  set(deps ${svg})
+  file(STRINGS ${svg} text_lines REGEX "<text")
+  if(text_lines)
+    list(APPEND deps ${GOLF_ART_FONTS})
+  endif()
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${GOLF_RSVG_CONVERT} --format=png --output=${png} ${svg}
-    DEPENDS ${svg}
+    COMMAND ${CMAKE_COMMAND} -E env FONTCONFIG_FILE=${GOLF_ART_FONTCONFIG}
+            ${GOLF_RSVG_CONVERT} --format=png --output=${png} ${svg}
+    DEPENDS ${deps}
     COMMENT "Rendering ${png}"
     VERBATIM)
   set(${outputs_var} ${${outputs_var}} ${png} PARENT_SCOPE)
