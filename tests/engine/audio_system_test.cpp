@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,12 @@ namespace fs = std::filesystem;
 using engine::AudioSystem;
 using engine::PlaybackState;
 using engine::StopMode;
+
+// Other builds may run the same tests at the same time on this machine.
+fs::path UniqueTempDir(const std::string& name) {
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  return fs::temp_directory_path() / ("audio_test_" + name + "_" + std::to_string(stamp));
+}
 
 void PutLe(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
@@ -73,9 +80,7 @@ void WriteOgg(const fs::path& file, int rate, std::uint64_t samples) {
 class AudioFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("audio_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = UniqueTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "audio" / "sfx");
     WriteWav(root_ / "audio" / "sfx" / "half.wav", 8000, 4000);  // 0.5 s
@@ -108,7 +113,7 @@ int CountProblems(const AudioSystem& audio, const std::string& text) {
 }
 
 TEST(SoundFileSeconds, ReadsWavAndOggHeaders) {
-  const fs::path dir = fs::temp_directory_path() / "audio_test_lengths";
+  const fs::path dir = UniqueTempDir("lengths");
   fs::create_directories(dir);
   WriteWav(dir / "a.wav", 22050, 11025);
   WriteOgg(dir / "b.ogg", 44100, 44100 * 3);
