@@ -74,6 +74,10 @@ TEST_F(GameManagerHostTest, StartsTheManagerWithTheShippedContentAndKeepsIt) {
   // The connectivity check repeats every 30 s of real time.
   game.app->StepUntil([this] { return checks >= 2; }, 60 * 40);
   EXPECT_EQ(checks, 2);
+
+  engine::Destroy(*engine::Find("GameManagerGod"));
+  game.app->Step(1);
+  EXPECT_EQ(GameManagerGod::Instance, nullptr);
 }
 
 }  // namespace
