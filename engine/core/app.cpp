@@ -349,7 +349,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine routine, std::string n
   }
   auto state = std::make_shared<RoutineState>();
   state->root = routine.release();
-  state->root.promise().state = state;
+  state->root.promise().state = state.get();
   state->leaf = state->root;
   state->owner = owner;
   state->name = std::move(name);

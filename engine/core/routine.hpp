@@ -26,7 +26,7 @@ struct RoutineState;
 class Routine {
  public:
   struct promise_type {
-    std::shared_ptr<RoutineState> state;    // shared by a routine and everything it awaits
+    RoutineState* state = nullptr;  // owned by the scheduler; shared with every awaited routine
     std::coroutine_handle<> parent;          // routine that awaits this one
     std::exception_ptr error;
 
