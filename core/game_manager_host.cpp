@@ -2,13 +2,12 @@
 
 #include "core/content_loader.hpp"
 #include "engine/core/app.hpp"
+#include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
 
 namespace golf {
 
-GameManagerHost::GameManagerHost(Settings settings) : settings_(std::move(settings)) {
-  wantsUpdate = false;
-}
+GameManagerHost::GameManagerHost(Settings settings) : settings_(std::move(settings)) {}
 
 GameManagerHost::GameManagerHost() : GameManagerHost(Settings{}) {}
 
@@ -31,7 +30,9 @@ void GameManagerHost::Awake() {
   GameManagerHooks hooks = settings_.hooks;
   hooks.createServices = [this] { CreateServices(); };
   hooks.startConnectivityCheck = [this] {
-    if (settings_.connectivityCheck) StartRoutine(CheckConnectivity(), "CheckConnectivity");
+    if (!settings_.connectivityCheck) return;
+    checkingConnectivity_ = true;
+    settings_.connectivityCheck();
   };
   prefs_ = std::make_unique<EnginePreferences>(app.prefs());
   manager_ = std::make_unique<GameManagerGod>(content ? std::move(*content.value) : GameContent{},
@@ -49,11 +50,13 @@ void GameManagerHost::CreateServices() {
   }
 }
 
-engine::Routine GameManagerHost::CheckConnectivity() {
-  for (;;) {
-    settings_.connectivityCheck();
-    co_await engine::RealSeconds(kConnectivityPeriod);
-  }
+// Counted in real time so that a paused game still notices the network coming back.
+void GameManagerHost::Update() {
+  if (!checkingConnectivity_) return;
+  sinceConnectivityCheck_ += engine::Time::unscaledDeltaTime();
+  if (sinceConnectivityCheck_ < kConnectivityPeriod) return;
+  sinceConnectivityCheck_ -= kConnectivityPeriod;
+  settings_.connectivityCheck();
 }
 
 }  // namespace golf

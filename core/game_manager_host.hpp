@@ -33,18 +33,20 @@ class GameManagerHost : public engine::Component {
   ~GameManagerHost() override;
 
   void Awake() override;
+  void Update() override;
 
   // Null on a copy that stood down.
   GameManagerGod* manager() const { return manager_.get(); }
 
  private:
   void CreateServices();
-  engine::Routine CheckConnectivity();
 
   Settings settings_;
   std::unique_ptr<EnginePreferences> prefs_;
   EngineLogSink log_;
   std::unique_ptr<GameManagerGod> manager_;
+  bool checkingConnectivity_ = false;
+  double sinceConnectivityCheck_ = 0;  // real seconds
 };
 
 }  // namespace golf
