@@ -78,6 +78,8 @@ class Collider2D : public Component {
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
   /// Forgets the shapes without touching Box2D (their body is already gone).
   void DropFixtures();
+  /// The Rigidbody2D this collider belongs to: on its object or the nearest parent with one.
+  Rigidbody2D* FindRigidbody() const;
   /// Order of creation in the world; ties in queries go to the older collider.
   uint64_t serial() const { return serial_; }
 
@@ -105,6 +107,7 @@ class Collider2D : public Component {
   void CreateFixtures();
   void DestroyFixtures();
   b2Body* OwnStaticBody();
+  bool Dying() const;
 
   bool isTrigger_ = false;
   Vector2 offset_;
@@ -116,6 +119,7 @@ class Collider2D : public Component {
   std::weak_ptr<int> worldAlive_;
   PhysicsWorld* world_ = nullptr;
   uint64_t serial_ = 0;
+  bool enabledHook_ = false;  // between OnEnable and OnDisable
 };
 
 class CircleCollider2D : public Collider2D {

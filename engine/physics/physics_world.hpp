@@ -76,6 +76,9 @@ class PhysicsWorld : public SceneService {
   /// Re-applies the layer matrix to a collider's shapes.
   void ApplyFilter(Collider2D& collider) const;
   uint64_t NextSerial() { return ++serial_; }
+  /// Delivers contacts that ended outside a step (a collider going away) now, while both
+  /// colliders still exist; no stays.
+  void DispatchNow();
   /// Queues a MovePosition for the next step.
   void QueueMove(b2Body* body, Vector2 target);
   /// Reads the transform of a tracked body into the body now.
@@ -87,7 +90,7 @@ class PhysicsWorld : public SceneService {
   void PushTransforms(float dt);
   void PullTransforms();
   void SweepBullets();
-  void Dispatch();
+  void Dispatch(bool afterStep);
   void RefilterAll();
 
   Scene& scene_;
@@ -98,6 +101,7 @@ class PhysicsWorld : public SceneService {
   uint64_t serial_ = 0;
   long steps_ = 0;
   bool stepping_ = false;
+  bool dispatching_ = false;
 };
 
 /// Steps the physics worlds of the persistent and the active scene once per fixed step.

@@ -58,8 +58,9 @@ class Rigidbody2D : public Component {
   /// Degrees, counter-clockwise.
   float rotation() const;
   void SetRotation(float degrees);
-  /// Moves the body to `p` during the next step, sweeping what lies between (kinematic
-  /// movers, pushers); the velocity it had before is kept afterwards.
+  /// Moves the body to `p` during the next step, pushing what lies between (kinematic
+  /// movers); the velocity it had before is kept afterwards. A move longer than Box2D allows in
+  /// one step (2 units) jumps instead.
   void MovePosition(Vector2 p);
 
   void AddForce(Vector2 force, ForceMode2D mode = ForceMode2D::Force);
@@ -102,7 +103,6 @@ class Rigidbody2D : public Component {
  private:
   friend class PhysicsWorld;
   void DestroyBody();
-  void ApplySettings();
 
   RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;
   float linearDrag_ = 0;

@@ -1,0 +1,402 @@
+#include "engine/physics/collider2d.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/box2d_convert.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+
+namespace engine {
+
+namespace {
+
+// Box2D welds points closer than half a linear slop; keep well clear of that.
+constexpr float kMinEdge = 2.0f * b2_linearSlop;
+
+float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+
+float SignedArea(const std::vector<Vector2>& pts) {
+  float a = 0;
+  for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);
+  return a * 0.5f;
+}
+
+bool IsConvex(const std::vector<Vector2>& pts) {
+  // Counter-clockwise input: every turn must be to the left (or straight).
+  size_t n = pts.size();
+  for (size_t i = 0; i < n; ++i) {
+    Vector2 a = pts[i], b = pts[(i + 1) % n], c = pts[(i + 2) % n];
+    if (Cross(b - a, c - b) < -1e-7f) return false;
+  }
+  return true;
+}
+
+// Drops repeated points (and a closing point equal to the first).
+std::vector<Vector2> Clean(const std::vector<Vector2>& in) {
+  std::vector<Vector2> out;
+  for (Vector2 p : in)
+    if (out.empty() || Vector2::Distance(out.back(), p) > kMinEdge) out.push_back(p);
+  while (out.size() > 1 && Vector2::Distance(out.front(), out.back()) <= kMinEdge) out.pop_back();
+  return out;
+}
+
+bool PointInTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
+  return Cross(b - a, p - a) >= 0 && Cross(c - b, p - b) >= 0 && Cross(a - c, p - c) >= 0;
+}
+
+// Ear clipping of a simple counter-clockwise polygon into triangles.
+std::vector<std::array<Vector2, 3>> Triangulate(std::vector<Vector2> pts) {
+  std::vector<std::array<Vector2, 3>> tris;
+  size_t guard = pts.size() * pts.size() + 8;
+  while (pts.size() > 3 && guard-- > 0) {
+    size_t n = pts.size();
+    bool clipped = false;
+    for (size_t i = 0; i < n; ++i) {
+      Vector2 a = pts[(i + n - 1) % n], b = pts[i], c = pts[(i + 1) % n];
+      if (Cross(b - a, c - b) <= 1e-9f) continue;  // reflex or flat corner
+      bool empty = true;
+      for (size_t j = 0; j < n && empty; ++j) {
+        if (j == i || j == (i + n - 1) % n || j == (i + 1) % n) continue;
+        if (PointInTriangle(pts[j], a, b, c)) empty = false;
+      }
+      if (!empty) continue;
+      tris.push_back({a, b, c});
+      pts.erase(pts.begin() + static_cast<long>(i));
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;  // not a simple polygon; keep what was cut
+  }
+  if (pts.size() == 3) tris.push_back({pts[0], pts[1], pts[2]});
+  return tris;
+}
+
+// A convex polygon of any size as Box2D polygons of at most eight vertices (a fan).
+template <class Add>
+void AddConvex(const std::vector<Vector2>& pts, Add add) {
+  if (pts.size() <= static_cast<size_t>(b2_maxPolygonVertices)) {
+    add(pts);
+    return;
+  }
+  size_t start = 1;
+  while (start + 1 < pts.size()) {
+    std::vector<Vector2> piece{pts[0]};
+    size_t end = std::min(pts.size() - 1, start + b2_maxPolygonVertices - 2);
+    for (size_t i = start; i <= end; ++i) piece.push_back(pts[i]);
+    add(piece);
+    start = end;
+  }
+}
+
+bool AddPolygon(const std::vector<Vector2>& pts, float radius,
+                const std::function<void(const b2Shape&)>& sink) {
+  if (pts.size() < 3) return false;
+  if (std::fabs(SignedArea(pts)) < 1e-6f) return false;
+  b2Vec2 v[b2_maxPolygonVertices];
+  int n = 0;
+  for (Vector2 p : pts) v[n++] = ToB2(p);
+  // Box2D quietly makes a unit box when the hull fails: refuse points it would weld.
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if (b2DistanceSquared(v[i], v[j]) <= kMinEdge * kMinEdge) return false;
+  b2PolygonShape poly;
+  poly.Set(v, n);
+  if (radius > 0) poly.m_radius = radius;
+  sink(poly);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Collider2D
+
+Collider2D::Collider2D() { wantsUpdate = false; }
+
+Collider2D::~Collider2D() {
+  if (!worldAlive_.expired()) {
+    DestroyFixtures();
+    if (ownBody_) world_->DestroyBody(ownBody_);
+  }
+}
+
+Rigidbody2D* Collider2D::FindRigidbody() const {
+  return gameObject().GetComponentInParent<Rigidbody2D>();
+}
+
+bool Collider2D::Dying() const {
+  if (gameObject().destroyed()) return true;
+  for (Collider2D* c : gameObject().GetComponents<Collider2D>())
+    if (c == this) return false;
+  return true;
+}
+
+void Collider2D::SetTrigger(bool value) {
+  if (isTrigger_ == value) return;
+  isTrigger_ = value;
+  ShapeChanged();
+}
+
+void Collider2D::SetOffset(Vector2 value) {
+  if (offset_ == value) return;
+  offset_ = value;
+  ShapeChanged();
+}
+
+void Collider2D::SetMaterial(PhysicsMaterial2D material) {
+  material_ = material;
+  for (b2Fixture* f : fixtures_) {
+    f->SetFriction(material.friction);
+    f->SetRestitution(material.bounciness);
+  }
+}
+
+void Collider2D::SetDensity(float value) {
+  density_ = std::max(0.0f, value);
+  ShapeChanged();
+}
+
+void Collider2D::ShapeChanged() {
+  if (!fixtures_.empty() || isActiveAndEnabled()) Refresh();
+}
+
+void Collider2D::Refresh() {
+  DestroyFixtures();
+  if (enabledHook_ && isActiveAndEnabled()) CreateFixtures();
+}
+
+void Collider2D::OnEnable() {
+  enabledHook_ = true;
+  CreateFixtures();
+}
+
+void Collider2D::OnDisable() {
+  enabledHook_ = false;
+  DestroyFixtures();
+}
+
+void Collider2D::OnDestroy() {
+  enabledHook_ = false;
+  DestroyFixtures();
+}
+
+void Collider2D::DropFixtures() {
+  fixtures_.clear();
+  rigidbody_ = nullptr;
+}
+
+b2Body* Collider2D::OwnStaticBody() {
+  if (ownBody_) return ownBody_;
+  b2BodyDef def;
+  def.type = b2_staticBody;
+  Vector3 p = transform().position();
+  def.position.Set(p.x, p.y);
+  def.angle = transform().rotation() * kDeg2Rad;
+  ownBody_ = world_->box2d().CreateBody(&def);
+  world_->TrackBody(ownBody_, transform(), nullptr);
+  return ownBody_;
+}
+
+void Collider2D::CreateFixtures() {
+  if (!fixtures_.empty()) return;
+  world_ = &PhysicsWorld::Of(gameObject());
+  worldAlive_ = world_->alive();
+  if (serial_ == 0) serial_ = world_->NextSerial();
+
+  Rigidbody2D* rb = FindRigidbody();
+  b2Body* body = nullptr;
+  const Transform* bodyTransform = nullptr;
+  if (rb) {
+    body = rb->EnsureBody();
+    bodyTransform = &rb->transform();
+    if (ownBody_) {
+      world_->DestroyBody(ownBody_);
+      ownBody_ = nullptr;
+    }
+  } else {
+    body = OwnStaticBody();
+    bodyTransform = &transform();
+  }
+
+  // Collider space → world → body space.
+  Vector3 bp3 = bodyTransform->position();
+  Vector2 bodyPos{bp3.x, bp3.y};
+  float bodyRot = bodyTransform->rotation() * kDeg2Rad;
+  float c = std::cos(-bodyRot), s = std::sin(-bodyRot);
+  auto toBody = [&](Vector2 world) {
+    Vector2 d = world - bodyPos;
+    return Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
+  };
+  BodySpace space;
+  space.origin = toBody(transform().TransformPoint({0, 0}));
+  space.axisX = toBody(transform().TransformPoint({1, 0})) - space.origin;
+  space.axisY = toBody(transform().TransformPoint({0, 1})) - space.origin;
+  space.radiusScale = std::max(space.axisX.Magnitude(), space.axisY.Magnitude());
+
+  struct Sink : ShapeSink {
+    Collider2D* self = nullptr;
+    b2Body* body = nullptr;
+    void Add(const b2Shape& shape) override {
+      b2FixtureDef def;
+      def.shape = &shape;
+      def.friction = self->material_.friction;
+      def.restitution = self->material_.bounciness;
+      def.restitutionThreshold = self->world_->velocityThreshold;
+      def.density = self->density_;
+      def.isSensor = self->isTrigger_;
+      def.userData.pointer = reinterpret_cast<uintptr_t>(self);
+      self->fixtures_.push_back(body->CreateFixture(&def));
+    }
+  } sink;
+  sink.self = this;
+  sink.body = body;
+  BuildShapes(space, sink);
+  world_->ApplyFilter(*this);
+  if (rb) {
+    rigidbody_ = rb;
+    rb->AttachCollider(this);
+    rb->ApplyMass();
+  }
+}
+
+void Collider2D::DestroyFixtures() {
+  if (worldAlive_.expired()) {
+    fixtures_.clear();
+    ownBody_ = nullptr;
+    rigidbody_ = nullptr;
+    return;
+  }
+  for (b2Fixture* f : fixtures_) world_->DestroyFixture(f);
+  fixtures_.clear();
+  if (ownBody_) {
+    world_->DestroyBody(ownBody_);
+    ownBody_ = nullptr;
+  }
+  if (rigidbody_) {
+    rigidbody_->DetachCollider(this);
+    rigidbody_->ApplyMass();
+    rigidbody_ = nullptr;
+  }
+  // A collider on its way out still exists during its hooks: deliver its exits now.
+  if (Dying()) world_->DispatchNow();
+}
+
+Bounds2D Collider2D::bounds() const {
+  Vector3 p = transform().position();
+  Bounds2D b{{p.x, p.y}, {p.x, p.y}};
+  bool first = true;
+  for (const b2Fixture* f : fixtures_) {
+    const b2Shape* shape = f->GetShape();
+    for (int32 i = 0; i < shape->GetChildCount(); ++i) {
+      b2AABB box;
+      shape->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
+      if (first) {
+        b = {FromB2(box.lowerBound), FromB2(box.upperBound)};
+        first = false;
+      } else {
+        b.min = {std::min(b.min.x, box.lowerBound.x), std::min(b.min.y, box.lowerBound.y)};
+        b.max = {std::max(b.max.x, box.upperBound.x), std::max(b.max.y, box.upperBound.y)};
+      }
+    }
+  }
+  return b;
+}
+
+bool Collider2D::OverlapPoint(Vector2 point) const {
+  for (const b2Fixture* f : fixtures_)
+    if (f->TestPoint(ToB2(point))) return true;
+  return false;
+}
+
+bool Collider2D::IsTouching(const Collider2D& other) const {
+  for (const b2Fixture* f : fixtures_) {
+    for (const b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next) {
+      const b2Contact* contact = e->contact;
+      if (!contact->IsTouching()) continue;
+      const b2Fixture* a = contact->GetFixtureA();
+      const b2Fixture* b = contact->GetFixtureB();
+      if ((a == f && ColliderOf(b) == &other) || (b == f && ColliderOf(a) == &other))
+        return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- shapes
+
+void CircleCollider2D::SetRadius(float r) {
+  radius_ = std::max(r, 0.0f);
+  ShapeChanged();
+}
+
+void CircleCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) const {
+  float r = radius_ * space.radiusScale;
+  if (r <= kMinEdge) return;
+  b2CircleShape circle;
+  circle.m_p = ToB2(space.Map(offset()));
+  circle.m_radius = r;
+  sink.Add(circle);
+}
+
+void BoxCollider2D::SetSize(Vector2 s) {
+  size_ = {std::max(s.x, 0.0f), std::max(s.y, 0.0f)};
+  ShapeChanged();
+}
+
+void BoxCollider2D::SetEdgeRadius(float r) {
+  edgeRadius_ = std::max(r, 0.0f);
+  ShapeChanged();
+}
+
+void BoxCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) const {
+  Vector2 h = size_ * 0.5f, o = offset();
+  std::vector<Vector2> pts{space.Map(o + Vector2{-h.x, -h.y}), space.Map(o + Vector2{h.x, -h.y}),
+                           space.Map(o + Vector2{h.x, h.y}), space.Map(o + Vector2{-h.x, h.y})};
+  AddPolygon(pts, edgeRadius_ * space.radiusScale, [&](const b2Shape& s) { sink.Add(s); });
+}
+
+void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
+  points_ = std::move(points);
+  ShapeChanged();
+}
+
+void PolygonCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) const {
+  std::vector<Vector2> pts;
+  for (Vector2 p : points_) pts.push_back(space.Map(offset() + p));
+  pts = Clean(pts);
+  if (pts.size() < 3) return;
+  if (SignedArea(pts) < 0) std::reverse(pts.begin(), pts.end());
+  auto add = [&](const std::vector<Vector2>& piece) {
+    AddPolygon(piece, 0, [&](const b2Shape& s) { sink.Add(s); });
+  };
+  if (IsConvex(pts)) {
+    AddConvex(pts, add);
+    return;
+  }
+  for (auto& t : Triangulate(pts)) add({t[0], t[1], t[2]});
+}
+
+void EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
+  points_ = std::move(points);
+  ShapeChanged();
+}
+
+void EdgeCollider2D::SetLoop(bool value) {
+  loop_ = value;
+  ShapeChanged();
+}
+
+void EdgeCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) const {
+  std::vector<Vector2> pts;
+  for (Vector2 p : points_) pts.push_back(space.Map(offset() + p));
+  pts = Clean(pts);
+  if (pts.size() < 2) return;
+  size_t count = loop_ && pts.size() > 2 ? pts.size() : pts.size() - 1;
+  for (size_t i = 0; i < count; ++i) {
+    b2EdgeShape edge;
+    edge.SetTwoSided(ToB2(pts[i]), ToB2(pts[(i + 1) % pts.size()]));
+    sink.Add(edge);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,673 @@
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/app.hpp"
+#include "engine/physics/box2d_convert.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/collision2d.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+
+namespace engine {
+
+namespace {
+
+// A contact event as Box2D reported it, kept until the step is over.
+struct ContactEvent {
+  bool begin = true;
+  bool sensor = false;
+  Weak<Collider2D> a;
+  Weak<Collider2D> b;
+  // Solid contacts only: the manifold and the approach speed when the contact began.
+  std::vector<Vector2> points;
+  std::vector<float> separations;
+  Vector2 normal;  // from a to b
+  Vector2 velocityA;
+  Vector2 velocityB;
+};
+
+// A pair of colliders that touch; counted over their Box2D shapes so that a ball moving from
+// one box of a wall onto the next does not enter twice.
+struct TouchingPair {
+  Weak<Collider2D> a;
+  Weak<Collider2D> b;
+  uint64_t serialA = 0;
+  uint64_t serialB = 0;
+  bool sensor = false;
+  int count = 0;
+  // Per-step bookkeeping.
+  int startCount = 0;
+  bool enteredThisStep = false;
+  bool hasBegin = false;
+  ContactEvent firstBegin;
+};
+
+struct BodyRecord {
+  b2Body* body = nullptr;
+  Transform* transform = nullptr;
+  Rigidbody2D* rigidbody = nullptr;
+  Vector2 lastPosition;
+  float lastRotation = 0;
+  bool synced = false;
+  bool hasMove = false;
+  Vector2 moveTarget;
+  bool restoreVelocity = false;
+  Vector2 savedVelocity;
+  b2Transform preStep;
+};
+
+Vector2 WorldPos(const Transform& t) {
+  Vector3 p = t.position();
+  return {p.x, p.y};
+}
+
+bool IsAlive(Collider2D* c) {
+  if (!c || c->gameObject().destroyed()) return false;
+  for (Collider2D* own : c->gameObject().GetComponents<Collider2D>())
+    if (own == c) return true;
+  return false;  // destroyed component waiting for the end of the frame
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl : public b2ContactListener {
+  PhysicsWorld* owner = nullptr;
+  std::vector<ContactEvent> events;
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<TouchingPair> pairs;  // in order of first touch
+
+  void Record(b2Contact* contact, bool begin) {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* ca = ColliderOf(fa);
+    Collider2D* cb = ColliderOf(fb);
+    if (!ca || !cb) return;
+    ContactEvent e;
+    e.begin = begin;
+    e.sensor = fa->IsSensor() || fb->IsSensor();
+    e.a = ca;
+    e.b = cb;
+    if (begin && !e.sensor) {
+      b2WorldManifold wm;
+      contact->GetWorldManifold(&wm);
+      int n = contact->GetManifold()->pointCount;
+      for (int i = 0; i < n; ++i) {
+        e.points.push_back(FromB2(wm.points[i]));
+        e.separations.push_back(wm.separations[i]);
+      }
+      e.normal = FromB2(wm.normal);
+      e.velocityA = FromB2(fa->GetBody()->GetLinearVelocity());
+      e.velocityB = FromB2(fb->GetBody()->GetLinearVelocity());
+    }
+    events.push_back(std::move(e));
+  }
+  void BeginContact(b2Contact* contact) override { Record(contact, true); }
+  void EndContact(b2Contact* contact) override { Record(contact, false); }
+
+  BodyRecord* Find(b2Body* body) {
+    return reinterpret_cast<BodyRecord*>(body->GetUserData().pointer);
+  }
+};
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      impl_(std::make_unique<Impl>()) {
+  impl_->owner = this;
+  world_->SetContactListener(impl_.get());
+  matrix_.fill(0xFFFFu);
+  if (App* app = App::Current()) app->GetSystem<PhysicsSystem>();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  alive_.reset();  // components still holding bodies see the world gone
+  world_->SetContactListener(nullptr);
+  for (auto& r : impl_->bodies) r->body->GetUserData().pointer = 0;
+  world_.reset();
+}
+
+PhysicsWorld& PhysicsWorld::Of(const GameObject& object) {
+  return object.scene().Service<PhysicsWorld>();
+}
+
+PhysicsWorld* PhysicsWorld::Active() {
+  App* app = App::Current();
+  return app ? &app->activeScene().Service<PhysicsWorld>() : nullptr;
+}
+
+int PhysicsWorld::bodyCount() const { return world_->GetBodyCount(); }
+
+int PhysicsWorld::shapeCount() const {
+  int n = 0;
+  for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++n;
+  return n;
+}
+
+void PhysicsWorld::TrackBody(b2Body* body, Transform& transform, Rigidbody2D* rigidbody) {
+  auto rec = std::make_unique<BodyRecord>();
+  rec->body = body;
+  rec->transform = &transform;
+  rec->rigidbody = rigidbody;
+  rec->lastPosition = FromB2(body->GetPosition());
+  rec->lastRotation = body->GetAngle() * kRad2Deg;
+  rec->synced = true;
+  body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec.get());
+  impl_->bodies.push_back(std::move(rec));
+}
+
+void PhysicsWorld::UntrackBody(b2Body* body) {
+  std::erase_if(impl_->bodies, [body](auto& r) { return r->body == body; });
+  body->GetUserData().pointer = 0;
+}
+
+void PhysicsWorld::DestroyBody(b2Body* body) {
+  if (!body) return;
+  UntrackBody(body);
+  world_->DestroyBody(body);
+}
+
+void PhysicsWorld::DestroyFixture(b2Fixture* fixture) {
+  if (fixture) fixture->GetBody()->DestroyFixture(fixture);
+}
+
+void PhysicsWorld::QueueMove(b2Body* body, Vector2 target) {
+  if (BodyRecord* r = impl_->Find(body)) {
+    r->hasMove = true;
+    r->moveTarget = target;
+  }
+}
+
+void PhysicsWorld::SyncBodyFromTransform(b2Body* body) {
+  BodyRecord* r = impl_->Find(body);
+  if (!r) return;
+  Vector2 p = WorldPos(*r->transform);
+  float rot = r->transform->rotation();
+  body->SetTransform(ToB2(p), rot * kDeg2Rad);
+  r->lastPosition = p;
+  r->lastRotation = rot;
+}
+
+// ---------------------------------------------------------------- layers
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return;
+  auto set = [&](int row, int col) {
+    if (ignore)
+      matrix_[static_cast<size_t>(row)] &= static_cast<uint16_t>(~(1u << col));
+    else
+      matrix_[static_cast<size_t>(row)] |= static_cast<uint16_t>(1u << col);
+  };
+  set(a, b);
+  set(b, a);
+  RefilterAll();
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return false;
+  return (matrix_[static_cast<size_t>(a)] & (1u << b)) == 0;
+}
+
+LayerMask PhysicsWorld::CollisionMask(int layer) const {
+  if (layer < 0 || layer >= kLayerCount) layer = 0;
+  return LayerMask(matrix_[static_cast<size_t>(layer)]);
+}
+
+namespace {
+int LayerOf(const Collider2D& c) {
+  int l = c.gameObject().layer;
+  return l >= 0 && l < kLayerCount ? l : 0;
+}
+}  // namespace
+
+void PhysicsWorld::ApplyFilter(Collider2D& collider) const {
+  int layer = LayerOf(collider);
+  b2Filter filter;
+  filter.categoryBits = static_cast<uint16_t>(1u << layer);
+  filter.maskBits = matrix_[static_cast<size_t>(layer)];
+  for (b2Fixture* f : collider.fixtures()) {
+    const b2Filter& cur = f->GetFilterData();
+    if (cur.categoryBits != filter.categoryBits || cur.maskBits != filter.maskBits)
+      f->SetFilterData(filter);
+  }
+}
+
+void PhysicsWorld::RefilterAll() {
+  // Layers are plain fields on objects; a changed layer is picked up here, once per step.
+  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (Collider2D* c = ColliderOf(f)) {
+        int layer = LayerOf(*c);
+        uint16_t cat = static_cast<uint16_t>(1u << layer);
+        uint16_t mask = matrix_[static_cast<size_t>(layer)];
+        const b2Filter& cur = f->GetFilterData();
+        if (cur.categoryBits != cat || cur.maskBits != mask) {
+          b2Filter nf = cur;
+          nf.categoryBits = cat;
+          nf.maskBits = mask;
+          f->SetFilterData(nf);
+        }
+      }
+}
+
+// ---------------------------------------------------------------- stepping
+
+void PhysicsWorld::PushTransforms(float dt) {
+  for (auto& rp : impl_->bodies) {
+    BodyRecord& r = *rp;
+    Vector2 p = WorldPos(*r.transform);
+    float rot = r.transform->rotation();
+    if (p != r.lastPosition || rot != r.lastRotation) {
+      r.body->SetTransform(ToB2(p), rot * kDeg2Rad);
+      r.body->SetAwake(true);
+      r.lastPosition = p;
+      r.lastRotation = rot;
+    }
+    if (r.hasMove) {
+      r.hasMove = false;
+      Vector2 delta = r.moveTarget - FromB2(r.body->GetPosition());
+      // Box2D moves a body at most b2_maxTranslation per step; farther moves jump.
+      bool sweep = delta.SqrMagnitude() < b2_maxTranslationSquared * 0.81f;
+      if (r.body->GetType() != b2_staticBody && dt > 0 && sweep) {
+        r.savedVelocity = FromB2(r.body->GetLinearVelocity());
+        r.restoreVelocity = true;
+        Vector2 v = delta / dt;
+        r.body->SetLinearVelocity(ToB2(v));
+        r.body->SetAwake(true);
+      } else {
+        r.body->SetTransform(ToB2(r.moveTarget), r.body->GetAngle());
+        Vector3 old = r.transform->position();
+        r.transform->SetPosition({r.moveTarget.x, r.moveTarget.y, old.z});
+        r.lastPosition = WorldPos(*r.transform);
+      }
+    }
+    r.preStep = r.body->GetTransform();
+  }
+}
+
+void PhysicsWorld::PullTransforms() {
+  for (auto& rp : impl_->bodies) {
+    BodyRecord& r = *rp;
+    if (r.restoreVelocity) {
+      r.body->SetLinearVelocity(ToB2(r.savedVelocity));
+      r.restoreVelocity = false;
+    }
+    if (r.body->GetType() == b2_staticBody) continue;
+    Vector2 p = FromB2(r.body->GetPosition());
+    float rot = r.body->GetAngle() * kRad2Deg;
+    const b2Transform& before = r.preStep;
+    if (p.x == before.p.x && p.y == before.p.y && r.body->GetAngle() == before.q.GetAngle())
+      continue;
+    Vector3 old = r.transform->position();
+    r.transform->SetPosition({p.x, p.y, old.z});
+    r.transform->SetRotation(rot);
+    // Keep what the transform reads back: with a parent the round trip may round.
+    r.lastPosition = WorldPos(*r.transform);
+    r.lastRotation = r.transform->rotation();
+  }
+}
+
+void PhysicsWorld::SweepBullets() {
+  // Box2D's continuous collision ignores sensors: a bullet may pass a small trigger between two
+  // steps. Cast each bullet's shapes along its step and report the triggers it crossed that it
+  // touched neither before nor after the step (those Box2D reports itself).
+  for (auto& rp : impl_->bodies) {
+    BodyRecord& r = *rp;
+    b2Body* body = r.body;
+    if (!body->IsBullet() || body->GetType() != b2_dynamicBody || !body->IsEnabled()) continue;
+    const b2Transform xf0 = r.preStep;
+    const b2Transform xf1 = body->GetTransform();
+    b2Vec2 travel = xf1.p - xf0.p;
+    if (travel.LengthSquared() < 1e-12f) continue;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      const b2Shape* shape = f->GetShape();
+      for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+        b2AABB a0, a1, box;
+        shape->ComputeAABB(&a0, xf0, child);
+        shape->ComputeAABB(&a1, xf1, child);
+        box.Combine(a0, a1);
+        struct Query : b2QueryCallback {
+          std::vector<b2Fixture*> found;
+          bool ReportFixture(b2Fixture* g) override {
+            if (g->IsSensor()) found.push_back(g);
+            return true;
+          }
+        } query;
+        world_->QueryAABB(&query, box);
+        b2DistanceProxy mover;
+        mover.Set(shape, child);
+        for (b2Fixture* g : query.found) {
+          b2Body* other = g->GetBody();
+          if (other == body || !other->IsEnabled()) continue;
+          const b2Filter& fa = f->GetFilterData();
+          const b2Filter& fb = g->GetFilterData();
+          if ((fa.maskBits & fb.categoryBits) == 0 || (fb.maskBits & fa.categoryBits) == 0)
+            continue;
+          const b2Shape* target = g->GetShape();
+          const b2Transform& xfo = other->GetTransform();
+          for (int32 gc = 0; gc < target->GetChildCount(); ++gc) {
+            if (b2TestOverlap(shape, child, target, gc, xf0, xfo)) continue;
+            if (b2TestOverlap(shape, child, target, gc, xf1, xfo)) continue;
+            b2ShapeCastInput in;
+            in.proxyA.Set(target, gc);
+            in.proxyB = mover;
+            in.transformA = xfo;
+            in.transformB = xf0;
+            in.translationB = travel;
+            b2ShapeCastOutput out;
+            if (!b2ShapeCast(&out, &in) || out.lambda > 1.0f) continue;
+            ContactEvent begin;
+            begin.begin = true;
+            begin.sensor = true;
+            begin.a = ColliderOf(f);
+            begin.b = ColliderOf(g);
+            ContactEvent end = begin;
+            end.begin = false;
+            impl_->events.push_back(std::move(begin));
+            impl_->events.push_back(std::move(end));
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  RefilterAll();
+  PushTransforms(dt);
+  stepping_ = true;
+  world_->Step(dt, velocityIterations, positionIterations);
+  stepping_ = false;
+  SweepBullets();
+  PullTransforms();
+  ++steps_;
+  Dispatch(true);
+}
+
+void PhysicsWorld::DispatchNow() {
+  if (!stepping_) Dispatch(false);
+}
+
+// ---------------------------------------------------------------- dispatch
+
+namespace {
+
+// The components that hear about a collider's contacts: those on its object and, when its
+// body sits on a parent, those on the body's object.
+std::vector<Component*> Receivers(Collider2D& c) {
+  std::vector<Component*> out;
+  GameObject& go = c.gameObject();
+  if (!go.activeInHierarchy()) return out;
+  for (Component* comp : go.GetComponents<Component>()) out.push_back(comp);
+  if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &go)
+    for (Component* comp : rb->gameObject().GetComponents<Component>()) out.push_back(comp);
+  return out;
+}
+
+Collision2D MakeCollision(const ContactEvent& e, Collider2D& self, Collider2D& other,
+                          bool selfIsA) {
+  Collision2D c;
+  c.collider = &other;
+  c.otherCollider = &self;
+  c.rigidbody = other.attachedRigidbody();
+  c.otherRigidbody = self.attachedRigidbody();
+  c.gameObject = &other.gameObject();
+  c.transform = &other.transform();
+  Vector2 vSelf = selfIsA ? e.velocityA : e.velocityB;
+  Vector2 vOther = selfIsA ? e.velocityB : e.velocityA;
+  c.relativeVelocity = vSelf - vOther;
+  Vector2 n = selfIsA ? -e.normal : e.normal;  // Box2D's normal points from A to B
+  for (size_t i = 0; i < e.points.size(); ++i) {
+    ContactPoint2D p;
+    p.point = e.points[i];
+    p.normal = n;
+    p.separation = e.separations[i];
+    p.otherCollider = &self;
+    p.collider = &other;
+    c.contacts.push_back(p);
+  }
+  return c;
+}
+
+}  // namespace
+
+void PhysicsWorld::Dispatch(bool afterStep) {
+  if (dispatching_) return;  // a callback ended contacts: they go out with the next dispatch
+  dispatching_ = true;
+  auto& pairs = impl_->pairs;
+  // A collider freed before its end was delivered can never exit; forget its pairs.
+  std::erase_if(pairs, [](const TouchingPair& p) { return !p.a.get() || !p.b.get(); });
+  for (auto& p : pairs) {
+    p.startCount = p.count;
+    p.enteredThisStep = false;
+    p.hasBegin = false;
+  }
+  auto events = std::move(impl_->events);
+  impl_->events.clear();
+
+  // Count shape contacts per collider pair, in the order Box2D reported them.
+  for (auto& e : events) {
+    Collider2D* a = e.a.get();
+    Collider2D* b = e.b.get();
+    if (!a || !b) continue;
+    uint64_t sa = a->serial(), sb = b->serial();
+    bool swap = sb < sa;
+    if (swap) std::swap(sa, sb);
+    auto it = std::find_if(pairs.begin(), pairs.end(), [&](const TouchingPair& p) {
+      return p.serialA == sa && p.serialB == sb && p.sensor == e.sensor;
+    });
+    if (it == pairs.end()) {
+      if (!e.begin) continue;  // an end for a pair never seen (already dropped)
+      TouchingPair p;
+      p.a = swap ? e.b : e.a;
+      p.b = swap ? e.a : e.b;
+      p.serialA = sa;
+      p.serialB = sb;
+      p.sensor = e.sensor;
+      pairs.push_back(std::move(p));
+      it = std::prev(pairs.end());
+    }
+    if (e.begin) {
+      ++it->count;
+      if (it->startCount == 0 && !it->hasBegin) {
+        it->hasBegin = true;
+        it->firstBegin = e;
+        // Keep the event in the pair's order (a, b).
+        if (swap) {
+          std::swap(it->firstBegin.a, it->firstBegin.b);
+          std::swap(it->firstBegin.velocityA, it->firstBegin.velocityB);
+          it->firstBegin.normal = -it->firstBegin.normal;
+        }
+      }
+    } else {
+      it->count = std::max(0, it->count - 1);
+    }
+  }
+
+  // Enter / exit per pair; a list copy so callbacks may add contacts freely.
+  struct Call {
+    enum Kind { Enter, Exit, Stay, Collide } kind;
+    size_t pair;
+  };
+  std::vector<Call> calls;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    TouchingPair& p = pairs[i];
+    if (p.startCount == 0 && p.hasBegin) {
+      calls.push_back({p.sensor ? Call::Enter : Call::Collide, i});
+      if (p.sensor && p.count == 0) calls.push_back({Call::Exit, i});
+    } else if (p.startCount > 0 && p.count == 0) {
+      if (p.sensor) calls.push_back({Call::Exit, i});
+    } else if (afterStep && p.startCount > 0 && p.count > 0 && p.sensor) {
+      calls.push_back({Call::Stay, i});
+    }
+  }
+  // Copy what the calls need before running any callback (they may end more contacts).
+  std::vector<TouchingPair> snapshot = pairs;
+  std::erase_if(pairs, [](const TouchingPair& p) { return p.count == 0; });
+
+  for (const Call& call : calls) {
+    const TouchingPair& p = snapshot[call.pair];
+    Collider2D* a = p.a.get();
+    Collider2D* b = p.b.get();
+    if (!a || !b) continue;
+    bool aliveA = IsAlive(a), aliveB = IsAlive(b);
+    auto deliver = [&](Collider2D& self, Collider2D& other, bool selfIsA) {
+      for (Component* r : Receivers(self)) {
+        switch (call.kind) {
+          case Call::Enter: r->OnTriggerEnter2D(other); break;
+          case Call::Exit: r->OnTriggerExit2D(other); break;
+          case Call::Stay: r->OnTriggerStay2D(other); break;
+          case Call::Collide: {
+            Collision2D c = MakeCollision(p.firstBegin, self, other, selfIsA);
+            r->OnCollisionEnter2D(c);
+            break;
+          }
+        }
+      }
+    };
+    if (aliveA) deliver(*a, *b, true);
+    if (aliveB && p.b.get() && p.a.get()) deliver(*b, *a, false);
+  }
+  dispatching_ = false;
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+bool Selected(const b2Fixture* f, LayerMask mask, QueryTriggers triggers) {
+  if (f->IsSensor() && triggers == QueryTriggers::Ignore) return false;
+  if (!f->GetBody()->IsEnabled()) return false;
+  Collider2D* c = ColliderOf(f);
+  if (!c) return false;
+  return (f->GetFilterData().categoryBits & mask.value) != 0;
+}
+
+std::vector<Collider2D*> Unique(std::vector<Collider2D*> list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](Collider2D* a, Collider2D* b) { return a->serial() < b->serial(); });
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  return list;
+}
+
+}  // namespace
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vector2 point, float radius,
+                                                        LayerMask mask,
+                                                        QueryTriggers triggers) const {
+  b2CircleShape circle;
+  circle.m_p = ToB2(point);
+  circle.m_radius = std::max(radius, 0.0f);
+  b2Transform identity;
+  identity.SetIdentity();
+  b2AABB box;
+  box.lowerBound = ToB2(point - Vector2{radius, radius});
+  box.upperBound = ToB2(point + Vector2{radius, radius});
+  struct Query : b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+      found.push_back(f);
+      return true;
+    }
+  } query;
+  world_->QueryAABB(&query, box);
+  std::vector<Collider2D*> out;
+  for (b2Fixture* f : query.found) {
+    if (!Selected(f, mask, triggers)) continue;
+    const b2Shape* s = f->GetShape();
+    for (int32 i = 0; i < s->GetChildCount(); ++i) {
+      if (b2TestOverlap(&circle, 0, s, i, identity, f->GetBody()->GetTransform())) {
+        out.push_back(ColliderOf(f));
+        break;
+      }
+    }
+  }
+  return Unique(std::move(out));
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vector2 point, LayerMask mask,
+                                                       QueryTriggers triggers) const {
+  b2AABB box;
+  box.lowerBound = ToB2(point - Vector2{1e-4f, 1e-4f});
+  box.upperBound = ToB2(point + Vector2{1e-4f, 1e-4f});
+  struct Query : b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+      found.push_back(f);
+      return true;
+    }
+  } query;
+  world_->QueryAABB(&query, box);
+  std::vector<Collider2D*> out;
+  for (b2Fixture* f : query.found)
+    if (Selected(f, mask, triggers) && f->TestPoint(ToB2(point))) out.push_back(ColliderOf(f));
+  return Unique(std::move(out));
+}
+
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction,
+                                                   float distance, LayerMask mask,
+                                                   QueryTriggers triggers) const {
+  std::vector<RaycastHit2D> hits;
+  Vector2 dir = direction.Normalized();
+  if (dir == Vector2{} || !(distance > 0)) return hits;
+  // Box2D needs a finite segment; nothing in a course is this far away.
+  constexpr float kFar = 1.0e5f;
+  float length = std::isfinite(distance) ? std::min(distance, kFar) : kFar;
+  Vector2 end = origin + dir * length;
+  struct Cast : b2RayCastCallback {
+    LayerMask mask;
+    QueryTriggers triggers;
+    float length = 0;
+    std::vector<RaycastHit2D>* hits = nullptr;
+    std::vector<uint64_t> order;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+      if (!Selected(f, mask, triggers)) return -1;  // not this one; keep going
+      RaycastHit2D h;
+      h.collider = ColliderOf(f);
+      h.rigidbody = h.collider->attachedRigidbody();
+      h.transform = &h.collider->transform();
+      h.point = FromB2(point);
+      h.normal = FromB2(normal);
+      h.fraction = fraction;
+      h.distance = fraction * length;
+      hits->push_back(h);
+      return 1;  // all hits; sorted afterwards
+    }
+  } cast;
+  cast.mask = mask;
+  cast.triggers = triggers;
+  cast.length = length;
+  cast.hits = &hits;
+  world_->RayCast(&cast, ToB2(origin), ToB2(end));
+  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->serial() < b.collider->serial();
+  });
+  // One hit per collider (its nearest shape).
+  std::vector<RaycastHit2D> unique;
+  for (auto& h : hits)
+    if (std::none_of(unique.begin(), unique.end(),
+                     [&](const RaycastHit2D& u) { return u.collider == h.collider; }))
+      unique.push_back(h);
+  return unique;
+}
+
+// ---------------------------------------------------------------- PhysicsSystem
+
+PhysicsSystem::PhysicsSystem() {
+  updateOrder = -100;  // before other systems' fixed steps
+  layerNames[0] = "Default";
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+  App& app = App::Get();
+  if (auto* w = app.persistentScene().FindService<PhysicsWorld>()) w->Step(dt);
+  if (auto* w = app.activeScene().FindService<PhysicsWorld>()) w->Step(dt);
+}
+
+}  // namespace engine

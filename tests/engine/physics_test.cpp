@@ -1,0 +1,407 @@
+// Physics through the real frame loop: drag, triggers, tunnelling, queries, contacts, sync.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/app.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/collision2d.hpp"
+#include "engine/physics/physics2d.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+#include "tests/support/test_app.hpp"
+
+namespace {
+
+using namespace engine;
+using golf::testing::HeadlessOptions;
+using golf::testing::TempDir;
+
+/// A headless game that runs exactly one fixed step per frame.
+struct StepGame {
+  TempDir dir;
+  std::unique_ptr<App> app;
+  StepGame() {
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = Time::fixedDeltaTime;
+    app = std::make_unique<App>(o);
+    app->RegisterScene("Physics", [](Scene&) {});
+    app->LoadSceneImmediate("Physics");
+  }
+  Scene& scene() { return app->activeScene(); }
+  PhysicsWorld& world() { return scene().Service<PhysicsWorld>(); }
+};
+
+/// Records every trigger and collision callback its object receives.
+class Probe : public Component {
+ public:
+  std::vector<std::string> log;
+  std::vector<Collision2D> collisions;
+  void OnTriggerEnter2D(Collider2D& other) override { log.push_back("enter " + other.name()); }
+  void OnTriggerStay2D(Collider2D&) override { ++stays; }
+  void OnTriggerExit2D(Collider2D& other) override { log.push_back("exit " + other.name()); }
+  void OnCollisionEnter2D(const Collision2D& c) override {
+    log.push_back("hit " + c.collider->name());
+    collisions.push_back(c);
+  }
+  int stays = 0;
+};
+
+GameObject& Ball(Scene& scene, Vector2 at, Vector2 velocity, float radius = 0.25f,
+                 bool bullet = true) {
+  GameObject& go = scene.CreateObject("ball");
+  go.transform().localPosition = at;
+  auto& rb = go.AddComponent<Rigidbody2D>();
+  rb.SetBullet(bullet);
+  rb.SetVelocity(velocity);
+  go.AddComponent<CircleCollider2D>().SetRadius(radius);
+  return go;
+}
+
+GameObject& StaticBox(Scene& scene, std::string name, Vector2 center, Vector2 size,
+                      bool trigger = false, int layer = 0) {
+  GameObject& go = scene.CreateObject(std::move(name));
+  go.layer = layer;
+  go.transform().localPosition = center;
+  auto& box = go.AddComponent<BoxCollider2D>();
+  box.SetSize(size);
+  box.SetTrigger(trigger);
+  return go;
+}
+
+GameObject& StaticCircle(Scene& scene, std::string name, Vector2 center, float radius,
+                         bool trigger = false, int layer = 0) {
+  GameObject& go = scene.CreateObject(std::move(name));
+  go.layer = layer;
+  go.transform().localPosition = center;
+  auto& c = go.AddComponent<CircleCollider2D>();
+  c.SetRadius(radius);
+  c.SetTrigger(trigger);
+  return go;
+}
+
+TEST(PhysicsDrag, OneSecondAtTheFixedStepFollowsTheDampingLaw) {
+  // v(n+1) = v(n) / (1 + dt * drag) per fixed step, 50 steps in a second.
+  for (float drag : {0.0f, 0.5f, 2.0f, 8.0f}) {
+    SCOPED_TRACE(drag);
+    StepGame g;
+    GameObject& ball = Ball(g.scene(), {0, 0}, {10, 0});
+    ball.GetComponent<Rigidbody2D>()->SetDrag(drag);
+    g.app->Step(50);
+    ASSERT_EQ(g.world().stepCount(), 50);
+    double expected = 10.0 * std::pow(1.0 / (1.0 + 0.02 * drag), 50);
+    float speed = ball.GetComponent<Rigidbody2D>()->velocity().Magnitude();
+    EXPECT_NEAR(speed, expected, 1e-4 * 10);
+    // The transform follows the body.
+    EXPECT_NEAR(ball.transform().position().x,
+                ball.GetComponent<Rigidbody2D>()->position().x, 1e-6);
+  }
+}
+
+TEST(PhysicsTriggers, BallCrossingASensorEntersAndExitsOnce) {
+  StepGame g;
+  GameObject& sensor = StaticBox(g.scene(), "sensor", {3, 0}, {1, 1}, true);
+  auto& sensorProbe = sensor.AddComponent<Probe>();
+  GameObject& ball = Ball(g.scene(), {0, 0}, {5, 0});
+  auto& ballProbe = ball.AddComponent<Probe>();
+  g.app->Step(100);
+  EXPECT_EQ(sensorProbe.log, (std::vector<std::string>{"enter ball", "exit ball"}));
+  EXPECT_EQ(ballProbe.log, (std::vector<std::string>{"enter sensor", "exit sensor"}));
+  // 1.5 units of overlap at 5 units per second: several steps of stay in between.
+  EXPECT_GT(sensorProbe.stays, 3);
+  EXPECT_GT(ball.transform().position().x, 5.0f);  // a trigger never stops the ball
+}
+
+TEST(PhysicsTriggers, FastBallDoesNotSkipASmallTrigger) {
+  // 60 units per second moves the ball 1.2 per step, far more than ball and trigger together
+  // (0.3 across): the step before the trigger ends short of it and the next one beyond it.
+  struct Case {
+    bool bullet;
+    size_t events;
+  };
+  for (Case c : {Case{true, 2}, Case{false, 0}}) {
+    SCOPED_TRACE(c.bullet);
+    StepGame g;
+    GameObject& coin = StaticCircle(g.scene(), "coin", {5.5f, 0}, 0.05f, true);
+    auto& coinProbe = coin.AddComponent<Probe>();
+    GameObject& ball = Ball(g.scene(), {0, 0}, {60, 0}, 0.1f, c.bullet);
+    auto& ballProbe = ball.AddComponent<Probe>();
+    g.app->Step(10);
+    EXPECT_EQ(coinProbe.log.size(), c.events);
+    if (c.bullet) {
+      EXPECT_EQ(coinProbe.log, (std::vector<std::string>{"enter ball", "exit ball"}));
+      EXPECT_EQ(ballProbe.log, (std::vector<std::string>{"enter coin", "exit coin"}));
+    }
+  }
+}
+
+TEST(PhysicsTriggers, SweptTriggerThatTheBallStopsInsideEntersOnce) {
+  // The sweep reports only triggers crossed completely; one the ball ends inside comes from
+  // Box2D a step later, and must not enter twice.
+  StepGame g;
+  GameObject& hole = StaticCircle(g.scene(), "hole", {3, 0}, 0.3f, true);
+  auto& probe = hole.AddComponent<Probe>();
+  GameObject& ball = Ball(g.scene(), {0, 0}, {30, 0}, 0.1f);
+  auto& rb = *ball.GetComponent<Rigidbody2D>();
+  for (int i = 0; i < 30 && ball.transform().position().x < 2.9f; ++i) g.app->Step(1);
+  rb.SetVelocity({});
+  rb.SetPosition({3, 0});
+  g.app->Step(10);
+  EXPECT_EQ(probe.log, (std::vector<std::string>{"enter ball"}));
+}
+
+TEST(PhysicsContacts, BallAtSpeed30DoesNotPassAOneCellWall) {
+  for (bool bullet : {true, false}) {
+    SCOPED_TRACE(bullet);
+    StepGame g;
+    GameObject& wall = StaticBox(g.scene(), "wall", {5.5f, 0}, {1, 6});
+    wall.GetComponent<Collider2D>()->SetMaterial({0.4f, 0.8f});
+    GameObject& ball = Ball(g.scene(), {0, 0}, {30, 0}, 0.25f, bullet);
+    auto& probe = ball.AddComponent<Probe>();
+    for (int i = 0; i < 100; ++i) {
+      g.app->Step(1);
+      ASSERT_LT(ball.transform().position().x, 5.0f - 0.25f + 0.02f) << "step " << i;
+    }
+    ASSERT_EQ(probe.collisions.size(), 1u);
+    const Collision2D& hit = probe.collisions[0];
+    EXPECT_EQ(hit.collider, wall.GetComponent<Collider2D>());
+    EXPECT_EQ(hit.otherCollider, ball.GetComponent<Collider2D>());
+    EXPECT_NEAR(hit.relativeVelocity.Magnitude(), 30.0f, 0.5f);  // the speed of the impact
+    ASSERT_EQ(hit.contactCount(), 1);
+    EXPECT_NEAR(hit.GetContact(0).point.x, 5.0f, 0.05f);
+    EXPECT_NEAR(hit.GetContact(0).normal.x, -1.0f, 1e-3f);  // from the wall towards the ball
+    EXPECT_LT(ball.GetComponent<Rigidbody2D>()->velocity().x, -10.0f);  // it bounced
+  }
+}
+
+TEST(PhysicsContacts, CallbacksMayDestroyAndDisableWhatTheyTouch) {
+  // A coin that destroys itself, a gate that disables its collider: both in their callbacks.
+  class SelfDestruct : public Component {
+   public:
+    void OnTriggerEnter2D(Collider2D&) override { Destroy(gameObject()); }
+  };
+  class Gate : public Component {
+   public:
+    void OnCollisionEnter2D(const Collision2D&) override {
+      GetComponent<Collider2D>()->SetEnabled(false);
+    }
+  };
+  StepGame g;
+  StaticCircle(g.scene(), "coin", {2, 0}, 0.2f, true).AddComponent<SelfDestruct>();
+  StaticBox(g.scene(), "gate", {5, 0}, {0.5f, 4}).AddComponent<Gate>();
+  GameObject& ball = Ball(g.scene(), {0, 0}, {10, 0});
+  auto& probe = ball.AddComponent<Probe>();
+  g.app->Step(80);
+  EXPECT_EQ(Find("coin"), nullptr);
+  // The gate was hit once (the step had already stopped the ball) and opened.
+  EXPECT_EQ(probe.log, (std::vector<std::string>{"enter coin", "exit coin", "hit gate"}));
+  EXPECT_LT(ball.transform().position().x, 5.0f);
+  ball.GetComponent<Rigidbody2D>()->SetVelocity({10, 0});
+  g.app->Step(20);
+  EXPECT_GT(ball.transform().position().x, 6.0f);
+}
+
+TEST(PhysicsTriggers, DisablingAColliderInsideATriggerReportsTheExit) {
+  StepGame g;
+  GameObject& sand = StaticBox(g.scene(), "sand", {0, 0}, {2, 2}, true);
+  auto& sandProbe = sand.AddComponent<Probe>();
+  GameObject& ball = Ball(g.scene(), {0, 0}, {});
+  g.app->Step(3);
+  ASSERT_EQ(sandProbe.log, (std::vector<std::string>{"enter ball"}));
+  ball.GetComponent<Collider2D>()->SetEnabled(false);
+  g.app->Step(2);
+  EXPECT_EQ(sandProbe.log, (std::vector<std::string>{"enter ball", "exit ball"}));
+  ball.GetComponent<Collider2D>()->SetEnabled(true);
+  g.app->Step(2);
+  EXPECT_EQ(sandProbe.log.back(), "enter ball");
+  // Destroying the ball inside delivers the exit while the ball still exists.
+  Destroy(ball);
+  g.app->Step(2);
+  EXPECT_EQ(sandProbe.log.back(), "exit ball");
+}
+
+TEST(PhysicsQueries, OverlapCircleIsExactAndMasked) {
+  StepGame g;
+  StaticBox(g.scene(), "wall", {0, 0}, {1, 1}, false, 3);
+  StaticCircle(g.scene(), "post", {3, 0}, 0.5f, false, 5);
+  StaticCircle(g.scene(), "coin", {6, 0}, 0.5f, true, 5);
+  g.app->Step(1);
+  struct Case {
+    Vector2 point;
+    float radius;
+    LayerMask mask;
+    QueryTriggers triggers;
+    const char* expected;  // null: nothing
+  };
+  const Case cases[] = {
+      {{0, 0}, 0.1f, LayerMask::All(), QueryTriggers::Ignore, "wall"},
+      {{0, 0}, 0.1f, LayerMask::Of(5), QueryTriggers::Ignore, nullptr},
+      // The circle's bounding box reaches over the box corner, the circle does not.
+      {{0.9f, 0.9f}, 0.5f, LayerMask::All(), QueryTriggers::Ignore, nullptr},
+      {{0.9f, 0.9f}, 0.6f, LayerMask::All(), QueryTriggers::Ignore, "wall"},
+      {{3, 0.9f}, 0.45f, LayerMask::Of({3, 5}), QueryTriggers::Ignore, "post"},
+      {{3, 0.9f}, 0.35f, LayerMask::All(), QueryTriggers::Ignore, nullptr},
+      {{6, 0}, 0.1f, LayerMask::All(), QueryTriggers::Ignore, nullptr},
+      {{6, 0}, 0.1f, LayerMask::All(), QueryTriggers::Collide, "coin"},
+      {{6, 0}, 0.1f, LayerMask::Of(3), QueryTriggers::Collide, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << " r" << c.radius
+                                    << " mask " << c.mask.value);
+    Collider2D* hit = Physics2D::OverlapCircle(c.point, c.radius, c.mask, c.triggers);
+    if (c.expected) {
+      ASSERT_NE(hit, nullptr);
+      EXPECT_EQ(hit->name(), c.expected);
+    } else {
+      EXPECT_EQ(hit, nullptr) << hit->name();
+    }
+  }
+}
+
+TEST(PhysicsQueries, RaycastReportsDistancePointAndRespectsMasksAndTriggers) {
+  StepGame g;
+  StaticBox(g.scene(), "near", {3, 0}, {1, 1}, false, 1);
+  StaticBox(g.scene(), "far", {8, 0}, {1, 1}, false, 2);
+  StaticBox(g.scene(), "beam-stop", {1.5f, 0}, {0.2f, 4}, true, 1);
+  g.app->Step(1);
+  struct Case {
+    LayerMask mask;
+    QueryTriggers triggers;
+    float distance;
+    const char* expected;
+    float hitDistance;
+  };
+  const Case cases[] = {
+      {LayerMask::All(), QueryTriggers::Ignore, Physics2D::kInfinity, "near", 2.5f},
+      {LayerMask::Of(2), QueryTriggers::Ignore, Physics2D::kInfinity, "far", 7.5f},
+      {LayerMask::All(), QueryTriggers::Collide, Physics2D::kInfinity, "beam-stop", 1.4f},
+      {LayerMask::All(), QueryTriggers::Ignore, 2.0f, nullptr, 0},
+      {LayerMask::Of(4), QueryTriggers::Ignore, 25.0f, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mask " << c.mask.value << " d " << c.distance);
+    RaycastHit2D hit = Physics2D::Raycast({0, 0}, {2, 0}, c.distance, c.mask, c.triggers);
+    if (!c.expected) {
+      EXPECT_FALSE(hit);
+      continue;
+    }
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider->name(), c.expected);
+    EXPECT_NEAR(hit.distance, c.hitDistance, 1e-4f);
+    EXPECT_NEAR(hit.point.x, c.hitDistance, 1e-4f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
+  }
+  auto all = Physics2D::RaycastAll({0, 0}, {1, 0}, 25.0f);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].collider->name(), "near");
+  EXPECT_EQ(all[1].collider->name(), "far");
+}
+
+TEST(PhysicsLayers, IgnoredLayerPairsPassThroughEachOther) {
+  StepGame g;
+  g.world().IgnoreLayerCollision(4, 6);
+  StaticBox(g.scene(), "wall", {3, 0}, {1, 4}, false, 6);
+  GameObject& ball = Ball(g.scene(), {0, 0}, {10, 0});
+  ball.layer = 4;
+  g.app->Step(50);
+  EXPECT_GT(ball.transform().position().x, 5.0f);
+  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(6, 4));
+  // Putting the ball on a layer that collides, at run time, makes the wall solid again.
+  ball.layer = 0;
+  ball.GetComponent<Rigidbody2D>()->SetVelocity({-10, 0});
+  g.app->Step(50);
+  EXPECT_GT(ball.transform().position().x, 3.5f);
+}
+
+TEST(PhysicsSync, MovedTransformsMoveTheirBodiesAndParentsAreHonoured) {
+  StepGame g;
+  GameObject& root = g.scene().CreateObject("level");
+  root.transform().localPosition = {10, 0};
+  GameObject& post = CreateObject("post", &root.transform());
+  post.transform().localPosition = {2, 0};
+  post.AddComponent<CircleCollider2D>().SetRadius(0.5f);
+  GameObject& ball = CreateObject("ball", &root.transform());
+  ball.transform().localPosition = {0, 3};
+  auto& rb = ball.AddComponent<Rigidbody2D>();
+  ball.AddComponent<CircleCollider2D>().SetRadius(0.25f);
+  g.app->Step(1);
+  EXPECT_NE(Physics2D::OverlapPoint({12, 0}), nullptr);
+  // A static collider moved by its transform.
+  post.transform().localPosition = {2, 5};
+  g.app->Step(1);
+  EXPECT_EQ(Physics2D::OverlapPoint({12, 0}), nullptr);
+  EXPECT_NE(Physics2D::OverlapPoint({12, 5}), nullptr);
+  // A dynamic body under a parent: world velocity, local transform written back.
+  rb.SetVelocity({1, 0});
+  g.app->Step(50);
+  EXPECT_NEAR(ball.transform().position().x, 11.0f, 1e-3f);
+  EXPECT_NEAR(ball.transform().localPosition.x, 1.0f, 1e-3f);
+  // Teleporting by transform keeps the velocity.
+  ball.transform().localPosition = {-5, 3};
+  g.app->Step(1);
+  EXPECT_NEAR(rb.position().x, 5.0f + 0.02f, 1e-3f);
+  EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f);
+  // MovePosition arrives in one step and leaves the velocity as it was; a move longer than a
+  // step can sweep jumps there first and then the step moves on at that velocity.
+  struct Move {
+    float target;
+    float after;
+  };
+  for (Move m : {Move{6.0f, 6.0f}, Move{20.0f, 20.02f}}) {
+    rb.MovePosition({m.target, 3});
+    g.app->Step(1);
+    EXPECT_NEAR(rb.position().x, m.after, 1e-3f);
+    EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f);
+  }
+}
+
+TEST(PhysicsSync, UnsimulatedBodiesAndDisabledObjectsLeaveTheWorld) {
+  StepGame g;
+  GameObject& ball = Ball(g.scene(), {0, 0}, {});
+  g.app->Step(1);
+  ASSERT_NE(Physics2D::OverlapPoint({0, 0}), nullptr);
+  ball.GetComponent<Rigidbody2D>()->SetSimulated(false);
+  EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+  ball.GetComponent<Rigidbody2D>()->SetSimulated(true);
+  ball.SetActive(false);
+  EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+  ball.SetActive(true);
+  EXPECT_NE(Physics2D::OverlapPoint({0, 0}), nullptr);
+}
+
+TEST(PhysicsDeterminism, SameObjectsInTheSameOrderGiveTheSameRun) {
+  auto run = [] {
+    StepGame g;
+    for (int i = 0; i < 12; ++i)
+      StaticCircle(g.scene(), "post", {2.0f + float(i % 4) * 1.3f, float(i / 4) * 1.7f - 1.5f},
+                   0.3f);
+    StaticBox(g.scene(), "wall", {9, 0}, {1, 12});
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 3; ++i) {
+      GameObject& b = Ball(g.scene(), {0, float(i) - 1}, {25, 3.0f - float(i) * 2.1f});
+      b.GetComponent<Rigidbody2D>()->SetDrag(0.6f);
+      b.GetComponent<Collider2D>()->SetMaterial({0.2f, 0.7f});
+      balls.push_back(&b);
+    }
+    std::vector<float> trace;
+    for (int f = 0; f < 150; ++f) {
+      g.app->Step(1);
+      for (GameObject* b : balls) {
+        Vector3 p = b->transform().position();
+        trace.push_back(p.x);
+        trace.push_back(p.y);
+      }
+    }
+    return trace;
+  };
+  std::vector<float> a = run(), b = run();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+}
+
+}  // namespace
