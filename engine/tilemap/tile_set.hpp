@@ -26,11 +26,11 @@ struct TileCondition {
     Odd,
     Open,        // the neighbour's brush is not among the brush's `joins`
     Closed,      // the neighbour's brush is among them
-    NeighbourIs  // the neighbour has brush `brush`
+    NeighbourIs  // the neighbour has one of `brushes`
   };
   Kind kind = Kind::Even;
   TileSide side = TileSide::N;
-  uint32_t brush = 0;
+  std::vector<uint32_t> brushes;
 };
 
 struct TileLayerRule {
@@ -42,15 +42,15 @@ struct TileLayerRule {
 struct TileBrush {
   uint32_t number = 0;
   std::string name;
-  std::vector<uint32_t> joins;  // brushes that count as "same surface" for Open/Closed
+  std::vector<uint32_t> joins;  // brushes that count as "same surface" (itself always does)
   std::vector<TileLayerRule> layers;
   bool Joins(uint32_t brush) const;
 };
 
-/// A world's tile set, read from "art/tilesets/<name>/tileset.json" (docs/tilemap.md):
-/// brushes, their pictures and the rules that pick the pictures from a cell's neighbours.
-/// The tile index of a cell word refers to tiles(): the optional top-level "tiles" list first,
-/// then every picture of the brushes in file order.
+/// A world's tile set, read from "art/tilesets/<name>/tileset.json" (docs/art.md gives the
+/// format): brushes, their pictures and the rules that pick the pictures from a cell's
+/// neighbours. A cell draws from its brush alone; the tile index of its word is carried, not
+/// drawn, and a brush the set does not list (0, the frame ring) draws nothing.
 class TileSet {
  public:
   /// Loads the set named `name` from the assets folder; null with `error` set when the file is
@@ -69,13 +69,13 @@ class TileSet {
 
   /// Brush of the neighbour at (x + dx, y + dy); 0 for an empty cell.
   using NeighbourBrush = std::function<uint32_t(int dx, int dy)>;
-  /// Appends the tile indices to draw for a cell painted with `brush` at (x, y), bottom first.
-  /// A brush the set does not know draws `tile` as it is (nothing for 0xFFFF).
-  void Resolve(uint32_t brush, uint16_t tile, int x, int y, const NeighbourBrush& neighbour,
+  /// Appends the indices into tiles() to draw for a cell painted with `brush` at (x, y),
+  /// bottom first.
+  void Resolve(uint32_t brush, int x, int y, const NeighbourBrush& neighbour,
                std::vector<int>& out) const;
 
  private:
-  int AddTile(std::string name, const std::string& assetPath);
+  int AddTile(const std::string& assetPath);
   std::string name_;
   std::string displayName_;
   int tileSize_ = 64;

@@ -9,9 +9,9 @@ namespace engine {
 
 class Tilemap;
 
-/// The solid cells of the Tilemap on the same object as a few boxes: each maximal run of solid
-/// cells along a row is grown upwards while the rows above match, so a wall is one box and a
-/// 30×30 course needs tens of shapes, not hundreds. A cell is solid when it holds a tile whose
+/// The solid cells of the Tilemap on the same object as a few boxes: each run of solid cells
+/// along a row is grown upwards while the cells above it are solid too, so a straight wall is
+/// one box and a 30×30 course needs tens of shapes, not hundreds. A cell is solid when it holds a tile whose
 /// brush is neither floor (1), water (3) nor sand (4); empty cells are open (docs/tilemap.md).
 /// The shapes follow the map: they are rebuilt before the next physics step after a change.
 class TilemapCollider2D : public Collider2D {
@@ -20,6 +20,8 @@ class TilemapCollider2D : public Collider2D {
   static bool IsSolid(uint32_t word);
   /// Solid cells in the map now.
   int solidCellCount() const;
+  /// Rebuilds the shapes when the map changed since they were made.
+  void RefreshIfChanged();
   void FixedUpdate() override;
   void OnEnable() override;
 
@@ -28,7 +30,7 @@ class TilemapCollider2D : public Collider2D {
 
  private:
   Tilemap* tilemap() const;
-  uint64_t builtVersion_ = ~0ull;
+  mutable uint64_t builtVersion_ = ~0ull;
 };
 
 }  // namespace engine

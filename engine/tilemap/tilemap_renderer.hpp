@@ -23,9 +23,10 @@ class TilemapRenderer : public Renderable {
     int x = 0;
     int y = 0;
     std::vector<int> tiles;
-    uint32_t flags = 0;
   };
   std::vector<Cell> cells_;
+  std::vector<TextureRef> textures_;  // per tile of the set, loaded on first draw
+  uint64_t builtRebuild_ = ~0ull;
   uint64_t builtVersion_ = ~0ull;
   const void* builtSet_ = nullptr;
 };
