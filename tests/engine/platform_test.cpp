@@ -152,7 +152,9 @@ TEST(Window, ScreenshotUnderXvfbHasThePortraitShape) {
   ASSERT_NE(bin, nullptr);
   TempDir dir;
   auto shot = dir.path() / "shot.png";
-  std::string cmd = std::string(bin) + "/golf --screenshot " + shot.string() + " --frames 5 --data-dir " +
+  // Leak checks stay off for the windowed child: the X and GL drivers it loads are unloaded at
+  // exit, and their allocations can then be neither symbolized nor suppressed.
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(bin) + "/golf --screenshot " + shot.string() + " --frames 5 --data-dir " +
                     (dir.path() / "data").string() + " > " + (dir.path() / "out.txt").string() +
                     " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << engine::Files::ReadText(dir.path() / "out.txt").value_or("");
