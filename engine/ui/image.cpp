@@ -1,0 +1,178 @@
+#include "engine/ui/image.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine::ui {
+
+namespace {
+float Snap(float v, float rasterScale) { return std::round(v * rasterScale) / rasterScale; }
+
+Rect Fit(const Rect& dst, float aspect) {
+  if (aspect <= 0) return dst;
+  float w = dst.width, h = dst.height;
+  if (w / h > aspect)
+    w = h * aspect;
+  else
+    h = w / aspect;
+  return {dst.x + (dst.width - w) / 2, dst.y + (dst.height - h) / 2, w, h};
+}
+}  // namespace
+
+const Texture* Image::EnsureTexture(Renderer& renderer) {
+  if (sprite.empty()) return nullptr;
+  if (!texture_ || loaded_ != sprite) {
+    texture_ = renderer.LoadTexture(sprite);
+    loaded_ = sprite;
+  }
+  return texture_.get();
+}
+
+void Image::DrawGraphic(UiDrawContext& ctx, const DrawnElement& e) {
+  float f = std::clamp(fillAmount, 0.0f, 1.0f);
+  if (f <= 0 || e.rect.width <= 0 || e.rect.height <= 0) return;
+  Color tint = DrawColor(ctx);
+  if (tint.a <= 0.002f) return;
+  Rect dst = ctx.ToScreen(e.rect);
+  const Texture* tex = EnsureTexture(ctx.renderer);
+  if (fillMethod == FillMethod::Radial && f < 1) {
+    DrawRadial(ctx, tex, dst, tint);
+    return;
+  }
+  if (!tex) {
+    if (fillMethod == FillMethod::Horizontal) {
+      float w = dst.width * f;
+      if (fillFromEnd) dst.x += dst.width - w;
+      dst.width = w;
+    } else if (fillMethod == FillMethod::Vertical) {
+      float h = dst.height * f;
+      if (!fillFromEnd) dst.y += dst.height - h;
+      dst.height = h;
+    }
+    ctx.renderer.FillRect(dst, tint);
+    return;
+  }
+  if (type == Type::Sliced)
+    DrawSliced(ctx, *tex, dst, e, tint);
+  else
+    DrawSimple(ctx, *tex, dst, e, tint);
+}
+
+void Image::DrawSimple(UiDrawContext& ctx, const Texture& tex, Rect dst, const DrawnElement& e,
+                       Color tint) {
+  if (preserveAspect) dst = Fit(dst, float(tex.width) / float(std::max(1, tex.height)));
+  Rect src{0, 0, float(tex.width), float(tex.height)};
+  float f = std::clamp(fillAmount, 0.0f, 1.0f);
+  if (f < 1 && fillMethod == FillMethod::Horizontal) {
+    float w = dst.width * f;
+    src.width = std::max(1.0f, std::round(tex.width * f));
+    if (fillFromEnd) {
+      src.x = tex.width - src.width;
+      dst.x += dst.width - w;
+    }
+    dst.width = w;
+  } else if (f < 1 && fillMethod == FillMethod::Vertical) {
+    float h = dst.height * f;
+    src.height = std::max(1.0f, std::round(tex.height * f));
+    if (!fillFromEnd) {  // from the bottom up
+      src.y = tex.height - src.height;
+      dst.y += dst.height - h;
+    }
+    dst.height = h;
+  }
+  // The renderer turns clockwise; UI rotations are counter-clockwise like the transforms.
+  float angle = -e.rotation;
+  ctx.renderer.Draw(tex, src, dst, angle, {dst.width / 2, dst.height / 2}, false, false, tint);
+}
+
+void Image::DrawSliced(UiDrawContext& ctx, const Texture& tex, Rect dst, const DrawnElement& e,
+                       Color tint) {
+  float f = std::clamp(fillAmount, 0.0f, 1.0f);
+  if (f < 1 && fillMethod == FillMethod::Horizontal) {
+    float w = dst.width * f;
+    if (fillFromEnd) dst.x += dst.width - w;
+    dst.width = w;
+  } else if (f < 1 && fillMethod == FillMethod::Vertical) {
+    float h = dst.height * f;
+    if (!fillFromEnd) dst.y += dst.height - h;
+    dst.height = h;
+  }
+  // Slice edges in renderer pixels; a rectangle smaller than its corners shrinks them evenly.
+  float kx = borderScale * ctx.scale * e.scale.x, ky = borderScale * ctx.scale * e.scale.y;
+  float l = border.left * kx, r = border.right * kx, t = border.top * ky, b = border.bottom * ky;
+  if (l + r > dst.width && l + r > 0) {
+    float s = dst.width / (l + r);
+    l *= s, r *= s;
+  }
+  if (t + b > dst.height && t + b > 0) {
+    float s = dst.height / (t + b);
+    t *= s, b *= s;
+  }
+  const float rs = ctx.rasterScale;
+  const float xs[4] = {Snap(dst.x, rs), Snap(dst.x + l, rs), Snap(dst.x + dst.width - r, rs),
+                       Snap(dst.x + dst.width, rs)};
+  const float ys[4] = {Snap(dst.y, rs), Snap(dst.y + t, rs), Snap(dst.y + dst.height - b, rs),
+                       Snap(dst.y + dst.height, rs)};
+  const float tw = float(tex.width), th = float(tex.height);
+  const float us[4] = {0, border.left, tw - border.right, tw};
+  const float vs[4] = {0, border.top, th - border.bottom, th};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      if (row == 1 && col == 1 && !fillCenter) continue;
+      Rect d{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
+      Rect s{us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]};
+      if (d.width <= 0 || d.height <= 0 || s.width <= 0 || s.height <= 0) continue;
+      ctx.renderer.Draw(tex, s, d, 0, {}, false, false, tint);
+    }
+  }
+}
+
+void Image::DrawRadial(UiDrawContext& ctx, const Texture* tex, Rect dst, Color tint) {
+  // A fan from the centre; its rim runs along the rectangle's edges through the corners, so
+  // the shape is exact with one vertex per corner passed.
+  float f = std::clamp(fillAmount, 0.0f, 1.0f);
+  Vector2 c{dst.x + dst.width / 2, dst.y + dst.height / 2};
+  float hw = dst.width / 2, hh = dst.height / 2;
+  auto rim = [&](float degrees) {
+    // Screen y grows downwards: angle 0 is up, growing clockwise.
+    float a = degrees * kDeg2Rad;
+    Vector2 d{std::sin(a), -std::cos(a)};
+    float tx = std::fabs(d.x) > 1e-6f ? hw / std::fabs(d.x) : 1e9f;
+    float ty = std::fabs(d.y) > 1e-6f ? hh / std::fabs(d.y) : 1e9f;
+    float t = std::min(tx, ty);
+    return Vector2{c.x + d.x * t, c.y + d.y * t};
+  };
+  float cornerAngle = std::atan2(hw, hh) * kRad2Deg;  // from up to the top-right corner
+  std::vector<float> angles{0};
+  float sweep = 360 * f;
+  for (float corner : {cornerAngle, 180 - cornerAngle, 180 + cornerAngle, 360 - cornerAngle})
+    if (corner < sweep) angles.push_back(corner);
+  angles.push_back(sweep);
+  auto vertexAt = [&](Vector2 p) {
+    Vector2 uv{(p.x - dst.x) / std::max(1e-3f, dst.width), (p.y - dst.y) / std::max(1e-3f, dst.height)};
+    if (fillFromEnd) {  // mirror so the sweep runs counter-clockwise
+      p.x = 2 * c.x - p.x;
+      uv.x = 1 - uv.x;
+    }
+    return Vertex{p, tint, uv};
+  };
+  std::vector<Vertex> vertices{vertexAt(c)};
+  std::vector<int> indices;
+  for (float a : angles) vertices.push_back(vertexAt(rim(a)));
+  for (int i = 1; i + 1 < static_cast<int>(vertices.size()); ++i) {
+    indices.push_back(0);
+    indices.push_back(i);
+    indices.push_back(i + 1);
+  }
+  if (tex && tex->sdl) {
+    // Geometry takes its tint from the vertices; clear what an earlier copy left on the texture.
+    SDL_SetTextureColorMod(tex->sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex->sdl, 255);
+  }
+  ctx.renderer.DrawGeometry(tex, vertices, indices);
+}
+
+}  // namespace engine::ui

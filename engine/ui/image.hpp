@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "engine/render/renderer.hpp"
+#include "engine/ui/canvas.hpp"
+
+namespace engine::ui {
+
+/// Edges of a nine-slice sprite, in sprite pixels.
+struct Border {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+};
+
+/// A sprite (or a plain colour when it has none) filling its element's rectangle.
+class Image : public Graphic {
+ public:
+  enum class Type {
+    Simple,
+    /// Nine-slice: corners keep their size, edges and centre stretch (panels, buttons).
+    Sliced,
+  };
+  enum class FillMethod { Horizontal, Vertical, Radial };
+
+  /// Built art path, e.g. "art/ui/panel.png"; empty draws a rectangle of `color`.
+  std::string sprite;
+  Type type = Type::Simple;
+  Border border;
+  /// Canvas units per sprite pixel of the slices.
+  float borderScale = 1;
+  bool fillCenter = true;
+  /// Part shown: bars fill left to right (a sliced bar keeps its rounded ends), radial fills
+  /// clockwise from the top.
+  float fillAmount = 1;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  /// Fill from the right (top; counter-clockwise for radial) instead.
+  bool fillFromEnd = false;
+  /// Simple sprites keep their aspect ratio, centred in the rectangle.
+  bool preserveAspect = false;
+
+  void SetSprite(std::string path) { sprite = std::move(path); }
+  void SetSliced(std::string path, Border b, float scale = 1) {
+    sprite = std::move(path);
+    type = Type::Sliced;
+    border = b;
+    borderScale = scale;
+  }
+
+  void DrawGraphic(UiDrawContext& context, const DrawnElement& element) override;
+
+ private:
+  const Texture* EnsureTexture(Renderer& renderer);
+  void DrawSimple(UiDrawContext& ctx, const Texture& tex, Rect dst, const DrawnElement& e,
+                  Color tint);
+  void DrawSliced(UiDrawContext& ctx, const Texture& tex, Rect dst, const DrawnElement& e,
+                  Color tint);
+  void DrawRadial(UiDrawContext& ctx, const Texture* tex, Rect dst, Color tint);
+
+  TextureRef texture_;
+  std::string loaded_;
+};
+
+}  // namespace engine::ui
