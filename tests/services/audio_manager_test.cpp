@@ -32,9 +32,8 @@ struct AudioGame {
     auto options = testing::HeadlessOptions(dataDir);
     options.assetsDir = assetsDir;
     app = std::make_unique<engine::App>(options);
-    app->logger().AddListener([this](engine::LogLevel, const std::string& line) {
-      log.push_back(line);
-    });
+    app->logger().AddListener(
+        [this](engine::LogLevel, const std::string& line) { log.push_back(line); });
     app->RegisterScene("InitialScene", [](engine::Scene&) {});
     app->RegisterScene("InGameScene", [](engine::Scene&) {});
     app->LoadSceneImmediate("InitialScene");
@@ -108,8 +107,8 @@ TEST(AudioManagerTest, StartUpCreatesEveryInstanceAndBusOfTheTable) {
   m.PlayBack();
   m.PlayNegative();
   m.PlaySwitch();
-  for (auto* i : {&m.confirmInteraction, &m.backInteraction, &m.negativeFeedback,
-                  &m.switchInteraction})
+  for (auto* i :
+       {&m.confirmInteraction, &m.backInteraction, &m.negativeFeedback, &m.switchInteraction})
     EXPECT_TRUE(i->IsPlaying()) << i->GetPath();
 }
 
