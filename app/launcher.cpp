@@ -7,12 +7,14 @@
 #include <iostream>
 
 #include "app/splash_scene.hpp"
+#include "app/ui_preview_scene.hpp"
 #include "engine/platform/log.hpp"
 
 namespace golf {
 
 void RegisterScenes(engine::App& app) {
   app.RegisterScene("Splash", BuildSplashScene);
+  app.RegisterScene("ui-preview", BuildUiPreviewScene);
 }
 
 std::string DefaultStartScene(const engine::App& app) {

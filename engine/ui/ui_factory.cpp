@@ -112,7 +112,8 @@ Button& MakeIconButton(Parent parent, std::string name, const Place& place, std:
                        ButtonStyle style) {
   GameObject* content = nullptr;
   Button& b = ButtonShell(parent, std::move(name), place, style, content);
-  Image& i = MakeImage(*content, "Icon", Place::Fill(16, 16, 16, 16), std::move(icon));
+  float inset = std::min(place.size.x, place.size.y) * 0.1f;
+  Image& i = MakeImage(*content, "Icon", Place::Fill(inset, inset, inset, inset), std::move(icon));
   i.preserveAspect = true;
   i.raycastTarget = false;
   return b;
