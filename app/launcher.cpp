@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/art_preview_scene.hpp"
 #include "app/splash_scene.hpp"
 #include "app/ui_preview_scene.hpp"
 #include "engine/platform/log.hpp"
@@ -14,6 +15,7 @@ namespace golf {
 
 void RegisterScenes(engine::App& app) {
   app.RegisterScene("Splash", BuildSplashScene);
+  app.RegisterScene("art-preview", BuildArtPreviewScene);
   app.RegisterScene("ui-preview", BuildUiPreviewScene);
 }
 

@@ -134,6 +134,7 @@ class Animator : public Component {
   float time_ = 0;  // seconds in the current state
   bool finished_ = false;
   bool started_ = false;
+  bool enterPending_ = false;
   std::vector<std::string> triggers_;
   std::map<std::string, bool, std::less<>> bools_;
   std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animator.hpp"
+#include "engine/anim/tween.hpp"
 #include "engine/core/app.hpp"
 #include "engine/physics/box2d_convert.hpp"
 #include "engine/physics/collider2d.hpp"
@@ -662,6 +664,12 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direc
 PhysicsSystem::PhysicsSystem() {
   updateOrder = -100;  // before other systems' fixed steps
   layerNames[0] = "Default";
+  // Contact callbacks run inside the frame's pass over the systems; a tween or animator made
+  // there must not add a system to the list being walked, so these exist from the start.
+  if (App* app = App::Current()) {
+    app->GetSystem<TweenSystem>();
+    app->GetSystem<AnimatorSystem>();
+  }
 }
 
 void PhysicsSystem::FixedStep(float dt) {

@@ -41,13 +41,16 @@ void TilemapRenderer::Draw(RenderContext& ctx) {
   if (!set) return;
   if (textures_.size() != set->tiles().size()) textures_.assign(set->tiles().size(), nullptr);
   constexpr float kW = Renderer::kLogicalWidth, kH = Renderer::kLogicalHeight;
+  // Cell edges snap to whole output pixels (the canvas is scaled to the window), so
+  // neighbours share an edge and never leave a hairline between them.
+  float scale = std::min(ctx.renderer.outputWidth() / kW, ctx.renderer.outputHeight() / kH);
+  if (!(scale > 0)) scale = 1;
+  auto snap = [scale](float v) { return std::round(v * scale) / scale; };
   for (const Cell& cell : cells_) {
-    // Cell edges snap to whole canvas pixels, so neighbours share an edge and never leave a
-    // hairline between them.
     Vector2 a = ctx.WorldToCanvas(map->CellToWorld(cell.x, cell.y));
     Vector2 b = ctx.WorldToCanvas(map->CellToWorld(cell.x + 1, cell.y + 1));
-    float left = std::round(std::min(a.x, b.x)), right = std::round(std::max(a.x, b.x));
-    float top = std::round(std::min(a.y, b.y)), bottom = std::round(std::max(a.y, b.y));
+    float left = snap(std::min(a.x, b.x)), right = snap(std::max(a.x, b.x));
+    float top = snap(std::min(a.y, b.y)), bottom = snap(std::max(a.y, b.y));
     if (right < 0 || left > kW || bottom < 0 || top > kH) continue;
     Rect dst{left, top, right - left, bottom - top};
     for (int t : cell.tiles) {

@@ -1,0 +1,254 @@
+#include "engine/anim/animator.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/app.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/render/sprite_renderer.hpp"
+
+namespace engine {
+
+// ---------------------------------------------------------------- controller
+
+AnimatorController& AnimatorController::AddState(std::string name,
+                                                 std::shared_ptr<const AnimationClip> clip,
+                                                 std::string next, float speed) {
+  states.push_back({std::move(name), std::move(clip), speed, std::move(next)});
+  return *this;
+}
+
+AnimatorController& AnimatorController::AddTransition(std::string from, std::string trigger,
+                                                      std::string to) {
+  AnimatorTransition t;
+  t.from = std::move(from);
+  t.trigger = std::move(trigger);
+  t.to = std::move(to);
+  transitions.push_back(std::move(t));
+  return *this;
+}
+
+const AnimatorState* AnimatorController::Find(std::string_view name) const {
+  for (const AnimatorState& s : states)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- Animator
+
+Animator::Animator() {
+  wantsUpdate = false;
+  App::Get().GetSystem<AnimatorSystem>().Add(this);
+}
+
+Animator::~Animator() {
+  if (App* app = App::Current())
+    if (auto* s = app->FindSystem<AnimatorSystem>()) s->Remove(this);
+}
+
+const AnimatorState* Animator::current() const {
+  return controller && !state_.empty() ? controller->Find(state_) : nullptr;
+}
+
+bool Animator::HasState(std::string_view name) const {
+  return controller && controller->Find(name) != nullptr;
+}
+
+void Animator::Start() {
+  if (state_.empty() && controller && !controller->states.empty()) {
+    const AnimatorState* first = controller->defaultState.empty()
+                                     ? &controller->states.front()
+                                     : controller->Find(controller->defaultState);
+    if (first) Enter(*first, 0);
+  }
+}
+
+void Animator::Play(std::string_view name, float normalizedTime) {
+  const AnimatorState* s = controller ? controller->Find(name) : nullptr;
+  if (!s) {
+    Log::Warning("Animator on '{}' has no state '{}'", gameObject().name, name);
+    return;
+  }
+  Enter(*s, normalizedTime);
+  ApplyPose();
+}
+
+void Animator::Enter(const AnimatorState& state, float normalizedTime) {
+  state_ = state.name;
+  float length = state.clip ? std::max(state.clip->length, 1e-4f) : 1.0f;
+  time_ = std::max(0.0f, normalizedTime) * length;
+  finished_ = false;
+  started_ = true;
+  enterPending_ = true;  // events at the starting time fire with the first advance
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  if (std::find(triggers_.begin(), triggers_.end(), name) == triggers_.end())
+    triggers_.emplace_back(name);
+}
+
+void Animator::ResetTrigger(std::string_view name) { std::erase(triggers_, std::string(name)); }
+
+void Animator::SetBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
+
+bool Animator::GetBool(std::string_view name) const {
+  auto it = bools_.find(name);
+  return it != bools_.end() && it->second;
+}
+
+float Animator::normalizedTime() const {
+  const AnimatorState* s = current();
+  float length = s && s->clip ? std::max(s->clip->length, 1e-4f) : 1.0f;
+  return time_ / length;
+}
+
+int Animator::AddEventListener(std::function<void(const std::string&)> listener) {
+  listeners_.emplace_back(nextListener_, std::move(listener));
+  return nextListener_++;
+}
+
+void Animator::RemoveEventListener(int id) {
+  std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
+}
+
+bool Animator::TryTransitions() {
+  if (!controller) return false;
+  for (const AnimatorTransition& t : controller->transitions) {
+    if (!t.from.empty() && t.from != state_) continue;
+    bool fire = false;
+    if (!t.trigger.empty()) {
+      auto it = std::find(triggers_.begin(), triggers_.end(), t.trigger);
+      if (it != triggers_.end()) {
+        triggers_.erase(it);
+        fire = true;
+      }
+    } else if (!t.condition.empty()) {
+      fire = GetBool(t.condition) == t.whenTrue && t.to != state_;
+    }
+    if (!fire) continue;
+    if (const AnimatorState* to = controller->Find(t.to)) {
+      Enter(*to, 0);
+      return true;
+    }
+    Log::Warning("Animator on '{}': transition to unknown state '{}'", gameObject().name, t.to);
+  }
+  return false;
+}
+
+void Animator::Fire(const std::string& name) {
+  for (Component* c : gameObject().GetComponents<Component>())
+    if (auto* r = dynamic_cast<AnimationEventReceiver*>(c)) r->OnAnimationEvent(name);
+  auto listeners = listeners_;  // a listener may remove itself
+  for (auto& [id, fn] : listeners) fn(name);
+}
+
+void Animator::FireEvents(float from, float to, bool includeStart) {
+  const AnimatorState* s = current();
+  if (!s || !s->clip || s->clip->events.empty()) return;
+  const AnimationClip& clip = *s->clip;
+  float length = std::max(clip.length, 1e-4f);
+  // Times are in the clip's cycle; a looping clip may pass several cycles in one step.
+  auto fireRange = [&](float a, float b, bool inclusiveA) {
+    for (const AnimationEvent& e : clip.events) {
+      float t = std::min(e.time, length);
+      if ((inclusiveA ? t >= a : t > a) && t <= b) Fire(e.name);
+    }
+  };
+  if (!clip.loop) {
+    fireRange(std::min(from, length), std::min(to, length), includeStart);
+    return;
+  }
+  float cycleA = std::floor(from / length), cycleB = std::floor(to / length);
+  float a = from - cycleA * length;
+  if (cycleA == cycleB) {
+    fireRange(a, to - cycleB * length, includeStart);
+    return;
+  }
+  fireRange(a, length, includeStart);
+  for (float c = cycleA + 1; c < cycleB && c < cycleA + 64; ++c) fireRange(0, length, true);
+  fireRange(0, to - cycleB * length, true);
+}
+
+void Animator::Advance(float dt) {
+  if (!controller) return;
+  if (state_.empty()) Start();
+  TryTransitions();
+  const AnimatorState* s = current();
+  if (!s) return;
+  bool includeStart = enterPending_;
+  enterPending_ = false;
+  std::string entered = state_;
+  float from = time_;
+  if (!finished_) time_ += dt * speed * s->speed;
+  float length = s->clip ? std::max(s->clip->length, 1e-4f) : 1.0f;
+  bool loops = s->clip && s->clip->loop;
+  if (!loops && time_ >= length) time_ = length;
+  if (!finished_ || includeStart) FireEvents(from, time_, includeStart);
+  if (state_ != entered) return;  // an event handler played another state
+  if (!loops && time_ >= length && !finished_) {
+    finished_ = true;
+    ApplyPose();
+    if (!s->next.empty()) {
+      if (const AnimatorState* next = controller->Find(s->next)) Enter(*next, 0);
+    }
+  }
+  ApplyPose();
+}
+
+void Animator::ApplyPose() {
+  const AnimatorState* s = current();
+  if (!s || !s->clip) return;
+  const AnimationClip& clip = *s->clip;
+  float length = std::max(clip.length, 1e-4f);
+  float t = clip.loop ? std::fmod(time_, length) : std::min(time_, length);
+  for (const AnimationTrack& track : clip.tracks) {
+    GameObject* target = &gameObject();
+    if (!track.path.empty()) {
+      Transform* found = transform().Find(track.path);
+      if (!found) continue;
+      target = &found->gameObject();
+    }
+    float v = track.curve.Evaluate(t);
+    Transform& tr = target->transform();
+    auto sprite = [&]() { return target->GetComponent<SpriteRenderer>(); };
+    switch (track.property) {
+      case AnimatedProperty::PositionX: tr.localPosition.x = v; break;
+      case AnimatedProperty::PositionY: tr.localPosition.y = v; break;
+      case AnimatedProperty::ScaleX: tr.localScale.x = v; break;
+      case AnimatedProperty::ScaleY: tr.localScale.y = v; break;
+      case AnimatedProperty::Scale: tr.localScale = {v, v}; break;
+      case AnimatedProperty::Rotation: tr.localRotation = v; break;
+      case AnimatedProperty::ColorR: if (auto* r = sprite()) r->color.r = v; break;
+      case AnimatedProperty::ColorG: if (auto* r = sprite()) r->color.g = v; break;
+      case AnimatedProperty::ColorB: if (auto* r = sprite()) r->color.b = v; break;
+      case AnimatedProperty::Alpha: if (auto* r = sprite()) r->color.a = v; break;
+      case AnimatedProperty::SpriteFrame:
+        if (auto* r = sprite(); r && !track.frames.empty()) {
+          int i = std::clamp(static_cast<int>(std::floor(v)), 0,
+                             static_cast<int>(track.frames.size()) - 1);
+          r->sprite = track.frames[static_cast<size_t>(i)];
+        }
+        break;
+      case AnimatedProperty::Active: target->SetActive(v >= 0.5f); break;
+      case AnimatedProperty::RendererEnabled:
+        if (auto* r = sprite()) r->SetEnabled(v >= 0.5f);
+        break;
+    }
+  }
+  if (clip.sample) clip.sample(gameObject(), t);
+}
+
+// ---------------------------------------------------------------- AnimatorSystem
+
+void AnimatorSystem::Remove(Animator* a) { std::erase(animators_, a); }
+
+void AnimatorSystem::PostLateUpdate(float dt, float unscaledDt) {
+  const size_t count = animators_.size();  // animators made by events start next frame
+  for (size_t i = 0; i < count && i < animators_.size(); ++i) {
+    Animator* a = animators_[i];
+    if (!a->isActiveAndEnabled()) continue;
+    a->Advance(a->unscaledTime ? unscaledDt : dt);
+  }
+}
+
+}  // namespace engine
