@@ -19,6 +19,8 @@ class Tilemap;
 namespace golf {
 
 class Ball;
+class GameManagerGod;
+struct WorldData;
 
 // Listeners without arguments, fired together.
 class SceneEvent {
@@ -157,11 +159,14 @@ class InGameSceneManager : public engine::Component,
                   const std::string& suffix, engine::GameObject& sandContainer, float bounds[4]);
   void PlaceObjects(const LevelData& level, float offset, const std::string& suffix);
   void ShowEffect(engine::GameObject* fx, engine::Vector2 position);
+  // The world whose course is played: the battle's world in battles, else the current one.
+  const WorldData& PlayedWorld(GameManagerGod& gm) const;
 
   size_t coinFxIndex_ = 0;
   size_t dustFxIndex_ = 0;
   bool sceneReady_ = false;
   bool cameraMoving_ = false;
+  bool versusFinished_ = false;
   engine::RoutineHandle countdown_;
   double countdownLeft_ = 0;
 };

@@ -74,6 +74,8 @@ struct PlaySeams {
   // Editor: its canvas, its placeholder template of a kind, and an empty map to start from.
   std::function<void()> setEditorMode;
   std::function<engine::Prefab(int32_t id)> editorPlaceholder;
+  // Gives a placeholder made from editorPlaceholder its record.
+  std::function<void(engine::GameObject& placeholder, const ObjectData& data)> setPlaceholderData;
   std::function<void()> okClearMap;
   // The level under edit or test. Empty or null: an empty level.
   std::function<const LevelData*()> levelTestData;
@@ -85,7 +87,8 @@ struct PlaySeams {
   std::function<void(float speed)> setBackgroundSpeed;
 };
 
-// The seams of the game running on this thread.
+// The seams of the game running on this thread. They outlive a game: whoever starts a new game
+// on the thread (tests, golf sim) sets them afresh, e.g. `Seams() = {}`.
 PlaySeams& Seams();
 
 // Plays one of the audio manager's sounds by its field name.

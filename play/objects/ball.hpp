@@ -52,7 +52,7 @@ class Ball : public BaseObject {
   static inline thread_local Ball* remoteBall = nullptr;
 
   // Physics content (docs/physics.md).
-  float magnitudeFactor = 1600;
+  float magnitudeFactor = 2500;
   float linearDrag = 1;
   float extraDragLimiter = 1.5f;
   float extraDragMultiplier = 3;
@@ -83,6 +83,7 @@ class Ball : public BaseObject {
   engine::GameObject* fingerMarker = nullptr;
   engine::GameObject* outline = nullptr;
   BallForceManager* forceManager = nullptr;
+  engine::Prefab ghostTemplate;  // the trajectory ghost, made at start for the local ball
   engine::GameObject* ghostBall = nullptr;
   engine::Rigidbody2D* ghostBody = nullptr;
   engine::TrailRenderer* ghostTrail = nullptr;

@@ -1,0 +1,281 @@
+#include "menus/in_game_canvas.hpp"
+
+#include "core/game_manager_god.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/anim/tween.hpp"
+#include "engine/platform/localization.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "menus/in_game_canvas_parts.hpp"
+#include "play/in_game_scene_manager.hpp"
+
+namespace golf {
+
+namespace {
+GameManagerGod* Manager() { return GameManagerGod::Instance; }
+InGameSceneManager* Scene() { return InGameSceneManager::Instance; }
+
+void SetShown(engine::GameObject* part, bool shown) {
+  if (part != nullptr) part->SetActive(shown);
+}
+
+bool CurrentWorldIsVersus() {
+  GameManagerGod* gm = Manager();
+  return gm != nullptr && gm->CurrentWorld().isVersus;
+}
+
+// Pops a part in: from a smaller scale to its own.
+void PopIn(engine::GameObject* part) {
+  if (part == nullptr) return;
+  part->transform().localScale = {0.6f, 0.6f};
+  engine::Tween::Scale(part->transform(), {1, 1}, 0.35f)
+      .SetEase(engine::Ease::OutBack)
+      .SetUpdate(true)
+      .SetLink(*part);
+}
+}  // namespace
+
+const char* PowerupName(Powerup powerup) {
+  return powerup == Powerup::Trajectory ? "Trajectory" : "Rewinder";
+}
+
+void CanvasManager::Awake() { Instance = this; }
+
+void CanvasManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+// ---------------------------------------------------------------- display updates
+
+void CanvasManager::UpdateInGameCanvasCanvas() {
+  if (InGameSceneManager* scene = Scene()) {
+    if (parLabel != nullptr) parLabel->SetText(std::to_string(scene->thisLevelData.par));
+    if (strokesLabel != nullptr)
+      strokesLabel->SetText(std::to_string(scene->strokes) + "/" + std::to_string(scene->maxStrokes));
+  }
+  SetPowerupAmount();
+}
+
+void CanvasManager::SetPowerupAmount() {
+  GameManagerGod* gm = Manager();
+  if (gm == nullptr) return;
+  auto show = [](engine::ui::Text* label, engine::GameObject* plus, int32_t count) {
+    if (label != nullptr) {
+      label->SetText(std::to_string(count));
+      label->gameObject().SetActive(count > 0);
+    }
+    SetShown(plus, count <= 0);
+  };
+  show(rewinderCount, rewinderPlus, gm->totalPowerupRewinder());
+  show(trajectoryCount, trajectoryPlus, gm->totalPowerupTrajectory());
+}
+
+void CanvasManager::UpdateBattleCanvas() {
+  if (InGameSceneManager* scene = Scene(); scene != nullptr && battleStrokesLabel != nullptr)
+    battleStrokesLabel->SetText(std::to_string(scene->strokes));
+}
+
+void CanvasManager::LooseStroke() {
+  GameManagerGod* gm = Manager();
+  if (gm == nullptr) return;
+  if ((gm->gameMode == GameModes::ExploreMode || gm->gameMode == GameModes::EditorMode) &&
+      !CurrentWorldIsVersus()) {
+    UpdateInGameCanvasCanvas();
+    if (strokeLossAnimator != nullptr) strokeLossAnimator->Play("LooseStroke");
+  } else if (gm->gameMode == GameModes::VersusMode) {
+    UpdateBattleCanvas();
+  }
+}
+
+void CanvasManager::SetInitialLevelStatsAnimation(const std::string& levelName,
+                                                  int32_t initialStrokes, int32_t par) {
+  const int32_t number = Manager() != nullptr ? Manager()->currentLevelInSequence() + 1 : 1;
+  if (bannerName != nullptr)
+    bannerName->SetLocalized([number] { return engine::Loc::Get("level") + " " + std::to_string(number); });
+  if (bannerLevelName != nullptr) bannerLevelName->SetText(levelName);
+  if (bannerStrokes != nullptr)
+    bannerStrokes->SetLocalized(
+        [initialStrokes] { return engine::Loc::Get("strokes") + " " + std::to_string(initialStrokes); });
+  if (bannerPar != nullptr)
+    bannerPar->SetLocalized([par] { return engine::Loc::Get("par") + " " + std::to_string(par); });
+  ShowFor(openingBanner, kBannerSeconds);
+  PopIn(openingBanner);
+  UpdateInGameCanvasCanvas();
+}
+
+bool CanvasManager::bannerShowing() const {
+  return openingBanner != nullptr && openingBanner->activeSelf();
+}
+
+// ---------------------------------------------------------------- mode set-up
+
+void CanvasManager::InGameCanvas() { SetShown(inGameGroup, true); }
+
+void CanvasManager::TestLevelCanvas() {
+  SetShown(testLevelGroup, true);
+  if (!CurrentWorldIsVersus()) {
+    SetShown(inGameGroup, true);
+    SetShown(powerupsGroup, false);
+    SetShown(pauseButton, false);
+  }
+}
+
+void CanvasManager::BattleCanvas() {
+  SetShown(battleGroup, true);
+  GameManagerGod* gm = Manager();
+  if (player1Name != nullptr) {
+    const std::string name = gm != nullptr ? gm->playerName() : std::string();
+    if (name.empty())
+      player1Name->SetLocalized([] { return engine::Loc::Get("you"); });
+    else
+      player1Name->SetText(name);
+  }
+  if (player2Name != nullptr) {
+    if (opponentName)
+      player2Name->SetText(opponentName());
+    else
+      player2Name->SetLocalized([] { return engine::Loc::Get("opponent"); });
+  }
+  UpdateBattleCanvas();
+}
+
+void CanvasManager::PlaceCharacter(engine::GameObject& anchor, const CharacterData& character,
+                                   const std::string& clubSprite) {
+  if (createCharacter) {
+    createCharacter(anchor, character, clubSprite);
+    return;
+  }
+  using engine::ui::Anchor;
+  using engine::ui::Place;
+  auto& portrait = canvas_parts::Element(anchor, "Character", Place::Fill());
+  auto& image = portrait.AddComponent<engine::ui::Image>();
+  image.sprite = character.characterThumbnail;
+  image.preserveAspect = true;
+  image.raycastTarget = false;
+  if (!clubSprite.empty()) {
+    auto& club = canvas_parts::Element(portrait, "Club", Place::At(Anchor::BottomRight, {20, -10}, {90, 90}));
+    auto& clubImage = club.AddComponent<engine::ui::Image>();
+    clubImage.sprite = clubSprite;
+    clubImage.preserveAspect = true;
+    clubImage.raycastTarget = false;
+  }
+}
+
+void CanvasManager::InstatiateChar() {
+  GameManagerGod* gm = Manager();
+  if (gm == nullptr || characterAnchor == nullptr) return;
+  for (const CharacterData& character : gm->charactersData) {
+    if (character.id != gm->selectedCharacter()) continue;
+    PlaceCharacter(*characterAnchor, character, gm->CurrentClub().clubSprite);
+    return;
+  }
+}
+
+void CanvasManager::InstatiateVersusCharaters() {
+  GameManagerGod* gm = Manager();
+  if (gm == nullptr) return;
+  if (player1Anchor != nullptr) {
+    for (const CharacterData& character : gm->charactersData) {
+      if (character.id != gm->selectedCharacter()) continue;
+      PlaceCharacter(*player1Anchor, character, gm->CurrentClub().clubSprite);
+      break;
+    }
+  }
+  if (player2Anchor == nullptr || gm->charactersData.empty()) return;
+  const int32_t index = opponentCharType ? opponentCharType() : 0;
+  if (index < 0 || index >= static_cast<int32_t>(gm->charactersData.size())) return;
+  const int32_t clubId = opponentClubId ? opponentClubId() : 0;
+  std::string clubSprite;
+  for (const Club& club : gm->clubs)
+    if (club.id == clubId) clubSprite = club.clubSprite;
+  PlaceCharacter(*player2Anchor, gm->charactersData[static_cast<size_t>(index)], clubSprite);
+}
+
+// ---------------------------------------------------------------- notices
+
+engine::Routine CanvasManager::HideLater(engine::GameObject* part, double seconds, bool realTime) {
+  if (realTime)
+    co_await engine::RealSeconds(seconds);
+  else
+    co_await engine::Seconds(seconds);
+  SetShown(part, false);
+}
+
+void CanvasManager::ShowFor(engine::GameObject* part, double seconds, bool realTime) {
+  if (part == nullptr) return;
+  part->SetActive(true);
+  const std::string name = "Hide" + part->name;
+  StopRoutine(name);
+  StartRoutine(HideLater(part, seconds, realTime), name);
+}
+
+void CanvasManager::Pause() {
+  if (pauseScreen == nullptr) return;
+  pauseScreen->SetActive(true);
+  if (engine::Transform* panel = pauseScreen->transform().Find("Panel")) PopIn(&panel->gameObject());
+}
+
+void CanvasManager::Unpause() { SetShown(pauseScreen, false); }
+
+void CanvasManager::RewinderFeedback() {
+  if (feedbackLabel != nullptr) feedbackLabel->SetLocalized([] { return engine::Loc::Get("rewinder"); });
+  ShowFor(powerupFeedback, kNoticeSeconds);
+  PopIn(powerupFeedback);
+}
+
+void CanvasManager::TrajectoryFeedback() {
+  if (feedbackLabel != nullptr)
+    feedbackLabel->SetLocalized([] { return engine::Loc::Get("trajectory"); });
+  ShowFor(powerupFeedback, kNoticeSeconds);
+  PopIn(powerupFeedback);
+}
+
+void CanvasManager::ShowLastStroke() {
+  ShowFor(lastStroke, kNoticeSeconds);
+  PopIn(lastStroke);
+}
+
+void CanvasManager::ShowEndStroke() {
+  SetShown(endStroke, true);
+  PopIn(endStroke);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void CanvasManager::UseRewinderPowerup() {
+  GameManagerGod* gm = Manager();
+  if (gm == nullptr) return;
+  if (gm->totalPowerupRewinder() >= 1) {
+    if (InGameSceneManager* scene = Scene()) scene->UsePowerUpRewinder();
+  } else if (openBuyPowerup) {
+    openBuyPowerup(Powerup::Rewinder);
+  }
+}
+
+void CanvasManager::UseTrajectoryPowerup() {
+  GameManagerGod* gm = Manager();
+  if (gm == nullptr) return;
+  if (gm->totalPowerupTrajectory() >= 1) {
+    if (InGameSceneManager* scene = Scene()) scene->UsePowerUpTrajectory();
+  } else if (openBuyPowerup) {
+    openBuyPowerup(Powerup::Trajectory);
+  }
+}
+
+void CanvasManager::PauseButton() {
+  if (InGameSceneManager* scene = Scene()) scene->PauseGame();
+}
+
+void CanvasManager::Retry() {
+  if (InGameSceneManager* scene = Scene()) scene->RestartScene();
+}
+
+void CanvasManager::Home() {
+  if (InGameSceneManager* scene = Scene()) scene->Home();
+}
+
+void CanvasManager::Resume() {
+  if (InGameSceneManager* scene = Scene()) scene->NextScene();
+}
+
+}  // namespace golf

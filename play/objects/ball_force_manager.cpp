@@ -1,0 +1,82 @@
+#include "play/objects/ball_force_manager.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game_manager_god.hpp"
+#include "play/world_label.hpp"
+
+namespace golf {
+
+void BallForceManager::ComputeRanges(const Club& club, int32_t level) {
+  if (club.id == clubId && level == clubLevel) return;
+  clubId = club.id;
+  clubLevel = level;
+  rangeForce.min = 1;
+  controlRange = club.Control(level) / 100.0f * 9.0f;
+  rangeForce.max = 1 + controlRange;
+  accuracyRange = (rangeForce.max - 1) * (1 - club.Accuracy(level) / 100.0f);
+  accuracyInit = rangeForce.max - accuracyRange;
+}
+
+BallForceManager::ForceAndAccuracy BallForceManager::SetForceAndAccuracy(float angle, float raw,
+                                                                         const Club& club) {
+  int32_t level = 0;
+  if (GameManagerGod* gm = GameManagerGod::Instance) level = club.clubLevel(gm->playerData);
+  return SetForceAndAccuracy(angle, raw, club, level);
+}
+
+BallForceManager::ForceAndAccuracy BallForceManager::SetForceAndAccuracy(float angle, float raw,
+                                                                         const Club& club,
+                                                                         int32_t level) {
+  ShowArrow();
+  ComputeRanges(club, level);
+  if (arrowHolder != nullptr) arrowHolder->localRotation = -angle;
+
+  ForceAndAccuracy out;
+  out.force = std::clamp((raw - 1) / 9.0f * 10.0f, 0.0f, rangeForce.max);
+  if (strengthCircle != nullptr) {
+    float s = out.force / 10.0f;
+    strengthCircle->transform().localScale = {s, s};
+  }
+
+  const float accuracy = club.Accuracy(level) / 100.0f;
+  if (out.force >= accuracyInit && accuracyRange > 0)
+    out.unaccuracy = (out.force - accuracyInit) / accuracyRange * (1 - accuracy);
+
+  const float length = (out.force > 0 ? arrowHeightMin : 0.0f) +
+                       out.force / 10.0f * arrowHeightMax * club.GuidLine(level) / 100.0f;
+  if (arrowHolder != nullptr) arrowHolder->localScale.y = length;
+  // Our arrow art points up, so the body's width is its x scale.
+  if (arrowSprite != nullptr) arrowSprite->localScale.x = arrowWidthMax * out.unaccuracy + 0.1f;
+  if (arrowHead != nullptr) arrowHead->localScale.y = length > 0 ? 1 / length : 1;
+
+  const float t = std::clamp(out.force / 10.0f, 0.0f, 1.0f);
+  labelText_ = std::to_string(static_cast<int>(out.force * 10.0f)) + "%";
+  if (percentagePivot != nullptr && percentageLabel != nullptr &&
+      percentagePivot->childCount() > 0) {
+    engine::Vector2 from = percentagePivot->GetChild(0)->position();
+    engine::Vector2 to = percentagePivot->position();
+    engine::Vector2 at = engine::Vector2::Lerp(from, to, t);
+    percentageLabel->transform().SetPosition({at.x, at.y, 0});
+  }
+  if (percentageLabel != nullptr) percentageLabel->SetText(labelText_);
+  return out;
+}
+
+void BallForceManager::ShowArrow() {
+  if (arrowShown_) return;
+  arrowShown_ = true;
+  if (arrowHolder != nullptr) arrowHolder->gameObject().SetActive(true);
+  if (strengthCircle != nullptr) strengthCircle->SetActive(true);
+  if (percentageLabel != nullptr) percentageLabel->SetVisible(true);
+}
+
+void BallForceManager::HideArrow() {
+  arrowShown_ = false;
+  if (arrowHolder != nullptr) arrowHolder->gameObject().SetActive(false);
+  if (strengthCircle != nullptr) strengthCircle->SetActive(false);
+  if (percentageLabel != nullptr) percentageLabel->SetVisible(false);
+}
+
+}  // namespace golf

@@ -1,0 +1,145 @@
+#include <cmath>
+
+#include "core/game_manager_god.hpp"
+#include "engine/core/app.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+#include "engine/platform/device.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/render/render_system.hpp"
+#include "play/in_game_scene_manager.hpp"
+#include "play/objects/ball.hpp"
+#include "play/objects/ball_force_manager.hpp"
+#include "play/play_seams.hpp"
+
+namespace golf {
+
+namespace {
+constexpr float kFingerMarkerZ = 10;
+
+bool InFastMode() {
+  auto* manager = InGameSceneManager::Instance;
+  return manager != nullptr && manager->isGameFast;
+}
+
+void Show(engine::GameObject* part, bool shown) {
+  if (part != nullptr) part->SetActive(shown);
+}
+}  // namespace
+
+void PlayerBall::Start() {
+  Ball::Start();
+  if (isLocal() && GameManagerGod::Instance != nullptr &&
+      (GameManagerGod::Instance->gameMode == GameModes::VersusMode ||
+       GameManagerGod::Instance->gameMode == GameModes::EditorMode) &&
+      Seams().addMatchEvent)
+    Seams().addMatchEvent(position(), true);
+}
+
+engine::Vector2 PlayerBall::FingerWorldPoint() const {
+  engine::App* app = engine::App::Current();
+  engine::Camera* camera = engine::Camera::main();
+  if (app == nullptr || camera == nullptr) return {};
+  return camera->ScreenToWorldPoint(app->input().mousePosition());
+}
+
+void PlayerBall::Update() {
+  if (isLocal()) {
+    engine::App& app = engine::App::Get();
+    const engine::Input& input = app.input();
+    if (!InFastMode()) {
+      if (input.GetMouseButtonDown() && !input.pointerConsumed()) OnPointerDown();
+      else if (mouseDown && input.GetMouseButton()) OnDrag();
+      if (mouseDown && input.GetMouseButtonUp()) {
+        // The strength at release is the one of the release point.
+        OnDrag();
+        if (canInteract && canBeShooted) UpdateArrow();
+        OnPointerUp();
+      }
+      if (mouseDown && canInteract && canBeShooted) UpdateArrow();
+    }
+    if (!mouseDown) {
+      isDraging = false;
+      Show(outline, false);
+      Show(fingerMarker, false);
+    }
+  }
+  Ball::Update();
+}
+
+void PlayerBall::OnPointerDown() {
+  if (ballState == BallState::IntoCannon) {
+    if (lastCannon != nullptr) lastCannon->ShootBall();
+    return;
+  }
+  mouseDown = true;
+  startPosition = FingerWorldPoint();
+  if (fingerMarker != nullptr) {
+    fingerMarker->transform().SetPosition({startPosition.x, startPosition.y, kFingerMarkerZ});
+    fingerMarker->SetActive(true);
+  }
+  Show(outline, true);
+  OnDrag();
+}
+
+void PlayerBall::OnDrag() {
+  currentDrag = (startPosition - FingerWorldPoint()) * dragSensibility * 100.0f;
+  isDraging = true;
+}
+
+void PlayerBall::UpdateArrow() {
+  const float raw = currentDrag.SqrMagnitude() / magnitudeFactor;
+  const float angle = std::atan2(currentDrag.x, currentDrag.y) * engine::kRad2Deg;
+  if (raw == currentArrowForce) return;
+  if (raw < 1) {
+    currentArrowForce = 0;
+    currentArrowUnaccuracy = 0;
+    if (forceManager != nullptr) forceManager->HideArrow();
+  } else if (GameManagerGod* gm = GameManagerGod::Instance) {
+    const Club& club = gm->CurrentClub();
+    BallForceManager::ForceAndAccuracy result{};
+    if (forceManager != nullptr) {
+      result = forceManager->SetForceAndAccuracy(angle, std::min(raw, 10.0f), club);
+    } else {
+      BallForceManager scratch;
+      result = scratch.SetForceAndAccuracy(angle, std::min(raw, 10.0f), club);
+    }
+    currentArrowForce = result.force;
+    currentArrowUnaccuracy = result.unaccuracy;
+  }
+  if (fingerMarker != nullptr) {
+    const float s = currentArrowForce / 10.0f + 0.6f;
+    fingerMarker->transform().localScale = {s, s};
+  }
+}
+
+void PlayerBall::OnPointerUp() {
+  mouseDown = false;
+  engine::Log::Message("On Pointer up{} {}", canBeShooted ? "True" : "False", currentArrowForce);
+  if (canBeShooted && currentArrowForce != 0) {
+    HitData hit;
+    if (GameManagerGod* gm = GameManagerGod::Instance) hit.clubId = gm->CurrentClub().id;
+    hit.hitDirection = startPosition - FingerWorldPoint();
+    hit.force = currentArrowForce;
+    Shoot(hit);
+    ShootLocalBall(hit);
+  }
+  if (currentArrowForce != 0) {
+    currentArrowForce = 0;
+    Show(fingerMarker, false);
+    Show(outline, false);
+  }
+}
+
+void PlayerBall::ShootLocalBall(const HitData& /*hit*/) {
+  canBeShooted = false;
+  lastShootPoint = position();
+  if (forceManager != nullptr) forceManager->HideArrow();
+  if (engine::App* app = engine::App::Current()) app->device().Vibrate();
+  powerupBallTrajectory = false;
+  usedRewinder = false;
+  Show(readyMarker, false);
+  if (auto* manager = InGameSceneManager::Instance) manager->ShootTheBall();
+}
+
+}  // namespace golf

@@ -1,0 +1,74 @@
+#include "play/objects/sand.hpp"
+
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+#include "engine/render/particles.hpp"
+#include "engine/render/trail_renderer.hpp"
+#include "play/objects/ball.hpp"
+#include "play/physics_content.hpp"
+
+namespace golf {
+
+Ball* BallOf(engine::Collider2D& collider) {
+  if (engine::Rigidbody2D* body = collider.attachedRigidbody())
+    if (Ball* ball = body->GetComponent<Ball>()) return ball;
+  return collider.GetComponent<Ball>();
+}
+
+void Sand::OnTriggerEnter2D(engine::Collider2D& other) {
+  Ball* ball = BallOf(other);
+  if (ball == nullptr) return;
+  const engine::Vector3 at = ball->transform().position();
+  if (trailObject != nullptr) trailObject->transform().SetPosition(at);
+  if (lastBall == nullptr && trail != nullptr) trail->Clear();
+  lastBall = &ball->transform();
+  ball->EnterInSand(dragFactor);
+  if (sandFx != nullptr) {
+    sandFx->transform().SetPosition(at);
+    if (auto* fx = sandFx->GetComponent<engine::ParticleEffect>()) fx->Play();
+  }
+  hasBall = true;
+}
+
+void Sand::OnTriggerExit2D(engine::Collider2D& other) {
+  Ball* ball = BallOf(other);
+  if (ball == nullptr) return;
+  ball->ExitSand();
+  hasBall = false;
+}
+
+void Sand::LateUpdate() {
+  if (lastBall == nullptr) return;
+  if (trailObject != nullptr) trailObject->transform().SetPosition(lastBall->position());
+  if (trail != nullptr) trail->emitting = hasBall;
+}
+
+void BuildSandPatch(engine::GameObject& object) {
+  object.tag = "Sand";
+  auto& trigger = object.AddComponent<engine::BoxCollider2D>();
+  trigger.SetTrigger(true);
+  const float s = physics_content::kSandTriggerSize;
+  trigger.SetSize({s, s});
+  auto& sand = object.AddComponent<Sand>();
+  sand.dragFactor = physics_content::kSandDragFactor;
+
+  auto& furrow = engine::CreateObject("SandTrail", &object.transform());
+  auto& trail = furrow.AddComponent<engine::TrailRenderer>();
+  trail.time = 0.6f;
+  trail.startWidth = 0.32f;
+  trail.endWidth = 0.12f;
+  trail.colorGradient = engine::Gradient(engine::Color::FromBytes(150, 110, 60, 140),
+                                         engine::Color::FromBytes(150, 110, 60, 0));
+  trail.emitting = false;
+  trail.sortingOrder = 2;
+  sand.trailObject = &furrow;
+  sand.trail = &trail;
+
+  auto& puff = engine::CreateObject("SandFx", &object.transform());
+  auto& fx = puff.AddComponent<engine::ParticleEffect>(engine::ParticleEffect::Dust());
+  fx.tint = engine::Color::FromBytes(240, 205, 140);
+  fx.sortingOrder = 150;
+  sand.sandFx = &puff;
+}
+
+}  // namespace golf

@@ -1,0 +1,26 @@
+#include "play/objects/water.hpp"
+
+#include "engine/physics/collider2d.hpp"
+#include "play/objects/ball.hpp"
+#include "play/objects/sand.hpp"
+#include "play/physics_content.hpp"
+
+namespace golf {
+
+void Water::OnTriggerEnter2D(engine::Collider2D& other) {
+  Ball* ball = BallOf(other);
+  if (ball == nullptr) return;
+  engine::Vector3 at = transform().position();
+  ball->Water({at.x, at.y});
+}
+
+void BuildWaterPatch(engine::GameObject& object) {
+  object.tag = "Water";
+  auto& trigger = object.AddComponent<engine::BoxCollider2D>();
+  trigger.SetTrigger(true);
+  const float s = physics_content::kWaterTriggerSize;
+  trigger.SetSize({s, s});
+  object.AddComponent<Water>();
+}
+
+}  // namespace golf
