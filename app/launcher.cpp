@@ -10,6 +10,10 @@
 #include "app/splash_scene.hpp"
 #include "app/ui_preview_scene.hpp"
 #include "engine/platform/log.hpp"
+#ifdef HAVE_GOLF_GAME
+#include "play/level_launch.hpp"
+#include "tools/sim.hpp"
+#endif
 
 namespace golf {
 
@@ -17,6 +21,9 @@ void RegisterScenes(engine::App& app) {
   app.RegisterScene("Splash", BuildSplashScene);
   app.RegisterScene("art-preview", BuildArtPreviewScene);
   app.RegisterScene("ui-preview", BuildUiPreviewScene);
+#ifdef HAVE_GOLF_GAME
+  RegisterInGameScene(app);
+#endif
 }
 
 std::string DefaultStartScene(const engine::App& app) {
@@ -69,11 +76,23 @@ int RunMain(int argc, char** argv) {
   cli.add_option("--lang", lang, "Language: en or pt");
   cli.add_option("--scene", scene, "Scene to open first");
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random numbers");
+#ifdef HAVE_GOLF_GAME
+  std::string level;
+  cli.add_option("--level", level, "Play level LEVEL of solo world WORLD (WORLD:LEVEL, from 0)");
+  std::string scenarioFile;
+  bool simPositions = false;
+  auto* sim = cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
+  sim->add_option("scenario", scenarioFile, "Scenario file (docs/sim.md)")->required();
+  sim->add_flag("--positions", simPositions, "Also print the ball's position at each physics step");
+#endif
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+#ifdef HAVE_GOLF_GAME
+  if (sim->parsed()) return sim::Main(scenarioFile, simPositions, std::cout, std::cerr);
+#endif
 
   if (!window.empty() && !ParseWindowSize(window, options.windowWidth, options.windowHeight)) {
     std::cerr << "golf: --window takes WxH, e.g. 540x960 (got '" << window << "')\n";
@@ -94,6 +113,16 @@ int RunMain(int argc, char** argv) {
     engine::App app(options);
     RegisterScenes(app);
     std::string start = scene.empty() ? DefaultStartScene(app) : scene;
+#ifdef HAVE_GOLF_GAME
+    if (!level.empty()) {
+      std::string problem = PrepareLevelLaunch(level);
+      if (!problem.empty()) {
+        std::cerr << "golf: --level " << level << ": " << problem << "\n";
+        return 2;
+      }
+      start = "InGameScene";
+    }
+#endif
     if (!app.HasScene(start)) {
       std::cerr << "golf: no scene named '" << start << "'\n";
       return 2;
