@@ -11,9 +11,12 @@ TrailRenderer::TrailRenderer() {
   sortingOrder = 90;
 }
 
-void TrailRenderer::Clear() { points_.clear(); }
+void TrailRenderer::Clear() {
+  points_.clear();
+  hasLast_ = false;
+}
 
-void TrailRenderer::OnEnable() { points_.clear(); }
+void TrailRenderer::OnEnable() { Clear(); }
 
 void TrailRenderer::Expire(double now) {
   if (time <= 0) {
@@ -29,8 +32,12 @@ void TrailRenderer::LateUpdate() {
   if (!emitting || time <= 0) return;
   Vector3 p3 = transform().position();
   Vector2 p{p3.x, p3.y};
-  if (points_.empty() || Vector2::Distance(points_.back().position, p) >= minVertexDistance)
+  // A resting object drops nothing, so its trail fades away behind it.
+  if (!hasLast_ || Vector2::Distance(last_, p) >= minVertexDistance) {
     points_.push_back({p, now});
+    last_ = p;
+    hasLast_ = true;
+  }
 }
 
 void TrailRenderer::Draw(RenderContext& ctx) {

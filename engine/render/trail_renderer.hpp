@@ -40,6 +40,8 @@ class TrailRenderer : public Renderable {
   };
   void Expire(double now);
   std::deque<Point> points_;  // oldest first
+  Vector2 last_;              // where the newest point was dropped
+  bool hasLast_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,232 @@
+// Easing, curves, tweens and the animator, through the real frame loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.hpp"
+#include "engine/anim/curve.hpp"
+#include "engine/anim/tween.hpp"
+#include "engine/core/app.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "tests/support/test_app.hpp"
+
+namespace {
+
+using namespace engine;
+using golf::testing::HeadlessOptions;
+using golf::testing::TempDir;
+
+/// A headless game whose frames are 0.02 s long, so durations map to whole frames.
+struct Game {
+  TempDir dir;
+  std::unique_ptr<App> app;
+  Game() {
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = 0.02;
+    app = std::make_unique<App>(o);
+    app->RegisterScene("A", [](Scene&) {});
+    app->RegisterScene("B", [](Scene&) {});
+    app->LoadSceneImmediate("A");
+  }
+};
+
+TEST(Easing, EndsAreFixedAndBackOvershoots) {
+  for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic,
+                 Ease::OutCubic, Ease::InOutCubic, Ease::InSine, Ease::OutSine, Ease::InOutSine,
+                 Ease::InExpo, Ease::OutExpo, Ease::InOutExpo, Ease::InBack, Ease::OutBack,
+                 Ease::InOutBack, Ease::OutElastic, Ease::OutBounce}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    EXPECT_NEAR(Evaluate(e, 0), 0, 1e-3f);
+    EXPECT_NEAR(Evaluate(e, 1), 1, 1e-3f);
+  }
+  EXPECT_FLOAT_EQ(Evaluate(Ease::OutQuad, 0.5f), 0.75f);
+  EXPECT_GT(Evaluate(Ease::OutBack, 0.7f), 1.0f);
+  EXPECT_LT(Evaluate(Ease::InBack, 0.2f), 0.0f);
+}
+
+TEST(Curves, HermiteThroughKeysHoldsOutsideAndMayOvershoot) {
+  AnimationCurve line = AnimationCurve::Linear(0, 0, 2, 4);
+  EXPECT_FLOAT_EQ(line.Evaluate(1), 2);
+  EXPECT_FLOAT_EQ(line.Evaluate(-1), 0);
+  EXPECT_FLOAT_EQ(line.Evaluate(3), 4);
+  AnimationCurve smooth = AnimationCurve::EaseInOut(0, 0, 1, 1);
+  EXPECT_FLOAT_EQ(smooth.Evaluate(0.5f), 0.5f);
+  EXPECT_LT(smooth.Evaluate(0.1f), 0.1f);  // slow start
+  // Steep tangents leave the keys' range between them: callers lerp with it unclamped.
+  AnimationCurve overshoot({{0, 0, 0, 6}, {1, 1, 0, 0}});
+  float peak = 0;
+  for (int i = 0; i <= 100; ++i) peak = std::max(peak, overshoot.Evaluate(i / 100.0f));
+  EXPECT_GT(peak, 1.05f);
+  EXPECT_FLOAT_EQ(overshoot.Evaluate(1), 1);
+  EXPECT_EQ(AnimationCurve().Evaluate(0.3f), 0);
+  AnimationCurve sampled = AnimationCurve::FromEase(Ease::OutCubic);
+  for (float t : {0.1f, 0.33f, 0.5f, 0.8f}) EXPECT_NEAR(sampled.Evaluate(t), Evaluate(Ease::OutCubic, t), 5e-3f);
+}
+
+TEST(Tweens, MoveArrivesOnTimeAndCompletesOnce) {
+  Game g;
+  GameObject& go = CreateObject("mover");
+  int completed = 0;
+  Tween::Move(go.transform(), {10, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+    ++completed;
+  });
+  g.app->Step(12);  // 0.24 s
+  EXPECT_NEAR(go.transform().position().x, 4.8f, 0.05f);
+  g.app->Step(20);
+  EXPECT_FLOAT_EQ(go.transform().position().x, 10.0f);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(Tween::activeCount(), 0);
+}
+
+TEST(Tweens, DelaysLoopsCurvesAndPausedTime) {
+  Game g;
+  float value = -1;
+  Tween::Value(0, 1, 0.2f, [&](float v) { value = v; }).SetDelay(0.1f);
+  g.app->Step(4);  // 0.08 s: still waiting
+  EXPECT_EQ(value, -1);
+  g.app->Step(16);
+  EXPECT_FLOAT_EQ(value, 1);
+
+  // A yoyo played twice ends where it began.
+  float yoyo = -1;
+  Tween::Value(0, 1, 0.1f, [&](float v) { yoyo = v; }).SetLoops(2, LoopType::Yoyo);
+  g.app->Step(3);
+  EXPECT_GT(yoyo, 0.5f);
+  g.app->Step(10);
+  EXPECT_FLOAT_EQ(yoyo, 0);
+
+  // An overshooting curve is applied without clamping (camera moves rely on it).
+  float camera = 0;
+  Tween::Value(0, 10, 0.4f, [&](float v) { camera = std::max(camera, v); })
+      .SetEase(AnimationCurve({{0, 0, 0, 6}, {1, 1, 0, 0}}));
+  g.app->Step(25);
+  EXPECT_GT(camera, 10.5f);
+
+  // Paused game: scaled tweens wait, unscaled ones run.
+  Time::SetTimeScale(0);
+  float scaled = 0, unscaled = 0;
+  Tween::Value(0, 1, 0.1f, [&](float v) { scaled = v; });
+  Tween::Value(0, 1, 0.1f, [&](float v) { unscaled = v; }).SetUnscaled();
+  g.app->Step(10);
+  EXPECT_EQ(scaled, 0);
+  EXPECT_EQ(unscaled, 1);
+  Time::SetTimeScale(1);
+}
+
+TEST(Tweens, EndWithTheirTargetOrScene) {
+  Game g;
+  GameObject& go = CreateObject("fading");
+  auto& sprite = go.AddComponent<SpriteRenderer>();
+  bool completed = false;
+  Tween::Fade(sprite, 0, 1.0f).OnComplete([&] { completed = true; });
+  g.app->Step(5);
+  EXPECT_LT(sprite.color.a, 1.0f);
+  Destroy(go);
+  g.app->Step(60);  // no touch of the freed renderer, no completion
+  EXPECT_FALSE(completed);
+
+  float unlinked = 0;
+  Tween::Value(0, 1, 1.0f, [&](float v) { unlinked = v; });
+  g.app->Step(5);
+  g.app->LoadSceneImmediate("B");
+  float at = unlinked;
+  g.app->Step(60);
+  EXPECT_EQ(unlinked, at);
+
+  // Kill with completion jumps to the end.
+  GameObject& other = CreateObject("other");
+  Tween t = Tween::Scale(other.transform(), {3, 3}, 1.0f);
+  g.app->Step(2);
+  t.Complete();
+  EXPECT_EQ(other.transform().localScale, (Vector2{3, 3}));
+  EXPECT_FALSE(t.isActive());
+}
+
+/// A coin that destroys itself when its pop clip ends.
+class PopReceiver : public Component, public AnimationEventReceiver {
+ public:
+  std::vector<std::string> events;
+  void OnAnimationEvent(const std::string& name) override {
+    events.push_back(name);
+    if (name == "DestroyIt") Destroy(gameObject());
+  }
+};
+
+std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop,
+                                    AnimationCurve scale, std::vector<AnimationEvent> events = {}) {
+  auto c = std::make_shared<AnimationClip>();
+  c->name = std::move(name);
+  c->length = length;
+  c->loop = loop;
+  c->tracks.push_back({"", AnimatedProperty::Scale, std::move(scale), {}});
+  c->events = std::move(events);
+  return c;
+}
+
+std::shared_ptr<AnimatorController> CoinController() {
+  auto ctl = std::make_shared<AnimatorController>();
+  ctl->AddState("Idle", Clip("Idle", 1.0f, true, AnimationCurve::Linear(0, 1, 1, 2),
+                             {{0.5f, "Half"}}));
+  ctl->AddState("PopStar", Clip("PopStar", 0.2f, false, AnimationCurve::Linear(0, 1, 0.2f, 0),
+                                {{0.2f, "DestroyIt"}}));
+  ctl->AddState("Flag", Clip("Flag", 0.4f, false, AnimationCurve::Linear(0, 1, 0.4f, 3)), "Idle");
+  ctl->AddTransition("", "Pop", "PopStar");
+  return ctl;
+}
+
+TEST(Animator, LoopingStateFiresItsEventsEveryCycle) {
+  Game g;
+  GameObject& coin = CreateObject("coin");
+  auto& receiver = coin.AddComponent<PopReceiver>();
+  auto& anim = coin.AddComponent<Animator>();
+  anim.controller = CoinController();
+  g.app->Step(26);  // 0.52 s
+  EXPECT_EQ(anim.currentState(), "Idle");
+  EXPECT_NEAR(coin.transform().localScale.x, 1.52f, 0.03f);
+  g.app->Step(100);  // two more seconds: two more half-way events
+  EXPECT_EQ(receiver.events, (std::vector<std::string>{"Half", "Half", "Half"}));
+  EXPECT_GT(anim.normalizedTime(), 2.0f);
+}
+
+TEST(Animator, TriggerPlaysAClipWhoseEndEventDestroysTheObject) {
+  Game g;
+  GameObject& coin = CreateObject("coin");
+  auto& receiver = coin.AddComponent<PopReceiver>();
+  auto& anim = coin.AddComponent<Animator>();
+  anim.controller = CoinController();
+  g.app->Step(2);
+  anim.SetTrigger("Pop");
+  g.app->Step(5);  // 0.1 s into the pop
+  EXPECT_EQ(anim.currentState(), "PopStar");
+  EXPECT_NEAR(coin.transform().localScale.x, 0.5f, 0.11f);
+  EXPECT_TRUE(receiver.events.empty());
+  g.app->Step(8);
+  EXPECT_EQ(Find("coin"), nullptr);
+}
+
+TEST(Animator, PlayFromAPointOfTheCycleAndFollowOnStates) {
+  Game g;
+  GameObject& flag = CreateObject("flag");
+  auto& anim = flag.AddComponent<Animator>();
+  anim.controller = CoinController();
+  int ends = 0;
+  anim.AddEventListener([&](const std::string&) { ++ends; });
+  anim.Play("Flag", 0.5f);  // the pose shows at once
+  EXPECT_NEAR(flag.transform().localScale.x, 2.0f, 1e-4f);
+  g.app->Step(11);  // 0.22 s more: past the end, into Idle
+  EXPECT_EQ(anim.currentState(), "Idle");
+  EXPECT_TRUE(anim.HasState("PopStar"));
+  anim.Play("Nowhere");  // unknown: logged, nothing changes
+  EXPECT_EQ(anim.currentState(), "Idle");
+  // A disabled animator holds its pose.
+  anim.SetEnabled(false);
+  float held = flag.transform().localScale.x;
+  g.app->Step(10);
+  EXPECT_EQ(flag.transform().localScale.x, held);
+  EXPECT_EQ(ends, 0);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Sprites, the tilemap renderer, trails, particles and screen shake: what they keep and what
+// they draw (read back from the off-screen renderer).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/app.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/render/gradient.hpp"
+#include "engine/render/particles.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/render/trail_renderer.hpp"
+#include "engine/tilemap/tile_set.hpp"
+#include "engine/tilemap/tilemap.hpp"
+#include "engine/tilemap/tilemap_renderer.hpp"
+#include "tests/support/test_app.hpp"
+
+namespace {
+
+using namespace engine;
+using golf::testing::HeadlessOptions;
+using golf::testing::TempDir;
+
+/// A headless game that draws into an off-screen 540 × 960 target, 0.02 s per frame, with a
+/// camera at the origin showing 20 units of height (48 output pixels per unit).
+struct DrawGame {
+  TempDir dir;
+  std::unique_ptr<App> app;
+  Camera* camera = nullptr;
+  explicit DrawGame(bool draw = true) {
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = 0.02;
+    if (draw) o.screenshot = dir.path() / "unused.png";  // asks for the off-screen renderer
+    app = std::make_unique<App>(o);
+    app->RegisterScene("Draw", [this](Scene& s) {
+      GameObject& cam = s.CreateObject("cam");
+      cam.tag = "MainCamera";
+      camera = &cam.AddComponent<Camera>();
+      camera->orthographicSize = 10;
+      camera->backgroundColor = Color::FromBytes(0, 0, 255);
+    });
+    app->LoadSceneImmediate("Draw");
+  }
+  struct Pixel {
+    int r, g, b;
+  };
+  /// The output pixel showing world point `p`.
+  Pixel At(Vector2 p) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(app->renderer()->ReadPixels(rgba, w, h));
+    int x = static_cast<int>(w / 2 + p.x * 48), y = static_cast<int>(h / 2 - p.y * 48);
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  bool IsBackground(Vector2 p) {
+    Pixel px = At(p);
+    return px.r < 10 && px.g < 10 && px.b > 245;
+  }
+};
+
+TEST(Gradients, BlendBetweenKeysAndHoldOutside) {
+  Gradient g({{0.2f, Color{1, 0, 0, 1}}, {0.6f, Color{0, 0, 1, 0}}});
+  EXPECT_EQ(g.Evaluate(0), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(g.Evaluate(1), (Color{0, 0, 1, 0}));
+  Color mid = g.Evaluate(0.4f);
+  EXPECT_NEAR(mid.r, 0.5f, 1e-5f);
+  EXPECT_NEAR(mid.a, 0.5f, 1e-5f);
+  EXPECT_EQ(Gradient().Evaluate(0.5f), Color::White());
+}
+
+TEST(Sprites, SizeComesFromThePictureWithoutARenderer) {
+  DrawGame g(false);
+  Sprite ball("art/sprites/ball.png");
+  EXPECT_EQ(ball.pixelSize(), (Vector2{64, 64}));
+  EXPECT_EQ(ball.worldSize(), (Vector2{1, 1}));
+  Sprite flag("art/sprites/flag.png", 128);
+  EXPECT_EQ(flag.worldSize(), (Vector2{0.5f, 1}));
+  EXPECT_EQ(Sprite("art/sprites/missing.png").worldSize(), (Vector2{}));
+  EXPECT_EQ(ball.texture(), nullptr);  // nothing draws in this run
+  GameObject& go = CreateObject("ball");
+  go.transform().localPosition = {3, 1};
+  go.transform().localScale = {2, 2};
+  auto& r = go.AddComponent<SpriteRenderer>(ball);
+  Rect b = r.bounds();
+  EXPECT_FLOAT_EQ(b.x, 2);
+  EXPECT_FLOAT_EQ(b.width, 2);
+  r.size = {0.5f, 0.5f};
+  EXPECT_FLOAT_EQ(r.bounds().width, 1);
+}
+
+TEST(Drawing, SpritesTilemapsAndTrailsLandWhereTheWorldPutsThem) {
+  DrawGame g;
+  GameObject& coin = CreateObject("coin");
+  coin.transform().localPosition = {2, 0};
+  auto& sprite = coin.AddComponent<SpriteRenderer>(Sprite("art/sprites/coin.png"));
+  sprite.size = {1.5f, 1.5f};
+
+  GameObject& level = CreateObject("level");
+  auto& map = level.AddComponent<Tilemap>();
+  level.AddComponent<TilemapRenderer>();
+  std::string error;
+  auto set = TileSet::Load("verdant", &error);
+  ASSERT_NE(set, nullptr) << error;
+  map.SetTileSet(set);
+  for (int x = -6; x < -3; ++x) map.SetTile(x, -4, 0, 1);
+  map.Rebuild();
+
+  GameObject& ball = CreateObject("ball");
+  ball.transform().localPosition = {-4, 6};
+  auto& trail = ball.AddComponent<TrailRenderer>();
+  trail.time = 10;
+  trail.startWidth = trail.endWidth = 0.5f;
+  trail.colorGradient = Gradient(Color{1, 0, 0, 1}, Color{1, 0, 0, 1});
+  for (int i = 0; i <= 16; ++i) {
+    ball.transform().localPosition = {-4 + i * 0.5f, 6};
+    g.app->Frame();
+  }
+
+  EXPECT_TRUE(g.IsBackground({0, 0}));
+  auto gold = g.At({2.4f, 0});  // the coin's gold rim
+  EXPECT_GT(gold.r, 180);
+  EXPECT_GT(gold.g, 100);
+  EXPECT_LT(gold.b, gold.r / 2);
+  auto floor = g.At({-4.5f, -3.5f});  // the floor tile: green turf
+  EXPECT_GT(floor.g, floor.r);
+  EXPECT_GT(floor.g, floor.b);
+  EXPECT_TRUE(g.IsBackground({-2.5f, -3.5f}));  // beside the painted cells
+  auto red = g.At({0, 6});
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.b, 60);
+  EXPECT_TRUE(g.IsBackground({0, 7}));
+
+  // Tint and a disabled renderer.
+  sprite.color = {0, 1, 1, 1};
+  g.app->Frame();
+  EXPECT_LT(g.At({2.4f, 0}).r, 40);
+  sprite.SetEnabled(false);
+  g.app->Frame();
+  EXPECT_TRUE(g.IsBackground({2, 0}));
+}
+
+TEST(Trails, PointsFollowTheObjectFadeAfterTheirTimeAndClear) {
+  DrawGame g(false);
+  GameObject& ball = CreateObject("ball");
+  auto& trail = ball.AddComponent<TrailRenderer>();
+  trail.time = 0.11f;
+  for (int i = 0; i < 5; ++i) {
+    ball.transform().localPosition = {i * 0.5f, 0};
+    g.app->Frame();
+  }
+  EXPECT_EQ(trail.positionCount(), 5);
+  EXPECT_EQ(trail.GetPosition(4), (Vector2{2, 0}));
+  g.app->Step(3);  // resting: the two oldest points are past their time
+  EXPECT_EQ(trail.positionCount(), 3);
+  g.app->Step(10);
+  EXPECT_EQ(trail.positionCount(), 0);
+  ball.transform().localPosition = {1, 1};
+  g.app->Frame();
+  ball.transform().localPosition = {9, 1};  // a teleport
+  trail.Clear();
+  g.app->Frame();
+  EXPECT_EQ(trail.positionCount(), 1);
+  trail.time = 0;  // the hidden ball draws no trail
+  g.app->Frame();
+  EXPECT_EQ(trail.positionCount(), 0);
+}
+
+TEST(Particles, BurstsLiveTheirLifetimeAndPauseWithTheGame) {
+  DrawGame g;
+  GameObject& fx = CreateObject("dust");
+  auto& dust = fx.AddComponent<ParticleEffect>(ParticleEffect::Dust());
+  EXPECT_FALSE(dust.isPlaying());
+  dust.Play();
+  EXPECT_EQ(dust.particleCount(), dust.settings.burst);
+  Time::SetTimeScale(0);
+  g.app->Step(100);
+  EXPECT_EQ(dust.particleCount(), dust.settings.burst);
+  Time::SetTimeScale(1);
+  g.app->Step(30);  // 0.6 s, past the longest life
+  EXPECT_FALSE(dust.isPlaying());
+  // The splash takes a tint; all presets draw without trouble.
+  auto& splash = fx.AddComponent<ParticleEffect>(ParticleEffect::Splash());
+  splash.tint = Color::FromBytes(40, 120, 255);
+  fx.AddComponent<ParticleEffect>(ParticleEffect::CoinShine()).Play();
+  fx.AddComponent<ParticleEffect>(ParticleEffect::Explosion()).Play();
+  splash.Play();
+  g.app->Frame();
+  EXPECT_TRUE(splash.isPlaying());
+}
+
+TEST(ScreenShakes, OffsetTheCameraAndSettleBack) {
+  DrawGame g(false);
+  auto& shake = g.camera->gameObject().AddComponent<ScreenShake>();
+  shake.Shake(0.05f);
+  g.app->Frame();
+  Vector2 off = g.camera->shakeOffset;
+  EXPECT_GT(off.Magnitude(), 0);
+  EXPECT_LE(off.Magnitude(), 0.05f + 1e-6f);
+  EXPECT_EQ(g.camera->transform().position(), (Vector3{}));
+  g.app->Step(12);  // 0.005 per frame: gone after ten frames
+  EXPECT_EQ(g.camera->shakeOffset, (Vector2{}));
+  shake.suppressed = true;
+  shake.Shake(0.2f);
+  g.app->Frame();
+  EXPECT_EQ(g.camera->shakeOffset, (Vector2{}));
+}
+
+}  // namespace
