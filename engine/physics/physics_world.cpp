@@ -45,9 +45,38 @@ struct TouchingPair {
   ContactEvent firstBegin;
 };
 
+// A transform and its parents as last seen: when none of them changed, neither did the world
+// pose, and the step need not work it out again (the costly part of syncing).
+struct ChainLink {
+  const Transform* transform;
+  const Transform* parent;
+  Vector3 position;
+  float rotation;
+  Vector2 scale;
+};
+
+bool ChainUnchanged(const Transform& t, const std::vector<ChainLink>& chain) {
+  size_t i = 0;
+  for (const Transform* c = &t; c; c = c->parent(), ++i) {
+    if (i >= chain.size()) return false;
+    const ChainLink& l = chain[i];
+    if (l.transform != c || l.parent != c->parent() || !(l.position == c->localPosition) ||
+        l.rotation != c->localRotation || !(l.scale == c->localScale))
+      return false;
+  }
+  return i == chain.size();
+}
+
+void CaptureChain(const Transform& t, std::vector<ChainLink>& chain) {
+  chain.clear();
+  for (const Transform* c = &t; c; c = c->parent())
+    chain.push_back({c, c->parent(), c->localPosition, c->localRotation, c->localScale});
+}
+
 struct BodyRecord {
   b2Body* body = nullptr;
   Transform* transform = nullptr;
+  std::vector<ChainLink> chain;
   Rigidbody2D* rigidbody = nullptr;
   Vector2 lastPosition;
   float lastRotation = 0;
@@ -156,6 +185,7 @@ void PhysicsWorld::TrackBody(b2Body* body, Transform& transform, Rigidbody2D* ri
   rec->lastPosition = FromB2(body->GetPosition());
   rec->lastRotation = body->GetAngle() * kRad2Deg;
   rec->synced = true;
+  CaptureChain(transform, rec->chain);
   body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec.get());
   impl_->bodies.push_back(std::move(rec));
 }
@@ -190,6 +220,7 @@ void PhysicsWorld::SyncBodyFromTransform(b2Body* body) {
   body->SetTransform(ToB2(p), rot * kDeg2Rad);
   r->lastPosition = p;
   r->lastRotation = rot;
+  CaptureChain(*r->transform, r->chain);
 }
 
 // ---------------------------------------------------------------- layers
@@ -259,13 +290,16 @@ void PhysicsWorld::RefilterAll() {
 void PhysicsWorld::PushTransforms(float dt) {
   for (auto& rp : impl_->bodies) {
     BodyRecord& r = *rp;
-    Vector2 p = WorldPos(*r.transform);
-    float rot = r.transform->rotation();
-    if (p != r.lastPosition || rot != r.lastRotation) {
-      r.body->SetTransform(ToB2(p), rot * kDeg2Rad);
-      r.body->SetAwake(true);
-      r.lastPosition = p;
-      r.lastRotation = rot;
+    if (!ChainUnchanged(*r.transform, r.chain)) {
+      Vector2 p = WorldPos(*r.transform);
+      float rot = r.transform->rotation();
+      if (p != r.lastPosition || rot != r.lastRotation) {
+        r.body->SetTransform(ToB2(p), rot * kDeg2Rad);
+        r.body->SetAwake(true);
+        r.lastPosition = p;
+        r.lastRotation = rot;
+      }
+      CaptureChain(*r.transform, r.chain);
     }
     if (r.hasMove) {
       r.hasMove = false;
@@ -283,6 +317,7 @@ void PhysicsWorld::PushTransforms(float dt) {
         Vector3 old = r.transform->position();
         r.transform->SetPosition({r.moveTarget.x, r.moveTarget.y, old.z});
         r.lastPosition = WorldPos(*r.transform);
+        CaptureChain(*r.transform, r.chain);
       }
     }
     r.preStep = r.body->GetTransform();
@@ -308,6 +343,7 @@ void PhysicsWorld::PullTransforms() {
     // Keep what the transform reads back: with a parent the round trip may round.
     r.lastPosition = WorldPos(*r.transform);
     r.lastRotation = r.transform->rotation();
+    CaptureChain(*r.transform, r.chain);
   }
 }
 
@@ -441,6 +477,11 @@ void PhysicsWorld::Dispatch(bool afterStep) {
   if (dispatching_) return;  // a callback ended contacts: they go out with the next dispatch
   dispatching_ = true;
   auto& pairs = impl_->pairs;
+  if (impl_->events.empty() &&
+      std::none_of(pairs.begin(), pairs.end(), [](const TouchingPair& p) { return p.sensor; })) {
+    dispatching_ = false;
+    return;  // nothing began, ended or stays
+  }
   // A collider freed before its end was delivered can never exit; forget its pairs.
   std::erase_if(pairs, [](const TouchingPair& p) { return !p.a.get() || !p.b.get(); });
   for (auto& p : pairs) {
