@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/physics/collider2d.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/render/render_system.hpp"
+#include "menus/in_game_canvas.hpp"
+#include "play/objects/ball_force_manager.hpp"
+#include "tests/play/play_fixture.hpp"
+
+namespace golf::testing {
+namespace {
+
+using engine::Vector2;
+
+Vector2 AtDegrees(double degrees, double length = 1) {
+  const double r = degrees * M_PI / 180.0;
+  return {static_cast<float>(std::cos(r) * length), static_cast<float>(std::sin(r) * length)};
+}
+
+TEST(Shot, DirectionsSnapToThreeDegreeStepsWithHalvesToEven) {
+  struct Case {
+    Vector2 pull;
+    double expectedDegrees;  // of the launch, counter-clockwise from +x
+  };
+  const Case cases[] = {
+      {AtDegrees(1.5), 0},     {AtDegrees(4.5), 6},     {AtDegrees(7.5), 6},
+      {AtDegrees(10.5), 12},   {AtDegrees(1.4), 0},     {AtDegrees(1.6), 3},
+      {AtDegrees(90, 7), 90},  {AtDegrees(178.6), 180}, {AtDegrees(-4.5), -6},
+      {{-1, -1}, -135},        {{0, -3}, -90},          {{-2, -0.1f}, -177},
+  };
+  for (const Case& c : cases) {
+    const Vector2 v = Ball::ShotVelocity({0, c.pull, 2});
+    EXPECT_NEAR(v.Magnitude(), 6, 1e-4) << c.pull.x << "," << c.pull.y;
+    EXPECT_NEAR(std::atan2(v.y, v.x) * 180 / M_PI, c.expectedDegrees, 1e-3)
+        << c.pull.x << "," << c.pull.y;
+  }
+  // Down-left keeps its negative y: the snap works on the unsigned angle only.
+  EXPECT_LT(Ball::ShotVelocity({0, {-1, -1}, 1}).y, 0);
+  EXPECT_LT(Ball::ShotVelocity({0, {-1, -1}, 1}).x, 0);
+  const Vector2 zero = Ball::RoundedVector({0, 0});
+  EXPECT_FLOAT_EQ(zero.x, 1);
+  EXPECT_FLOAT_EQ(zero.y, 0);
+}
+
+TEST(Shot, StrengthSpreadAndLabelFollowTheClub) {
+  PlayGame play;  // the arrow's label needs a running game
+  Club club;
+  club.forceUpgradeRange = {50, 50};
+  club.accuracyUpgradeRange = {60, 60};
+  club.guidLineUpgradeRange = {100, 100};
+  auto& object = engine::CreateObject("Arrow");
+  auto& arrow = object.AddComponent<BallForceManager>();
+  auto& holder = engine::CreateObject("Holder", &object.transform());
+  arrow.arrowHolder = &holder.transform();
+
+  struct Case {
+    float raw, force, spread, length;
+    const char* label;
+  };
+  const Case cases[] = {
+      {10, 5.5f, 0.4f, 1.35f, "55%"},   // capped at 1 + 50% of 9
+      {12, 5.5f, 0.4f, 1.35f, "55%"},
+      {5.5f, 5, 0.4f * 1.3f / 1.8f, 1.25f, "50%"},
+      {1, 0, 0, 0, "0%"},
+      {2.9f, 19.0f / 9, 0, 0.25f + 19.0f / 9 / 5, "21%"},  // under accuracyInit 3.7: no spread
+  };
+  for (const Case& c : cases) {
+    auto result = arrow.SetForceAndAccuracy(30, c.raw, club, 0);
+    EXPECT_NEAR(result.force, c.force, 1e-5) << c.raw;
+    EXPECT_NEAR(result.unaccuracy, c.spread, 1e-5) << c.raw;
+    EXPECT_NEAR(holder.transform().localScale.y, c.length, 1e-5) << c.raw;
+    EXPECT_FLOAT_EQ(holder.transform().localRotation, -30);
+    EXPECT_EQ(arrow.labelText(), c.label) << c.raw;
+  }
+  EXPECT_FLOAT_EQ(arrow.rangeForce.max, 5.5f);
+  EXPECT_FLOAT_EQ(arrow.accuracyInit, 3.7f);
+}
+
+class AimingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#.....#",
+                       "#.....#", "#..B..#", "#######"}));
+    ASSERT_TRUE(play.StepUntilReady());
+  }
+  // Presses on the ball and drags the finger by `pull` (world units), then lets go.
+  void Pull(Vector2 pull) {
+    engine::Camera* camera = engine::Camera::main();
+    engine::Input& input = play.game.app->input();
+    const Vector2 at = play.ball().position();
+    input.ScriptPress(camera->WorldToScreenPoint(at));
+    input.ScriptWait(1);
+    input.ScriptMove(camera->WorldToScreenPoint(at + pull * 0.5f));
+    input.ScriptMove(camera->WorldToScreenPoint(at + pull));
+    input.ScriptReleaseAt(camera->WorldToScreenPoint(at + pull));
+    play.Step(8);
+  }
+  PlayGame play;
+};
+
+TEST_F(AimingTest, APullBelowTheThresholdDoesNotShoot) {
+  // raw = (0.9 x 50)^2 / 2500 = 0.81
+  Pull({0, -0.9f});
+  EXPECT_EQ(play.manager().strokes, 0);
+  EXPECT_TRUE(play.ball().canBeShooted);
+  EXPECT_FLOAT_EQ(play.ball().speed(), 0);
+  EXPECT_EQ(play.Count(PlayEvent::Kind::Shot), 0);
+  EXPECT_FALSE(play.ball().forceManager->arrowShown());
+}
+
+TEST_F(AimingTest, APullBackShootsTheOtherWayWithItsStrength) {
+  // raw = (2 x 50)^2 / 2500 = 4, strength (4 - 1) / 9 x 10.
+  const Vector2 start = play.ball().position();
+  Pull({0, -2});
+  EXPECT_EQ(play.manager().strokes, 1);
+  EXPECT_FALSE(play.ball().canBeShooted);
+  EXPECT_EQ(play.ball().lastShootPoint, start);
+  ASSERT_EQ(play.Count(PlayEvent::Kind::Shot), 1);
+  EXPECT_NEAR(std::stof(play.events.front().detail), 3.0f / 9.0f * 10.0f, 1e-4);
+  EXPECT_GT(play.ball().velocity().y, 0);
+  EXPECT_NEAR(play.ball().velocity().x, 0, 1e-4);
+  EXPECT_FLOAT_EQ(play.ball().currentArrowForce, 0);  // reset on release
+}
+
+TEST_F(AimingTest, ArrowShowsWhileAimingAndHidesAtTheShot) {
+  engine::Camera* camera = engine::Camera::main();
+  engine::Input& input = play.game.app->input();
+  const Vector2 at = play.ball().position();
+  input.ScriptPress(camera->WorldToScreenPoint(at));
+  input.ScriptWait(1);
+  input.ScriptMove(camera->WorldToScreenPoint(at + Vector2{1.5f, -1.5f}));
+  play.Step(4);
+  EXPECT_TRUE(play.ball().forceManager->arrowShown());
+  EXPECT_TRUE(play.ball().outline->activeSelf());
+  EXPECT_GT(play.ball().currentArrowForce, 0);
+  // Pulled down-right: the arrow points up-left, 45 degrees left of up.
+  EXPECT_NEAR(play.ball().forceManager->arrowHolder->localRotation, 45, 1e-3);
+  input.ScriptReleaseAt(camera->WorldToScreenPoint(at + Vector2{1.5f, -1.5f}));
+  play.Step(3);
+  EXPECT_FALSE(play.ball().forceManager->arrowShown());
+  EXPECT_FALSE(play.ball().outline->activeSelf());
+  EXPECT_LT(play.ball().velocity().x, 0);
+  EXPECT_GT(play.ball().velocity().y, 0);
+}
+
+TEST(Stopping, TheSpeedRuleStopsOnlyABallThatWasShot) {
+  for (bool shotBefore : {false, true}) {
+    PlayGame play;
+    play.Start(Course({"#####", "#.H.#", "#...#", "#.B.#", "#####"}));
+    ASSERT_TRUE(play.StepUntilReady());
+    Ball& ball = play.ball();
+    ball.canBeShooted = false;
+    ball.ballState = Ball::BallState::Moving;
+    if (shotBefore) ball.lastShootPoint = ball.position();
+    play.Step(30);
+    EXPECT_EQ(ball.ballState, shotBefore ? Ball::BallState::Stoped : Ball::BallState::Moving)
+        << shotBefore;
+    EXPECT_EQ(ball.canBeShooted, shotBefore);
+    EXPECT_EQ(play.Count(PlayEvent::Kind::Stop), shotBefore ? 1 : 0);
+  }
+}
+
+TEST(Hazards, WaterSendsTheBallBackAndOnTheLastStrokeEndsTheAttempt) {
+  for (int32_t limit : {1, 3}) {
+    PlayGame play;
+    play.Start(Course({"#####", "#.H.#", "#...#", "#~~~#", "#...#", "#.B.#", "#####"}, 3, limit));
+    ASSERT_TRUE(play.StepUntilReady());
+    const Vector2 start = play.ball().position();
+    play.Shoot({0, 1}, 2);
+    ASSERT_TRUE(play.StepUntil([&] { return play.Count(PlayEvent::Kind::Hazard) > 0; }, 5));
+    play.Step(2);
+    EXPECT_EQ(play.ball().position(), start) << limit;
+    EXPECT_FLOAT_EQ(play.ball().speed(), 0);
+    EXPECT_EQ(play.manager().strokes, 1);
+    const bool last = limit == 1;
+    EXPECT_EQ(play.Count(PlayEvent::Kind::EndOfStrokes), last ? 1 : 0) << limit;
+    EXPECT_EQ(InGameSceneManager::loseLastPlay, last);
+    EXPECT_EQ(play.ball().canBeShooted, !last);
+    EXPECT_EQ(CanvasManager::Instance->endStroke->activeSelf(), last);
+  }
+}
+
+TEST(Hazards, SandShortensTheRoll) {
+  auto rollLength = [](const std::vector<std::string>& rows) {
+    PlayGame play;
+    play.Start(Course(rows, 3, 9));
+    EXPECT_TRUE(play.StepUntilReady());
+    const float start = play.ball().position().y;
+    play.Shoot({0, 1}, 2.5f);
+    play.Step(2);
+    EXPECT_TRUE(play.StepUntilStopped());
+    return play.ball().position().y - start;
+  };
+  const std::vector<std::string> floor = {"#####", "#...#", "#...#", "#...#", "#...#", "#...#",
+                                          "#...#", "#...#", "#...#", "#.B.#", "#####"};
+  std::vector<std::string> sand = floor;
+  for (int row = 3; row <= 7; ++row) sand[static_cast<size_t>(row)] = "#:::#";
+  const float onFloor = rollLength(floor);
+  const float throughSand = rollLength(sand);
+  EXPECT_GT(onFloor, 5);
+  EXPECT_LT(throughSand, onFloor - 2);
+}
+
+TEST(Hole, ABallThatRollsInIsHoledAndHidden) {
+  PlayGame play;
+  play.Start(Course({"#####", "#.H.#", "#...#", "#...#", "#.B.#", "#####"}));
+  ASSERT_TRUE(play.StepUntilReady());
+  play.Shoot({0, 1}, 2);
+  ASSERT_TRUE(play.StepUntil([&] { return play.Count(PlayEvent::Kind::Hole) == 1; }, 5));
+  EXPECT_EQ(play.ball().ballState, Ball::BallState::IntoHole);
+  EXPECT_FALSE(play.ball().canInteract);
+  EXPECT_FALSE(play.ball().circle->enabled());
+  EXPECT_TRUE(play.manager().localHasCompleted);
+  // The result follows the celebration.
+  ASSERT_TRUE(play.StepUntil(
+      [&] { return play.manager().thisLevelPerformance.levelState == 2; }, 3));
+  EXPECT_TRUE(play.manager().thisLevelPerformance.gotPar);
+}
+
+}  // namespace
+}  // namespace golf::testing
