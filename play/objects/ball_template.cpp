@@ -70,7 +70,7 @@ void BuildArrow(GameObject& ball, Ball& component) {
   auto& body = AddSprite(holder, "ArrowBody", "art/sprites/arrow_body.png", 1, 141, {0.5f, 0});
   body.size = {0.4f, 1};
   arrow.arrowSprite = &body.transform();
-  auto& head = AddSprite(holder, "ArrowHead", "art/sprites/arrow_head.png", 0.28f, 142, {0.5f, 0});
+  auto& head = AddSprite(holder, "ArrowHead", "art/sprites/arrow_head.png", 0.42f, 142, {0.5f, 0.1f});
   head.transform().localPosition = {0, 1, 0};
   arrow.arrowHead = &head.transform();
 

@@ -64,7 +64,7 @@ class PlayGame {
   std::vector<std::string> interstitials;
   std::vector<PlayEvent> events;
 
-  PlayGame() {
+  explicit PlayGame(engine::AppOptions options = {}) : game(options) {
     Seams() = {};
     InGameSceneManager::loseLastPlay = false;
     engine::Time::SetTimeScale(1);
