@@ -119,7 +119,9 @@ void Options(GameObject& panel, float top) {
                                   ui::PanelStyle::Row);
   ui::MakeImage(card, "Cloud", Place::At(Anchor::Top, {0, -22}, {84, 84}), "art/ui/icons/trophy.png")
       .preserveAspect = true;
-  ui::BlockingOverlay& overlay = ui::MakeOverlay(card, "Overlay", {0.04f, 0.02f, 0.14f, 0.66f});
+  ui::BlockingOverlay& overlay = ui::MakeOverlay(card, "Overlay", {0.04f, 0.02f, 0.14f, 0.7f});
+  overlay.GetComponent<ui::Image>()->SetSliced("art/ui/extra/rounded.png", {28, 28, 28, 28});
+  overlay.GetComponent<ui::RectTransform>()->SetPlace(Place::Fill(2, 2, 2, 8));
   overlay.transform().Find("Spinner")->gameObject().GetComponent<ui::RectTransform>()->SetPlace(
       Place::At(Anchor::Top, {0, -18}, {104, 104}));
   ui::MakeText(overlay, "Label", Place::Bottom(56, 18, 16), Term("ui_preview_loading"),
@@ -139,7 +141,8 @@ void Progress(GameObject& panel, float top) {
 
   ui::Image& timer = ui::MakePanel(club, "Timer", Place::At(Anchor::Right, {0, 0}, {310, 138}),
                                    ui::PanelStyle::Row);
-  ui::MakeImage(timer, "Ring", Place::At(Anchor::Left, {20, 0}, {104, 104}), {}, {1, 1, 1, 0.12f});
+  ui::MakeImage(timer, "Track", Place::At(Anchor::Left, {20, 0}, {104, 104}), "art/ui/extra/ring.png",
+                {1, 1, 1, 0.14f});
   ui::Image& ring = ui::MakeImage(timer, "Fill", Place::At(Anchor::Left, {20, 0}, {104, 104}),
                                   "art/ui/extra/ring.png", ui::Theme::kGold);
   ring.fillMethod = ui::Image::FillMethod::Radial;
@@ -167,7 +170,7 @@ void Leaderboard(GameObject& panel, float top, float height) {
   auto row = [](GameObject& r) {
     ui::Image& bg = r.AddComponent<ui::Image>();
     ui::Theme::ApplyPanel(bg, ui::PanelStyle::Row);
-    ui::MakeImage(r, "Badge", Place::At(Anchor::Left, {18, 2}, {72, 72}), ui::Theme::kBadge);
+    ui::MakeImage(r, "Badge", Place::At(Anchor::Left, {18, 2}, {72, 72}), "art/ui/extra/medal.png");
     ui::MakeText(r, "Place", Place::At(Anchor::Left, {18, 4}, {72, 72}), "",
                  TextStyle::Number().Size(34).Tint(Color::White()));
     ui::MakeImage(r, "Avatar", Place::At(Anchor::Left, {110, 2}, {68, 68}), "art/sprites/ball.png");
@@ -180,8 +183,8 @@ void Leaderboard(GameObject& panel, float top, float height) {
   };
   auto bind = [](GameObject& r, int i) {
     const Entry& e = kPlayers[static_cast<size_t>(i)];
-    static const std::array<Color, 4> kBadges{Color::FromBytes(255, 196, 40), Color::FromBytes(190, 205, 230),
-                                              Color::FromBytes(230, 140, 70), Color::FromBytes(110, 90, 220)};
+    static const std::array<Color, 4> kBadges{Color::FromBytes(255, 200, 50), Color::FromBytes(196, 210, 235),
+                                              Color::FromBytes(235, 140, 80), Color::FromBytes(120, 100, 230)};
     r.transform().Find("Badge")->gameObject().GetComponent<ui::Image>()->color = kBadges[std::min(i, 3)];
     r.transform().Find("Place")->gameObject().GetComponent<ui::Text>()->SetText(std::to_string(i + 1));
     r.transform().Find("Name")->gameObject().GetComponent<ui::Text>()->SetText(e.name);
@@ -191,7 +194,7 @@ void Leaderboard(GameObject& panel, float top, float height) {
   list.spacing = 10;
   list.paddingTop = list.paddingBottom = 4;
   list.SetCount(static_cast<int>(kPlayers.size()));
-  list.SetScrollPosition(46);
+  list.SetScrollPosition(0);
 
 }
 
