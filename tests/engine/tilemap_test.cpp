@@ -1,6 +1,7 @@
 // Tile words, the tilemap grid, tile sets and auto-tiling, and the merged tilemap collider.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider2d.hpp"
+#include "engine/physics/collision2d.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -294,6 +296,48 @@ TEST(TilemapCollider, BallBouncesAroundACourseAndNeverLeavesIt) {
     ASSERT_LT(p.y, 19.85f);
     ASSERT_FALSE(p.x > 4.85f && p.x < 6.15f && p.y > 6.85f && p.y < 13.15f) << "inside the bar";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TilemapCollider, BallSlidingAcrossASeamBetweenBoxesNeitherBumpsNorEntersAgain) {
+  golf::testing::TempDir dir;
+  auto o = golf::testing::HeadlessOptions(dir.path());
+  o.headlessFrameStep = Time::fixedDeltaTime;
+  App app(o);
+  app.RegisterScene("Seam", [](Scene&) {});
+  app.LoadSceneImmediate("Seam");
+  GameObject& go = CreateObject("map");
+  auto& map = go.AddComponent<Tilemap>();
+  auto& collider = go.AddComponent<TilemapCollider2D>();
+  collider.SetMaterial({0, 0});
+  // Row 0 is solid from x 0 to 9 and row -1 under its left half only: the merge makes two
+  // boxes whose tops meet at x = 5.
+  for (int x = 0; x < 10; ++x) map.SetTile(x, 0, 0, 2);
+  for (int x = 0; x < 5; ++x) map.SetTile(x, -1, 0, 2);
+  map.Rebuild();
+  ASSERT_EQ(collider.shapeCount(), 2);
+
+  class Hits : public Component {
+   public:
+    int hits = 0;
+    void OnCollisionEnter2D(const Collision2D&) override { ++hits; }
+  };
+  GameObject& ball = CreateObject("ball");
+  ball.transform().localPosition = {1, 1.26f};
+  auto& rb = ball.AddComponent<Rigidbody2D>();
+  ball.AddComponent<CircleCollider2D>().SetRadius(0.25f);
+  ball.GetComponent<Collider2D>()->SetMaterial({0, 0});
+  auto& hits = ball.AddComponent<Hits>();
+  for (int i = 0; i < 80; ++i) {
+    rb.SetVelocity({5, std::min(rb.velocity().y, 0.0f) - 0.3f});  // pressed onto the top
+    app.Step(1);
+    ASSERT_LT(std::fabs(ball.transform().position().y - 1.25f), 0.02f) << "step " << i;
+  }
+  EXPECT_GT(ball.transform().position().x, 8.0f);
+  EXPECT_EQ(hits.hits, 1);
 }
 
 }  // namespace
