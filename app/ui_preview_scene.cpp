@@ -218,7 +218,7 @@ void BuildUiPreviewScene(engine::Scene&) {
   Options(body, 696);
   Progress(body, 948);
   Leaderboard(body, 1146, 318);
-  // ui::Punch(*ribbon.GetComponent<ui::RectTransform>(), 0.06f, 0.5f);
+  ui::Punch(*ribbon.GetComponent<ui::RectTransform>(), 0.06f, 0.5f);
 }
 
 }  // namespace golf
