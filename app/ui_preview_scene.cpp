@@ -149,8 +149,9 @@ void Progress(GameObject& panel, float top) {
   ring.fillAmount = 0.7f;
   ui::MakeImage(timer, "Ticket", Place::At(Anchor::Left, {44, 2}, {56, 56}), "art/ui/icons/ticket.png")
       .preserveAspect = true;
-  ui::MakeText(timer, "Caption", Place::Fill(136, 22, 12, 76), Term("ui_preview_next_reward"),
-               TextStyle::Caption().Size(26).Align(ui::TextAlign::MiddleLeft));
+  TextStyle caption = TextStyle::Caption().Size(26).Align(ui::TextAlign::MiddleLeft).Fit(18);
+  caption.wrap = false;
+  ui::MakeText(timer, "Caption", Place::Fill(136, 22, 12, 76), Term("ui_preview_next_reward"), caption);
   ui::MakeText(timer, "Time", Place::Fill(136, 64, 12, 22), "02:15:40",
                TextStyle::Number().Size(42).Align(ui::TextAlign::MiddleLeft));
 }
