@@ -35,24 +35,11 @@ const std::array<const char*, 3> kTileSets = {"verdant", "nebula", "lunar"};
 // The course from the top row down: '.' floor, '#' wall, '~' water, ':' sand.
 constexpr std::array<const char*, kHeight> kCourse = {
     "...........",  // y = 19
-    "...........",
-    "..::.......",
-    ".:::::.....",
-    "..:::......",
-    "...........",
-    "####.....##",
-    "...........",
-    ".....~~~...",
-    "....~~~~~..",
+    "...........", "..::.......", ".:::::.....", "..:::......", "...........",
+    "####.....##", "...........", ".....~~~...", "....~~~~~..",
     "....~~~~...",  // y = 9
-    "...........",
-    "..##...#...",
-    "..##...#...",
-    "...........",
-    "........::.",
-    ".......:::.",
-    "...........",
-    "...........",
+    "...........", "..##...#...", "..##...#...", "...........", "........::.",
+    ".......:::.", "...........", "...........",
     "...........",  // y = 0
 };
 
@@ -131,8 +118,8 @@ void BuildArtPreviewScene(engine::Scene& scene) {
   camera.backgroundColor = Color::FromBytes(10, 7, 38);
 
   // Space behind the course: the backdrop fills the view, planets peek out at the edges.
-  MakeSprite("Space", "art/backgrounds/space.png", {kWidth * 0.5f, kHeight * 0.5f},
-             {13.5f, 24.0f}, -1000);
+  MakeSprite("Space", "art/backgrounds/space.png", {kWidth * 0.5f, kHeight * 0.5f}, {13.5f, 24.0f},
+             -1000);
   MakeSprite("Planet", "art/backgrounds/planet_ringed.png", {12.6f, 21.4f}, {4.5f, 4.5f}, -990);
   MakeSprite("Moon", "art/backgrounds/planet_small.png", {-1.6f, -1.9f}, {2.2f, 2.2f}, -990);
 
@@ -145,9 +132,9 @@ void BuildArtPreviewScene(engine::Scene& scene) {
   // The hole and its flag, at the top right of the course.
   const Vector2 hole{8.5f, 16.5f};
   MakeSprite("Hole", "art/sprites/hole.png", hole, {0.75f, 0.75f}, 2, &level.transform());
-  GameObject& flag = MakeSprite("Flag", "art/sprites/flag.png", hole + Vector2{0.05f, 0.05f},
-                                {0.8f, 1.6f}, 100 - static_cast<int>(hole.y) + 1,
-                                &level.transform());
+  GameObject& flag =
+      MakeSprite("Flag", "art/sprites/flag.png", hole + Vector2{0.05f, 0.05f}, {0.8f, 1.6f},
+                 100 - static_cast<int>(hole.y) + 1, &level.transform());
   flag.GetComponent<SpriteRenderer>()->sprite.pivot = {0.31f, 0.05f};
 
   // Coins glinting along the way.

@@ -195,9 +195,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (g_engineRate > 0 && g_plainRate > 0) {
-    std::printf("\nphysics steps per second, course scene (1 ball, tilemap collider, %d static "
-                "bodies):\n",
-                kStaticBodies);
+    std::printf(
+        "\nphysics steps per second, course scene (1 ball, tilemap collider, %d static "
+        "bodies):\n",
+        kStaticBodies);
     std::printf("  engine world     %12.0f\n", g_engineRate);
     std::printf("  plain Box2D      %12.0f\n", g_plainRate);
     std::printf("  engine / Box2D   %12.3f\n", g_engineRate / g_plainRate);

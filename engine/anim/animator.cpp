@@ -218,10 +218,18 @@ void Animator::ApplyPose() {
       case AnimatedProperty::ScaleY: tr.localScale.y = v; break;
       case AnimatedProperty::Scale: tr.localScale = {v, v}; break;
       case AnimatedProperty::Rotation: tr.localRotation = v; break;
-      case AnimatedProperty::ColorR: if (auto* r = sprite()) r->color.r = v; break;
-      case AnimatedProperty::ColorG: if (auto* r = sprite()) r->color.g = v; break;
-      case AnimatedProperty::ColorB: if (auto* r = sprite()) r->color.b = v; break;
-      case AnimatedProperty::Alpha: if (auto* r = sprite()) r->color.a = v; break;
+      case AnimatedProperty::ColorR:
+        if (auto* r = sprite()) r->color.r = v;
+        break;
+      case AnimatedProperty::ColorG:
+        if (auto* r = sprite()) r->color.g = v;
+        break;
+      case AnimatedProperty::ColorB:
+        if (auto* r = sprite()) r->color.b = v;
+        break;
+      case AnimatedProperty::Alpha:
+        if (auto* r = sprite()) r->color.a = v;
+        break;
       case AnimatedProperty::SpriteFrame:
         if (auto* r = sprite(); r && !track.frames.empty()) {
           int i = std::clamp(static_cast<int>(std::floor(v)), 0,

@@ -16,13 +16,19 @@ namespace engine {
 
 /// What a track of a clip drives, on the object found by the track's path.
 enum class AnimatedProperty {
-  PositionX, PositionY,  // local position
-  ScaleX, ScaleY, Scale, // local scale (Scale sets both)
-  Rotation,              // local z rotation in degrees
-  ColorR, ColorG, ColorB, Alpha,  // the SpriteRenderer's colour
-  SpriteFrame,           // index into `frames` (floor of the curve) shown by the SpriteRenderer
-  Active,                // SetActive(value >= 0.5) on the object
-  RendererEnabled,       // the SpriteRenderer's enabled flag
+  PositionX,
+  PositionY,  // local position
+  ScaleX,
+  ScaleY,
+  Scale,     // local scale (Scale sets both)
+  Rotation,  // local z rotation in degrees
+  ColorR,
+  ColorG,
+  ColorB,
+  Alpha,            // the SpriteRenderer's colour
+  SpriteFrame,      // index into `frames` (floor of the curve) shown by the SpriteRenderer
+  Active,           // SetActive(value >= 0.5) on the object
+  RendererEnabled,  // the SpriteRenderer's enabled flag
 };
 
 struct AnimationTrack {

@@ -7,12 +7,23 @@ namespace engine {
 /// Standard easing functions over t in 0..1 (f(0) = 0, f(1) = 1; Back and Elastic overshoot).
 enum class Ease {
   Linear,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InSine, OutSine, InOutSine,
-  InExpo, OutExpo, InOutExpo,
-  InBack, OutBack, InOutBack,
-  OutElastic, OutBounce,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InSine,
+  OutSine,
+  InOutSine,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InBack,
+  OutBack,
+  InOutBack,
+  OutElastic,
+  OutBounce,
 };
 
 /// f(t) for an easing; t outside 0..1 is clamped first.

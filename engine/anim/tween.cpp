@@ -24,7 +24,7 @@ struct TweenState {
   bool linked = false;
   const Scene* scene = nullptr;  // unlinked tweens end with the scene they were made in
   std::vector<std::weak_ptr<int>> links;
-  std::function<void()> begin;      // captures the start values
+  std::function<void()> begin;       // captures the start values
   std::function<void(float)> apply;  // the eased factor
   std::function<void()> onComplete;
   std::function<void()> onUpdate;
@@ -218,8 +218,8 @@ void Tween::Kill(bool complete) {
   state_->killed = true;
   if (complete && state_->LinksAlive()) {
     if (!state_->started && state_->begin) state_->begin();
-    state_->backwards = state_->loopType == LoopType::Yoyo && state_->loops > 0 &&
-                        state_->loops % 2 == 0;
+    state_->backwards =
+        state_->loopType == LoopType::Yoyo && state_->loops > 0 && state_->loops % 2 == 0;
     state_->apply(state_->Factor(1));
     if (state_->onComplete) state_->onComplete();
   }
@@ -262,9 +262,8 @@ Tween TweenSystem::Add(std::shared_ptr<TweenState> state) {
 }
 
 int TweenSystem::activeCount() const {
-  return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& s) {
-    return !s->killed && s->LinksAlive();
-  }));
+  return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(),
+                                        [](auto& s) { return !s->killed && s->LinksAlive(); }));
 }
 
 void TweenSystem::SceneUnloading(Scene& scene) {

@@ -31,8 +31,7 @@ class Tween {
   static Tween Fade(SpriteRenderer& target, float toAlpha, float duration);
   static Tween ColorTo(SpriteRenderer& target, Color to, float duration);
   static Tween Value(float from, float to, float duration, std::function<void(float)> setter);
-  static Tween Value(Vector2 from, Vector2 to, float duration,
-                     std::function<void(Vector2)> setter);
+  static Tween Value(Vector2 from, Vector2 to, float duration, std::function<void(Vector2)> setter);
   /// Calls `step` with the eased progress (0..1, or beyond for overshooting eases).
   static Tween Custom(float duration, std::function<void(float)> step);
   /// A pause that completes after `seconds` (for OnComplete chains).

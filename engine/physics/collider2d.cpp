@@ -315,8 +315,7 @@ bool Collider2D::IsTouching(const Collider2D& other) const {
       if (!contact->IsTouching()) continue;
       const b2Fixture* a = contact->GetFixtureA();
       const b2Fixture* b = contact->GetFixtureB();
-      if ((a == f && ColliderOf(b) == &other) || (b == f && ColliderOf(a) == &other))
-        return true;
+      if ((a == f && ColliderOf(b) == &other) || (b == f && ColliderOf(a) == &other)) return true;
     }
   }
   return false;

@@ -91,9 +91,9 @@ class Collider2D : public Component {
     virtual void Add(const b2Shape& shape) = 0;
   };
   struct BodySpace {
-    Vector2 origin;      // collider local (0,0) in body space
-    Vector2 axisX;       // collider local +x (scaled) in body space
-    Vector2 axisY;       // collider local +y (scaled) in body space
+    Vector2 origin;  // collider local (0,0) in body space
+    Vector2 axisX;   // collider local +x (scaled) in body space
+    Vector2 axisY;   // collider local +y (scaled) in body space
     float radiusScale = 1;
     Vector2 Map(Vector2 local) const { return origin + axisX * local.x + axisY * local.y; }
   };

@@ -13,8 +13,7 @@ Collider2D* OverlapCircle(Vector2 point, float radius, LayerMask layerMask,
 std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, LayerMask layerMask,
                                           QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::Active();
-  return w ? w->OverlapCircleAll(point, radius, layerMask, triggers)
-           : std::vector<Collider2D*>{};
+  return w ? w->OverlapCircleAll(point, radius, layerMask, triggers) : std::vector<Collider2D*>{};
 }
 
 Collider2D* OverlapPoint(Vector2 point, LayerMask layerMask, QueryTriggers triggers) {

@@ -144,7 +144,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 // ---------------------------------------------------------------- PhysicsWorld
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
-    : scene_(scene), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+    : scene_(scene),
+      world_(std::make_unique<b2World>(b2Vec2(0, 0))),
       impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   world_->SetContactListener(impl_.get());
@@ -599,8 +600,7 @@ std::vector<Collider2D*> Unique(std::vector<Collider2D*> list) {
 
 }  // namespace
 
-std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vector2 point, float radius,
-                                                        LayerMask mask,
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vector2 point, float radius, LayerMask mask,
                                                         QueryTriggers triggers) const {
   b2CircleShape circle;
   circle.m_p = ToB2(point);

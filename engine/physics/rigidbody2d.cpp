@@ -56,8 +56,7 @@ void Rigidbody2D::OnEnable() {
   if (body_ && simulated_) body_->SetEnabled(true);
   // Colliders below that joined another body (or made their own) before this one existed.
   for (Collider2D* c : gameObject().GetComponentsInChildren<Collider2D>())
-    if (c->isActiveAndEnabled() && c->FindRigidbody() == this &&
-        c->attachedRigidbody() != this)
+    if (c->isActiveAndEnabled() && c->FindRigidbody() == this && c->attachedRigidbody() != this)
       c->Refresh();
 }
 

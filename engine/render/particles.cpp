@@ -26,8 +26,13 @@ std::vector<uint8_t> MakeShape(ParticleShape shape) {
       float r = std::sqrt(dx * dx + dy * dy);
       float a = 0;
       switch (shape) {
-        case ParticleShape::SoftDot: a = std::clamp(1.0f - r, 0.0f, 1.0f); a *= a; break;
-        case ParticleShape::Ring: a = std::clamp(1.0f - std::fabs(r - 0.7f) / 0.18f, 0.0f, 1.0f); break;
+        case ParticleShape::SoftDot:
+          a = std::clamp(1.0f - r, 0.0f, 1.0f);
+          a *= a;
+          break;
+        case ParticleShape::Ring:
+          a = std::clamp(1.0f - std::fabs(r - 0.7f) / 0.18f, 0.0f, 1.0f);
+          break;
         case ParticleShape::Star: {
           // Four thin rays and a bright core: a sparkle.
           float ray = std::max(std::clamp(1.0f - std::fabs(dx) * 9.0f, 0.0f, 1.0f) *
@@ -192,7 +197,8 @@ ParticleSettings ParticleEffect::Splash() {
   s.sizeEnd = 0.05f;
   s.drag = 2.5f;
   s.gravity = {0, -5};
-  s.color = Gradient({{0, Color{1, 1, 1, 1}}, {0.6f, Color{1, 1, 1, 0.8f}}, {1, Color{1, 1, 1, 0}}});
+  s.color =
+      Gradient({{0, Color{1, 1, 1, 1}}, {0.6f, Color{1, 1, 1, 0.8f}}, {1, Color{1, 1, 1, 0}}});
   return s;
 }
 

@@ -15,26 +15,26 @@ enum class ParticleShape { SoftDot, Ring, Star, Spark };
 
 /// What a small effect emits. Sizes and speeds are in world units.
 struct ParticleSettings {
-  int burst = 12;              // particles emitted by Play()
-  float emitRate = 0;          // extra particles per second while playing
-  float duration = 0;          // seconds emitRate runs; 0 is one burst only
+  int burst = 12;      // particles emitted by Play()
+  float emitRate = 0;  // extra particles per second while playing
+  float duration = 0;  // seconds emitRate runs; 0 is one burst only
   float lifetimeMin = 0.3f;
   float lifetimeMax = 0.6f;
   float speedMin = 1;
   float speedMax = 3;
-  float direction = 90;        // degrees, counter-clockwise from +x
-  float spread = 360;          // full cone in degrees around `direction`
-  float emitRadius = 0;        // particles start within this distance of the object
+  float direction = 90;  // degrees, counter-clockwise from +x
+  float spread = 360;    // full cone in degrees around `direction`
+  float emitRadius = 0;  // particles start within this distance of the object
   float sizeStart = 0.2f;
   float sizeEnd = 0.0f;
-  float drag = 2;              // per second, as the bodies' drag
-  Vector2 gravity;             // world units per second² (splash drops fall "down" the screen)
-  float spinMin = 0;           // degrees per second
+  float drag = 2;     // per second, as the bodies' drag
+  Vector2 gravity;    // world units per second² (splash drops fall "down" the screen)
+  float spinMin = 0;  // degrees per second
   float spinMax = 0;
   Gradient color{Color::White(), Color{1, 1, 1, 0}};
   ParticleShape shape = ParticleShape::SoftDot;
-  Sprite sprite;               // overrides `shape` when valid
-  bool additive = false;       // glows (coin shine, explosion)
+  Sprite sprite;          // overrides `shape` when valid
+  bool additive = false;  // glows (coin shine, explosion)
 };
 
 /// A small burst effect at its object's position. Play() emits; the effect draws until its

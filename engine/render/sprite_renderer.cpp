@@ -29,7 +29,8 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
   TextureRef tex = ctx.renderer.LoadTexture(sprite.assetPath);
   if (!tex) return;
   Vector2 s = drawSize();
-  if (s.x <= 0 || s.y <= 0) s = Vector2{float(tex->width), float(tex->height)} / sprite.pixelsPerUnit;
+  if (s.x <= 0 || s.y <= 0)
+    s = Vector2{float(tex->width), float(tex->height)} / sprite.pixelsPerUnit;
   Vector2 scale = transform().lossyScale();
   float ppu = ctx.pixelsPerUnit();
   float w = s.x * std::fabs(scale.x) * ppu, h = s.y * std::fabs(scale.y) * ppu;

@@ -76,10 +76,22 @@ void Offset(TileSide side, int& dx, int& dy) {
     case TileSide::S: dy = -1; break;
     case TileSide::E: dx = 1; break;
     case TileSide::W: dx = -1; break;
-    case TileSide::NE: dx = 1; dy = 1; break;
-    case TileSide::NW: dx = -1; dy = 1; break;
-    case TileSide::SE: dx = 1; dy = -1; break;
-    case TileSide::SW: dx = -1; dy = -1; break;
+    case TileSide::NE:
+      dx = 1;
+      dy = 1;
+      break;
+    case TileSide::NW:
+      dx = -1;
+      dy = 1;
+      break;
+    case TileSide::SE:
+      dx = 1;
+      dy = -1;
+      break;
+    case TileSide::SW:
+      dx = -1;
+      dy = -1;
+      break;
   }
 }
 

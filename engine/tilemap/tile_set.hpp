@@ -22,7 +22,7 @@ enum class TileSide { N, E, S, W, NE, NW, SE, SW };
 /// One test of a layer rule; a layer is drawn when all its tests pass.
 struct TileCondition {
   enum class Kind {
-    Even,        // (x + y) even: checkerboard variation
+    Even,  // (x + y) even: checkerboard variation
     Odd,
     Open,        // the neighbour's brush is not among the brush's `joins`
     Closed,      // the neighbour's brush is among them

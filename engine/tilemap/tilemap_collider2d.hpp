@@ -11,9 +11,10 @@ class Tilemap;
 
 /// The solid cells of the Tilemap on the same object as a few boxes: each run of solid cells
 /// along a row is grown upwards while the cells above it are solid too, so a straight wall is
-/// one box and a 30×30 course needs tens of shapes, not hundreds. A cell is solid when it holds a tile whose
-/// brush is neither floor (1), water (3) nor sand (4); empty cells are open (docs/tilemap.md).
-/// The shapes follow the map: they are rebuilt before the next physics step after a change.
+/// one box and a 30×30 course needs tens of shapes, not hundreds. A cell is solid when it holds a
+/// tile whose brush is neither floor (1), water (3) nor sand (4); empty cells are open
+/// (docs/tilemap.md). The shapes follow the map: they are rebuilt before the next physics step
+/// after a change.
 class TilemapCollider2D : public Collider2D {
  public:
   TilemapCollider2D();

@@ -24,8 +24,9 @@ void TilemapRenderer::RebuildMesh() {
       uint32_t word = map->GetTileWord(x, y);
       if (TileWord::IsEmpty(word)) continue;
       Cell cell{x, y, {}};
-      set->Resolve(TileWord::Brush(word), x, y,
-                   [&](int dx, int dy) { return map->GetBrush(x + dx, y + dy); }, cell.tiles);
+      set->Resolve(
+          TileWord::Brush(word), x, y,
+          [&](int dx, int dy) { return map->GetBrush(x + dx, y + dy); }, cell.tiles);
       if (!cell.tiles.empty()) cells_.push_back(std::move(cell));
     }
   }

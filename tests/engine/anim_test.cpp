@@ -63,7 +63,8 @@ TEST(Curves, HermiteThroughKeysHoldsOutsideAndMayOvershoot) {
   EXPECT_FLOAT_EQ(overshoot.Evaluate(1), 1);
   EXPECT_EQ(AnimationCurve().Evaluate(0.3f), 0);
   AnimationCurve sampled = AnimationCurve::FromEase(Ease::OutCubic);
-  for (float t : {0.1f, 0.33f, 0.5f, 0.8f}) EXPECT_NEAR(sampled.Evaluate(t), Evaluate(Ease::OutCubic, t), 5e-3f);
+  for (float t : {0.1f, 0.33f, 0.5f, 0.8f})
+    EXPECT_NEAR(sampled.Evaluate(t), Evaluate(Ease::OutCubic, t), 5e-3f);
 }
 
 TEST(Tweens, MoveArrivesOnTimeAndCompletesOnce) {
@@ -100,8 +101,9 @@ TEST(Tweens, DelaysLoopsCurvesAndPausedTime) {
 
   // An overshooting curve is applied without clamping (camera moves rely on it).
   float camera = 0;
-  Tween::Value(0, 10, 0.4f, [&](float v) { camera = std::max(camera, v); })
-      .SetEase(AnimationCurve({{0, 0, 0, 6}, {1, 1, 0, 0}}));
+  Tween::Value(0, 10, 0.4f, [&](float v) {
+    camera = std::max(camera, v);
+  }).SetEase(AnimationCurve({{0, 0, 0, 6}, {1, 1, 0, 0}}));
   g.app->Step(25);
   EXPECT_GT(camera, 10.5f);
 
@@ -155,8 +157,8 @@ class PopReceiver : public Component, public AnimationEventReceiver {
   }
 };
 
-std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop,
-                                    AnimationCurve scale, std::vector<AnimationEvent> events = {}) {
+std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop, AnimationCurve scale,
+                                    std::vector<AnimationEvent> events = {}) {
   auto c = std::make_shared<AnimationClip>();
   c->name = std::move(name);
   c->length = length;
@@ -168,8 +170,8 @@ std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop,
 
 std::shared_ptr<AnimatorController> CoinController() {
   auto ctl = std::make_shared<AnimatorController>();
-  ctl->AddState("Idle", Clip("Idle", 1.0f, true, AnimationCurve::Linear(0, 1, 1, 2),
-                             {{0.5f, "Half"}}));
+  ctl->AddState("Idle",
+                Clip("Idle", 1.0f, true, AnimationCurve::Linear(0, 1, 1, 2), {{0.5f, "Half"}}));
   ctl->AddState("PopStar", Clip("PopStar", 0.2f, false, AnimationCurve::Linear(0, 1, 0.2f, 0),
                                 {{0.2f, "DestroyIt"}}));
   ctl->AddState("Flag", Clip("Flag", 0.4f, false, AnimationCurve::Linear(0, 1, 0.4f, 3)), "Idle");

@@ -98,8 +98,8 @@ TEST(PhysicsDrag, OneSecondAtTheFixedStepFollowsTheDampingLaw) {
     float speed = ball.GetComponent<Rigidbody2D>()->velocity().Magnitude();
     EXPECT_NEAR(speed, expected, 1e-4 * 10);
     // The transform follows the body.
-    EXPECT_NEAR(ball.transform().position().x,
-                ball.GetComponent<Rigidbody2D>()->position().x, 1e-6);
+    EXPECT_NEAR(ball.transform().position().x, ball.GetComponent<Rigidbody2D>()->position().x,
+                1e-6);
   }
 }
 
@@ -251,8 +251,8 @@ TEST(PhysicsQueries, OverlapCircleIsExactAndMasked) {
       {{6, 0}, 0.1f, LayerMask::Of(3), QueryTriggers::Collide, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << " r" << c.radius
-                                    << " mask " << c.mask.value);
+    SCOPED_TRACE(testing::Message()
+                 << c.point.x << "," << c.point.y << " r" << c.radius << " mask " << c.mask.value);
     Collider2D* hit = Physics2D::OverlapCircle(c.point, c.radius, c.mask, c.triggers);
     if (c.expected) {
       ASSERT_NE(hit, nullptr);

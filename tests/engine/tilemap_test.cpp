@@ -11,10 +11,10 @@
 #include "engine/core/time.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/collision2d.hpp"
-#include "engine/platform/files.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/tilemap/tile_set.hpp"
 #include "engine/tilemap/tile_word.hpp"
 #include "engine/tilemap/tilemap.hpp"
@@ -37,9 +37,9 @@ TEST(TileWords, PartsRoundTripAndTheUpdateMarkIsIgnored) {
   };
   const Case cases[] = {
       {0xFFFFFFFFu, 0xFFFF, 0, 0, 0xFFFFFFFFu},  // the empty cell
-      {0x00010000u, 0, 1, 0, 0x00010000u},        // tile 0, floor
-      {0x10020000u, 0, 2, 0, 0x00020000u},        // update mark dropped
-      {0x0FFF0007u, 7, 0xFFF, 0, 0x0FFF0007u},    // widest brush
+      {0x00010000u, 0, 1, 0, 0x00010000u},       // tile 0, floor
+      {0x10020000u, 0, 2, 0, 0x00020000u},       // update mark dropped
+      {0x0FFF0007u, 7, 0xFFF, 0, 0x0FFF0007u},   // widest brush
       {0xE0030005u, 5, 3, TW::kFlagMask, 0xE0030005u},
       {0x5004FFFFu, 0xFFFF, 4, TW::kFlipX, 0x4004FFFFu},
       {0x1000FFFFu, 0xFFFF, 0, 0, 0xFFFFFFFFu},  // no brush, no tile: empty
@@ -172,24 +172,26 @@ TEST(TileSets, CellsDrawTheLayersTheirNeighboursSelect) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {0, 0, {"a", "sh"}},              // even floor with the wall above
-      {3, 0, {"b", "sh"}},              // odd floor
-      {1, 0, {}},                       // water: the set has no brush 3
+      {0, 0, {"a", "sh"}},                // even floor with the wall above
+      {3, 0, {"b", "sh"}},                // odd floor
+      {1, 0, {}},                         // water: the set has no brush 3
       {0, 1, {"block", "edge", "face"}},  // wall: open above (0) and below (floor)
-      {5, 3, {}},                       // brush 0 draws nothing
+      {5, 3, {}},                         // brush 0 draws nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     std::vector<int> out;
-    set->Resolve(brushAt(c.x, c.y), c.x, c.y,
-                 [&](int dx, int dy) { return brushAt(c.x + dx, c.y + dy); }, out);
+    set->Resolve(
+        brushAt(c.x, c.y), c.x, c.y, [&](int dx, int dy) { return brushAt(c.x + dx, c.y + dy); },
+        out);
     std::vector<std::string> names;
     for (int t : out) names.push_back(name(t));
     EXPECT_EQ(names, c.expected);
   }
   // Floor joins water: no shadow rule fires for a water neighbour, and the odd checker shows.
   std::vector<int> out;
-  set->Resolve(1, 2, 1, [](int, int dy) { return dy == 1 ? 3u : 1u; }, out);
+  set->Resolve(
+      1, 2, 1, [](int, int dy) { return dy == 1 ? 3u : 1u; }, out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(name(out[0]), "b");
 }
