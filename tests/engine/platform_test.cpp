@@ -148,8 +148,7 @@ TEST(Device, IdentifierIsKeptAndOnlyHttpsLinksOpen) {
 TEST(Window, ScreenshotUnderXvfbHasThePortraitShape) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display (scripts/test runs under xvfb-run)";
-  const char* bin = std::getenv("GOLF_BIN");
-  ASSERT_NE(bin, nullptr);
+  const char* bin = GOLF_TEST_BIN_DIR;
   TempDir dir;
   auto shot = dir.path() / "shot.png";
   // Leak checks stay off for the windowed child: the X and GL drivers it loads are unloaded at

@@ -7,6 +7,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/worker_pool.hpp"
 #include "tests/support/test_app.hpp"
 
 namespace {
@@ -187,7 +188,8 @@ TEST(Tasks, ContinuationsResumeOnTheMainThread) {
   chained.OnDone([&] { continuationThread = std::this_thread::get_id(); });
   std::string outcome;
   host.StartRoutine(AwaitTask(chained, outcome), "await");
-  ASSERT_TRUE(g.app->StepUntil([&] { return !outcome.empty(); }, 600));
+  g.app->workers().WaitIdle();  // headless frames take no real time; let the worker finish
+  ASSERT_TRUE(g.app->StepUntil([&] { return !outcome.empty(); }, 3));
   EXPECT_EQ(outcome, "value 42");
   EXPECT_NE(workThread, mainThread);
   EXPECT_EQ(continuationThread, mainThread);
@@ -201,7 +203,8 @@ TEST(Tasks, FailureReachesTheAwaitingRoutine) {
   auto chained = Doubled(failing);
   std::string outcome;
   host.StartRoutine(AwaitTask(chained, outcome), "await");
-  ASSERT_TRUE(g.app->StepUntil([&] { return !outcome.empty(); }, 600));
+  g.app->workers().WaitIdle();
+  ASSERT_TRUE(g.app->StepUntil([&] { return !outcome.empty(); }, 3));
   EXPECT_EQ(outcome, "error no server");
   EXPECT_TRUE(chained.IsFailed());
   EXPECT_EQ(chained.Error(), "no server");
