@@ -140,6 +140,10 @@ void InputField::OnBlur() {
   onEndEdit.Invoke(text_);
 }
 
+void InputField::OnFocusDropped() {
+  if (HasWindow()) SDL_StopTextInput();
+}
+
 void InputField::OnPointerClick(const PointerEvent&) { ActivateInputField(); }
 
 void InputField::LateUpdate() {

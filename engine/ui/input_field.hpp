@@ -50,6 +50,7 @@ class InputField : public Selectable {
   bool Focusable() const override { return true; }
   void OnFocus() override;
   void OnBlur() override;
+  void OnFocusDropped() override;
   void OnTextInput(std::string_view utf8) override { Insert(utf8); }
   void OnKey(Key key, bool ctrl) override;
   void OnPointerClick(const PointerEvent& e) override;

@@ -44,6 +44,8 @@ class Selectable : public Component, public PointerHandler {
   virtual bool Focusable() const { return false; }
   virtual void OnFocus() {}
   virtual void OnBlur() {}
+  /// The focus went with the control's scene: no edit is reported.
+  virtual void OnFocusDropped() {}
   virtual void OnTextInput(std::string_view /*utf8*/) {}
   virtual void OnKey(Key /*key*/, bool /*ctrl*/) {}
 

@@ -26,12 +26,9 @@ constexpr const char* kFallbackStyle = "body";
 class FontLibrary : public System {
  public:
   FontLibrary() {
-    ready_ = TTF_WasInit() > 0 || TTF_Init() == 0;
-    if (ready_) {
-      owned_ = true;
-    } else {
-      Log::Error("Fonts are unavailable: {}", TTF_GetError());
-    }
+    // SDL_ttf counts its users: each game opens and closes its own use.
+    ready_ = TTF_Init() == 0;
+    if (!ready_) Log::Error("Fonts are unavailable: {}", TTF_GetError());
     if (auto text = Resources::LoadText("fonts/fonts.json")) {
       auto json = nlohmann::json::parse(*text, nullptr, false);
       if (json.is_object()) {
@@ -46,7 +43,7 @@ class FontLibrary : public System {
     for (auto& [key, font] : fonts_)
       if (font) TTF_CloseFont(font);
     fonts_.clear();
-    if (owned_) TTF_Quit();
+    if (ready_) TTF_Quit();
   }
 
   std::string File(const std::string& fontOrStyle) const {
@@ -84,7 +81,6 @@ class FontLibrary : public System {
  private:
   using Key = std::tuple<std::string, int, int>;
   bool ready_ = false;
-  bool owned_ = false;
   std::map<std::string, std::string> styles_;
   std::map<Key, TTF_Font*> fonts_;
   std::map<Key, TTF_Font*> aliases_;  // missing files served by the fallback (not owned)

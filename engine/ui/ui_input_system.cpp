@@ -233,11 +233,18 @@ void UiInputSystem::EarlyUpdate() {
   DeliverKeys();
 }
 
-void UiInputSystem::SceneUnloading(Scene&) {
-  press_.target.Reset(nullptr);
-  press_.dragTarget.Reset(nullptr);
-  press_.canvas.Reset(nullptr);
-  focused_.Reset(nullptr);
+void UiInputSystem::SceneUnloading(Scene& scene) {
+  auto inScene = [&scene](const Weak<Component>& c) { return c && &c->gameObject().scene() == &scene; };
+  // A scene going away drops its edit without reporting it: nothing there is left to tell.
+  if (inScene(focused_)) {
+    Selectable* f = focused();
+    focused_.Reset(nullptr);
+    if (f) f->OnFocusDropped();
+  }
+  // A press in progress stays the UI's until its release, even with its control gone.
+  if (inScene(press_.target)) press_.target.Reset(nullptr);
+  if (inScene(press_.dragTarget)) press_.dragTarget.Reset(nullptr);
+  if (press_.canvas && &press_.canvas->gameObject().scene() == &scene) press_.canvas.Reset(nullptr);
 }
 
 // ---------------------------------------------------------------- finding controls

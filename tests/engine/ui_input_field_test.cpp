@@ -15,10 +15,10 @@ using golf::testing::HeadlessGame;
 using ui::Place;
 
 struct Field {
-  HeadlessGame game;
-  ui::InputField* field = nullptr;
   std::vector<std::string> changes;
   std::vector<std::string> ends;
+  HeadlessGame game;  // after what its callbacks write to, so it goes first
+  ui::InputField* field = nullptr;
 
   explicit Field(int limit = 0) {
     game.Load("Field", [&](engine::Scene&) {
