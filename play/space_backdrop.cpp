@@ -31,10 +31,16 @@ void SpaceBackdrop::Update() {
 void SpaceBackdrop::Draw(engine::RenderContext& context) {
   engine::Renderer& r = context.renderer;
   engine::TextureRef space = r.LoadTexture("art/backgrounds/space.png");
-  if (space) {
-    // Two copies side by side scroll as one endless band.
-    r.Draw(*space, {}, {-offset_, 0, kWidth, kHeight});
-    r.Draw(*space, {}, {kWidth - offset_, 0, kWidth, kHeight});
+  if (space && space->width > 0) {
+    // The band scrolls left: the picture's right part from `offset_` on, then its start again.
+    // Each slice is drawn once, so the whole sky costs one screen of pixels.
+    const float texelsPerPixel = static_cast<float>(space->width) / kWidth;
+    const float cut = kWidth - offset_;
+    r.Draw(*space, {offset_ * texelsPerPixel, 0, cut * texelsPerPixel, static_cast<float>(space->height)},
+           {0, 0, cut, kHeight});
+    if (offset_ > 0.5f)
+      r.Draw(*space, {0, 0, offset_ * texelsPerPixel, static_cast<float>(space->height)},
+             {cut, 0, offset_, kHeight});
   }
   if (engine::TextureRef ringed = r.LoadTexture("art/backgrounds/planet_ringed.png"))
     r.Draw(*ringed, {}, {kWidth - 430 - offset_ * 0.25f, 1380, 512, 512});
