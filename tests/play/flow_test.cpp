@@ -3,6 +3,7 @@
 #include "core/quest_type.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/ui/text.hpp"
+#include "play/shake_effect.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "tests/play/play_fixture.hpp"
 
@@ -280,6 +281,72 @@ TEST(Pause, PauseFreezesTheGameAndFastModeSpeedsItUp) {
   EXPECT_TRUE(m.isGameFast);
   m.CancelGameFast();
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+}
+
+}  // namespace
+}  // namespace golf::testing
+
+namespace golf::testing {
+namespace {
+
+TEST(Replay, ShowsTheAttemptAgainWithoutFinishingItTwice) {
+  PlayGame play;
+  bool showing = false;
+  int opened = 0, hidden = 0;
+  Ball* replayed = nullptr;
+  Seams().showAttemptReplay = [&](Ball& b) {
+    replayed = &b;
+    showing = true;
+  };
+  Seams().attemptReplayShowing = [&] { return showing; };
+  Seams().openFinishLevelScreen = [&] { ++opened; };
+  Seams().hideFinishLevelScreen = [&] { ++hidden; };
+  play.Start(Course(kStraight, 2, 1));  // holed on the last allowed stroke
+  ASSERT_TRUE(play.StepUntilReady());
+  play.Shoot({0, 1}, 2.5f);
+  ASSERT_TRUE(play.StepUntil([&] { return opened == 1; }, 6));
+  const SavedLevelData result = play.manager().thisLevelPerformance;
+
+  play.manager().ViewReplay();
+  EXPECT_TRUE(play.manager().isReplay);
+  EXPECT_EQ(hidden, 1);
+  play.Step(15);  // past the new ball's first 0.2 s
+  ASSERT_NE(replayed, nullptr);
+  EXPECT_EQ(replayed, Ball::ball);  // the rebuilt level's ball
+  // A replayed stroke that stops short does not end the attempt again...
+  replayed->lastShootPoint = replayed->position();
+  replayed->canBeShooted = false;
+  replayed->Shoot({0, {1, 0.3f}, 0.5f});
+  ASSERT_TRUE(play.StepUntil([&] { return play.Count(PlayEvent::Kind::Stop) == 1; }, 5));
+  EXPECT_EQ(play.Count(PlayEvent::Kind::EndOfStrokes), 0);
+  // ...and holing out again plays the celebration, but makes no second result.
+  replayed->TeleportBall({2.5f, 1.5f});
+  replayed->Shoot({0, {0, 1}, 2.5f});
+  ASSERT_TRUE(play.StepUntil([&] { return play.Count(PlayEvent::Kind::Hole) == 2; }, 5));
+  play.Step(120);
+  EXPECT_EQ(opened, 1);
+  showing = false;
+  play.Step(2);
+  EXPECT_EQ(opened, 2);
+  EXPECT_FALSE(play.manager().isReplay);
+  EXPECT_EQ(play.manager().thisLevelPerformance, result);
+  EXPECT_EQ(play.manager().strokes, 1);
+}
+
+TEST(Shake, ShakesAboutItsOriginAndSettlesBack) {
+  PlayGame play;
+  play.Start(Course(kStraight));
+  play.Step(2);
+  ShakeEffect* shake = ShakeEffect::shake;
+  ASSERT_NE(shake, nullptr);
+  const engine::Vector3 origin = shake->transform().localPosition;
+  shake->Shake(0.2f);
+  play.Step(2);
+  EXPECT_NE(shake->transform().localPosition, origin);
+  shake->Shake(0.1f);  // a second shake mid-way keeps the first origin
+  play.Step(60);
+  EXPECT_FLOAT_EQ(shake->intensity(), 0);
+  EXPECT_EQ(shake->transform().localPosition, origin);
 }
 
 }  // namespace

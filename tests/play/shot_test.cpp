@@ -7,6 +7,8 @@
 #include "engine/physics/collider2d.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/render/trail_renderer.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "play/objects/ball_force_manager.hpp"
 #include "tests/play/play_fixture.hpp"
@@ -219,6 +221,100 @@ TEST(Hole, ABallThatRollsInIsHoledAndHidden) {
   ASSERT_TRUE(play.StepUntil(
       [&] { return play.manager().thisLevelPerformance.levelState == 2; }, 3));
   EXPECT_TRUE(play.manager().thisLevelPerformance.gotPar);
+}
+
+}  // namespace
+}  // namespace golf::testing
+
+namespace golf::testing {
+namespace {
+
+class FakeCannon : public ICannon {
+ public:
+  void ShootBall() override { ++fired; }
+  int fired = 0;
+};
+
+TEST(Handoffs, CannonHoldsTheBallUntilAPressThenFiresIt) {
+  PlayGame play;
+  play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#..B..#", "#######"}));
+  ASSERT_TRUE(play.StepUntilReady());
+  Ball& ball = play.ball();
+  play.Shoot({0, 1}, 1);
+  play.Step(5);
+  FakeCannon cannon;
+  ball.EnterInCannon(cannon);
+  EXPECT_EQ(ball.ballState, Ball::BallState::IntoCannon);
+  EXPECT_FALSE(ball.canInteract);
+  EXPECT_FALSE(ball.renderer->enabled());
+  EXPECT_FALSE(ball.circle->enabled());
+  EXPECT_FLOAT_EQ(ball.speed(), 0);
+  play.Step(20);  // hidden in the cannon, a still ball is not stopped
+  EXPECT_EQ(ball.ballState, Ball::BallState::IntoCannon);
+
+  engine::Input& input = play.game.app->input();
+  input.ScriptTap(engine::Camera::main()->WorldToScreenPoint({1.5f, 2.5f}));
+  play.Step(4);
+  EXPECT_EQ(cannon.fired, 1);
+  EXPECT_FALSE(ball.mouseDown);  // the press fired the cannon; it did not aim
+
+  ball.CannonShoot({0, -4}, {4.5f, 3.5f});
+  EXPECT_EQ(ball.ballState, Ball::BallState::Moving);
+  EXPECT_TRUE(ball.canInteract);
+  EXPECT_TRUE(ball.circle->enabled());
+  EXPECT_EQ(ball.position(), (Vector2{4.5f, 3.5f}));
+  play.Step(1);
+  EXPECT_LT(ball.velocity().y, 0);
+  ASSERT_TRUE(play.StepUntilStopped());
+  EXPECT_TRUE(ball.canBeShooted);
+}
+
+TEST(Handoffs, DamageSendsTheBallBackAndATeleportKeepsItsSpeed) {
+  PlayGame play;
+  play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#..B..#", "#######"}, 3, 9));
+  ASSERT_TRUE(play.StepUntilReady());
+  Ball& ball = play.ball();
+  const Vector2 start = ball.position();
+  play.Shoot({0, 1}, 1);
+  play.Step(6);
+  ball.Damage();
+  EXPECT_EQ(ball.position(), start);
+  EXPECT_FLOAT_EQ(ball.speed(), 0);
+  EXPECT_TRUE(ball.canBeShooted);
+  EXPECT_EQ(play.manager().strokes, 1);
+
+  play.Shoot({1, 0}, 1.5f);
+  play.Step(3);
+  const Vector2 before = ball.velocity();
+  ball.TeleportBall({2.5f, 3.5f});
+  EXPECT_EQ(ball.position(), (Vector2{2.5f, 3.5f}));
+  EXPECT_EQ(ball.velocity(), before);
+  EXPECT_EQ(ball.trail->positionCount(), 0);
+}
+
+TEST(Trajectory, TheGhostRunsAheadWhileAimingAndGoesAtTheShot) {
+  PlayGame play;
+  play.gm->totalPowerupTrajectory() = 1;
+  play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#..B..#", "#######"}));
+  ASSERT_TRUE(play.StepUntilReady());
+  play.manager().UsePowerUpTrajectory();
+  Ball& ball = play.ball();
+  ASSERT_NE(ball.ghostBall, nullptr);
+  engine::Camera* camera = engine::Camera::main();
+  engine::Input& input = play.game.app->input();
+  const Vector2 at = ball.position();
+  input.ScriptPress(camera->WorldToScreenPoint(at));
+  input.ScriptWait(1);
+  input.ScriptMove(camera->WorldToScreenPoint(at + Vector2{0, -2}));
+  play.Step(12);
+  EXPECT_TRUE(ball.ghostBall->activeSelf());
+  EXPECT_GT(ball.ghostBody->position().y, at.y + 0.5f);  // rolling up the course
+  EXPECT_NEAR(ball.ghostBody->position().x, at.x, 1e-3);
+  input.ScriptReleaseAt(camera->WorldToScreenPoint(at + Vector2{0, -2}));
+  play.Step(6);
+  EXPECT_FALSE(ball.powerupBallTrajectory);
+  EXPECT_FALSE(ball.ghostBall->activeSelf());
+  EXPECT_EQ(play.manager().strokes, 1);
 }
 
 }  // namespace
