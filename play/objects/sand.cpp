@@ -44,7 +44,6 @@ void Sand::LateUpdate() {
 }
 
 void BuildSandPatch(engine::GameObject& object) {
-  object.tag = "Sand";
   auto& trigger = object.AddComponent<engine::BoxCollider2D>();
   trigger.SetTrigger(true);
   const float s = physics_content::kSandTriggerSize;

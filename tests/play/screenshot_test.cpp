@@ -13,10 +13,9 @@
 namespace golf::testing {
 namespace {
 
-// Where a copy of the picture goes for a look (the build folder), or nowhere.
+// Where a copy of the picture goes for a look: the build folder.
 std::filesystem::path KeepAs(const std::string& name) {
-  const char* bin = std::getenv("GOLF_BIN");
-  return bin ? std::filesystem::path(bin) / ".." / name : std::filesystem::path();
+  return std::filesystem::path(GOLF_TEST_BIN_DIR) / ".." / name;
 }
 
 // Counts pixels of a canvas rectangle that differ between two frames.
