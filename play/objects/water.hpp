@@ -1,6 +1,6 @@
 #pragma once
 
-#include "play/objects/base_object.hpp"
+#include "play/objects/spikes.hpp"
 
 namespace engine {
 class Collider2D;
@@ -8,10 +8,10 @@ class Collider2D;
 
 namespace golf {
 
-// Water on a cell: a ball that enters splashes and goes back to where it was shot from.
-class Water : public BaseObject {
+// Water on a cell: a ball that enters splashes and goes back to where it was shot from (a
+// hazard like spikes, with its own splash instead of the hurt).
+class Water : public Spikes {
  public:
-  Water() { wantsUpdate = false; }
   void OnTriggerEnter2D(engine::Collider2D& other) override;
 };
 
