@@ -144,7 +144,31 @@ void InputField::OnFocusDropped() {
   if (HasWindow()) SDL_StopTextInput();
 }
 
-void InputField::OnPointerClick(const PointerEvent&) { ActivateInputField(); }
+void InputField::OnPointerClick(const PointerEvent& e) {
+  if (!isFocused()) {
+    ActivateInputField();
+    return;
+  }
+  // A tap inside a field being edited puts the caret at the nearest character boundary.
+  Text* t = textComponent.get();
+  auto* rt = t ? t->GetComponent<RectTransform>() : nullptr;
+  if (!rt) return;
+  UiTransform map;
+  Rect local;
+  rt->ChildSpace(local, map);
+  float x = (e.position.x - map.Apply(local).x) / std::max(1e-4f, map.scale.x) + scroll_;
+  size_t best = 0;
+  float bestDistance = std::fabs(x);
+  size_t count = utf8::CodePointCount(text_);
+  for (size_t i = 1; i <= count; ++i) {
+    float d = std::fabs(t->MeasureWidth(utf8::Prefix(text_, i)) - x);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  SetCaretPosition(best);
+}
 
 void InputField::LateUpdate() {
   Selectable::LateUpdate();

@@ -76,6 +76,14 @@ TEST(UiInputField, EditsWholeCharactersOfMultiByteText) {
   EXPECT_EQ(f.changes.size(), 8u) << "each edit reports once; caret moves report nothing";
   ASSERT_EQ(f.field->textComponent->text(), "€Aé") << "the shown text follows";
 
+  // A second tap near the left end of the text puts the caret there.
+  auto* shown = f.field->textComponent->GetComponent<ui::RectTransform>();
+  engine::Rect box = shown->CanvasRect();
+  f.input().ScriptTap({box.x + 2, box.y + box.height / 2});
+  f.Settle();
+  EXPECT_EQ(f.field->caretPosition(), 0u);
+  EXPECT_TRUE(f.field->isFocused());
+
   f.Press(Key::Return);
   EXPECT_FALSE(f.field->isFocused());
   EXPECT_EQ(f.ends, (std::vector<std::string>{"€Aé"}));
