@@ -218,6 +218,8 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
     recorder.AddComponent<PositionRecorder>(result.positions);
   }
 
+  // A weak reference notices a new scene even when its manager reuses the old one's memory.
+  engine::Weak<InGameSceneManager> attempt;
   InGameSceneManager* manager = nullptr;
   size_t next = 0;
   bool fastSet = false;
@@ -232,10 +234,16 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   for (;;) {
     app.Frame();
     ++frames;
-    InGameSceneManager* current = InGameSceneManager::Instance;
-    if (manager == nullptr) manager = current;
-    if (current != manager || current == nullptr) break;  // the attempt left its scene
+    if (manager == nullptr && InGameSceneManager::Instance != nullptr) {
+      manager = InGameSceneManager::Instance;
+      attempt.Reset(manager);
+    }
+    if (manager == nullptr || attempt.get() == nullptr) {
+      manager = nullptr;
+      break;  // the attempt left its scene
+    }
     result.strokes = manager->strokes;
+    result.maxStrokes = manager->maxStrokes;
     result.performance = manager->thisLevelPerformance;
     result.time = engine::Time::time();
 
@@ -299,22 +307,17 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   }
   result.unusedSteps = static_cast<int32_t>(scenario.steps.size() - std::min(next, scenario.steps.size()));
 
-  if (manager != nullptr && manager == InGameSceneManager::Instance) {
-    result.levelName = manager->thisLevelData.name;
-    result.levelId = manager->thisLevelData.id;
-    result.par = manager->thisLevelData.par;
-    result.maxStrokes = manager->maxStrokes;
+  result.levelName = chosen.name;
+  result.levelId = chosen.id;
+  result.par = chosen.par;
+  if (manager != nullptr && attempt.get() != nullptr) {
     const bool completed =
         manager->thisLevelPerformance.levelState == static_cast<int32_t>(LevelState::Completed);
     // The finish-level screen saves the result once it has shown it; without one, the sim does.
     if (completed && gm->gameMode == GameModes::ExploreMode && !Seams().openFinishLevelScreen)
       manager->SaveSceneStats();
-    result.saved = SavedEntry(*gm, manager->thisLevelData);
-  } else {
-    result.levelName = chosen.name;
-    result.levelId = chosen.id;
-    result.par = chosen.par;
   }
+  result.saved = SavedEntry(*gm, chosen);
   Seams() = {};
   return ParseResult<Result>::Ok(std::move(result));
 }

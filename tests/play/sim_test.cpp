@@ -146,3 +146,29 @@ TEST(Sim, TheSaveRecordIsUsedAndKeepsEarlierResults) {
 
 }  // namespace
 }  // namespace golf::testing
+
+namespace golf::testing {
+namespace {
+
+TEST(Sim, ModesPlayTheSameShotUnderTheirOwnRules) {
+  struct Case {
+    const char* mode;
+    int maxStrokes;
+    int levelState;
+    bool saved;
+  };
+  for (const Case& c : {Case{"explore", 4, 2, true}, Case{"test", 4, 0, false},
+                        Case{"versus", 1000, 0, false}}) {
+    const SimRun run = RunScenario(std::string(R"({"level": {"world": 0, "index": 1}, "mode": ")") +
+                                   c.mode + R"(", "shots": [{"direction": [0.454, 0.891], "force": 4.0}]})");
+    ASSERT_EQ(run.code, 0) << run.err;
+    auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["level"]["maxStrokes"], c.maxStrokes) << c.mode;
+    EXPECT_EQ(json["result"]["levelState"], c.levelState) << c.mode;
+    EXPECT_EQ(!json["saved"].is_null(), c.saved) << c.mode;
+    EXPECT_EQ(json["strokes"], 1) << c.mode;
+  }
+}
+
+}  // namespace
+}  // namespace golf::testing
