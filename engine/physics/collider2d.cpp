@@ -218,10 +218,21 @@ void Collider2D::CreateFixtures() {
     bodyTransform = &transform();
   }
 
+  AddShapes(body, *bodyTransform);
+  if (rb) {
+    rigidbody_ = rb;
+    rb->AttachCollider(this);
+    rb->ApplyMass();
+    // A collider on a child of its body may move on it; the world watches those.
+    if (&rb->transform() != &transform()) world_->RegisterCollider(this);
+  }
+}
+
+Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform) const {
   // Collider space → world → body space.
-  Vector3 bp3 = bodyTransform->position();
+  Vector3 bp3 = bodyTransform.position();
   Vector2 bodyPos{bp3.x, bp3.y};
-  float bodyRot = bodyTransform->rotation() * kDeg2Rad;
+  float bodyRot = bodyTransform.rotation() * kDeg2Rad;
   float c = std::cos(-bodyRot), s = std::sin(-bodyRot);
   auto toBody = [&](Vector2 world) {
     Vector2 d = world - bodyPos;
@@ -232,7 +243,30 @@ void Collider2D::CreateFixtures() {
   space.axisX = toBody(transform().TransformPoint({1, 0})) - space.origin;
   space.axisY = toBody(transform().TransformPoint({0, 1})) - space.origin;
   space.radiusScale = std::max(space.axisX.Magnitude(), space.axisY.Magnitude());
+  return space;
+}
 
+bool Collider2D::ShapesStale() const {
+  if (fixtures_.empty() && !builtEmpty_) return false;
+  const Transform& bodyTransform = rigidbody_ ? rigidbody_->transform() : transform();
+  BodySpace now = ComputeSpace(bodyTransform);
+  auto near = [](Vector2 a, Vector2 b) { return (a - b).SqrMagnitude() < 1e-10f; };
+  return !near(now.origin, builtSpace_.origin) || !near(now.axisX, builtSpace_.axisX) ||
+         !near(now.axisY, builtSpace_.axisY);
+}
+
+void Collider2D::RebuildShapes() {
+  b2Body* body = rigidbody_ ? rigidbody_->body() : ownBody_;
+  if (!body || worldAlive_.expired()) return;
+  for (b2Fixture* f : fixtures_) world_->DestroyFixture(f);
+  fixtures_.clear();
+  AddShapes(body, rigidbody_ ? rigidbody_->transform() : transform());
+  if (rigidbody_) rigidbody_->ApplyMass();
+}
+
+void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform) {
+  BodySpace space = ComputeSpace(bodyTransform);
+  builtSpace_ = space;
   struct Sink : ShapeSink {
     Collider2D* self = nullptr;
     b2Body* body = nullptr;
@@ -251,23 +285,21 @@ void Collider2D::CreateFixtures() {
   sink.self = this;
   sink.body = body;
   BuildShapes(space, sink);
+  builtEmpty_ = fixtures_.empty();
   world_->ApplyFilter(*this);
-  if (rb) {
-    rigidbody_ = rb;
-    rb->AttachCollider(this);
-    rb->ApplyMass();
-  }
 }
 
 void Collider2D::DestroyFixtures() {
   if (worldAlive_.expired()) {
     fixtures_.clear();
+    builtEmpty_ = false;
     ownBody_ = nullptr;
     rigidbody_ = nullptr;
     return;
   }
   for (b2Fixture* f : fixtures_) world_->DestroyFixture(f);
   fixtures_.clear();
+  world_->UnregisterCollider(this);
   if (ownBody_) {
     world_->DestroyBody(ownBody_);
     ownBody_ = nullptr;

@@ -37,8 +37,8 @@ struct Bounds2D {
 /// that loses a shape this way reports the exit.
 ///
 /// Shapes are made in the body's space from the collider's transform (position, rotation and
-/// scale relative to the body) at the time they are made; call Refresh() after moving a child
-/// collider relative to its body.
+/// scale relative to the body); when that changes (a beam scaled longer, a child moved on its
+/// body) they are made again before the next step.
 class Collider2D : public Component {
  public:
   Collider2D();
@@ -76,6 +76,11 @@ class Collider2D : public Component {
 
   // --- engine side ---
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
+  /// True when the collider's scale or its place relative to its body changed since its shapes
+  /// were made; the world then rebuilds them before the next step.
+  bool ShapesStale() const;
+  /// Makes the shapes again on the same body.
+  void RebuildShapes();
   /// Forgets the shapes without touching Box2D (their body is already gone).
   void DropFixtures();
   /// The Rigidbody2D this collider belongs to: on its object or the nearest parent with one.
@@ -106,6 +111,8 @@ class Collider2D : public Component {
   friend class Rigidbody2D;
   void CreateFixtures();
   void DestroyFixtures();
+  void AddShapes(b2Body* body, const Transform& bodyTransform);
+  BodySpace ComputeSpace(const Transform& bodyTransform) const;
   b2Body* OwnStaticBody();
   bool Dying() const;
 
@@ -120,6 +127,8 @@ class Collider2D : public Component {
   PhysicsWorld* world_ = nullptr;
   uint64_t serial_ = 0;
   bool enabledHook_ = false;  // between OnEnable and OnDisable
+  bool builtEmpty_ = false;   // enabled, but its settings gave no shape
+  BodySpace builtSpace_;
 };
 
 class CircleCollider2D : public Collider2D {

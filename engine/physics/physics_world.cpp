@@ -100,10 +100,16 @@ bool IsAlive(Collider2D* c) {
   return false;  // destroyed component waiting for the end of the frame
 }
 
+struct ColliderRecord {
+  Collider2D* collider = nullptr;
+  std::vector<ChainLink> chain;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl : public b2ContactListener {
   PhysicsWorld* owner = nullptr;
+  std::vector<ColliderRecord> colliders;  // in order of registration
   std::vector<ContactEvent> events;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<TouchingPair> pairs;  // in order of first touch
@@ -189,6 +195,29 @@ void PhysicsWorld::TrackBody(b2Body* body, Transform& transform, Rigidbody2D* ri
   CaptureChain(transform, rec->chain);
   body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec.get());
   impl_->bodies.push_back(std::move(rec));
+}
+
+void PhysicsWorld::RegisterCollider(Collider2D* collider) {
+  for (auto& r : impl_->colliders)
+    if (r.collider == collider) return;
+  ColliderRecord rec;
+  rec.collider = collider;
+  CaptureChain(collider->transform(), rec.chain);
+  impl_->colliders.push_back(std::move(rec));
+}
+
+void PhysicsWorld::UnregisterCollider(Collider2D* collider) {
+  std::erase_if(impl_->colliders, [collider](auto& r) { return r.collider == collider; });
+}
+
+void PhysicsWorld::RebuildStaleColliders() {
+  std::vector<Collider2D*> stale;
+  for (auto& r : impl_->colliders) {
+    if (ChainUnchanged(r.collider->transform(), r.chain)) continue;
+    CaptureChain(r.collider->transform(), r.chain);
+    if (r.collider->ShapesStale()) stale.push_back(r.collider);
+  }
+  for (Collider2D* c : stale) c->RebuildShapes();
 }
 
 void PhysicsWorld::UntrackBody(b2Body* body) {
@@ -289,9 +318,17 @@ void PhysicsWorld::RefilterAll() {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::PushTransforms(float dt) {
+  std::vector<Collider2D*> rescaled;
   for (auto& rp : impl_->bodies) {
     BodyRecord& r = *rp;
     if (!ChainUnchanged(*r.transform, r.chain)) {
+      // Colliders on the body's own object change shape only when its scale changes.
+      for (b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext()) {
+        Collider2D* c = ColliderOf(f);
+        if (c && &c->transform() == r.transform &&
+            std::find(rescaled.begin(), rescaled.end(), c) == rescaled.end() && c->ShapesStale())
+          rescaled.push_back(c);
+      }
       Vector2 p = WorldPos(*r.transform);
       float rot = r.transform->rotation();
       if (p != r.lastPosition || rot != r.lastRotation) {
@@ -321,8 +358,9 @@ void PhysicsWorld::PushTransforms(float dt) {
         CaptureChain(*r.transform, r.chain);
       }
     }
-    r.preStep = r.body->GetTransform();
   }
+  for (Collider2D* c : rescaled) c->RebuildShapes();
+  for (auto& rp : impl_->bodies) rp->preStep = rp->body->GetTransform();
 }
 
 void PhysicsWorld::PullTransforms() {
@@ -416,6 +454,7 @@ void PhysicsWorld::SweepBullets() {
 }
 
 void PhysicsWorld::Step(float dt) {
+  RebuildStaleColliders();
   RefilterAll();
   PushTransforms(dt);
   stepping_ = true;

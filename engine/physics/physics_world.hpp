@@ -73,6 +73,10 @@ class PhysicsWorld : public SceneService {
   /// Destroys a body; contacts it ends are reported after the next step.
   void DestroyBody(b2Body* body);
   void DestroyFixture(b2Fixture* fixture);
+  /// Colliders with shapes in this world, watched for changes of scale or of their place on
+  /// their body.
+  void RegisterCollider(Collider2D* collider);
+  void UnregisterCollider(Collider2D* collider);
   /// Re-applies the layer matrix to a collider's shapes.
   void ApplyFilter(Collider2D& collider) const;
   uint64_t NextSerial() { return ++serial_; }
@@ -87,6 +91,7 @@ class PhysicsWorld : public SceneService {
   struct Impl;
 
  private:
+  void RebuildStaleColliders();
   void PushTransforms(float dt);
   void PullTransforms();
   void SweepBullets();

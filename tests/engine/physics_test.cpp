@@ -360,6 +360,36 @@ TEST(PhysicsSync, MovedTransformsMoveTheirBodiesAndParentsAreHonoured) {
   }
 }
 
+TEST(PhysicsSync, ScaledAndMovedCollidersRebuildTheirShapes) {
+  StepGame g;
+  // A beam whose length is its scale, as a laser sets it.
+  GameObject& beam = StaticBox(g.scene(), "beam", {0, 0}, {1, 1}, true);
+  auto& probe = beam.AddComponent<Probe>();
+  Ball(g.scene(), {0.2f, 0}, {});
+  g.app->Step(3);
+  EXPECT_EQ(Physics2D::OverlapPoint({3, 0}, LayerMask::All(), QueryTriggers::Collide), nullptr);
+  beam.transform().localScale = {8, 1};
+  g.app->Step(1);
+  EXPECT_NE(Physics2D::OverlapPoint({3, 0}, LayerMask::All(), QueryTriggers::Collide), nullptr);
+  beam.transform().localScale = {6, 1};
+  g.app->Step(3);
+  // The ball stayed inside while the beam changed: one enter, no exit.
+  EXPECT_EQ(probe.log, (std::vector<std::string>{"enter ball"}));
+  // A collider on a child of a body, moved on the body.
+  GameObject& cart = Ball(g.scene(), {10, 0}, {});
+  cart.name = "cart";
+  GameObject& bumper = CreateObject("bumper", &cart.transform());
+  bumper.AddComponent<CircleCollider2D>().SetRadius(0.3f);
+  g.app->Step(1);
+  ASSERT_EQ(bumper.GetComponent<Collider2D>()->attachedRigidbody(),
+            cart.GetComponent<Rigidbody2D>());
+  EXPECT_EQ(Physics2D::OverlapPoint({10, 2}), nullptr);
+  bumper.transform().localPosition = {0, 2};
+  g.app->Step(1);
+  EXPECT_NE(Physics2D::OverlapPoint({10, 2}), nullptr);
+  EXPECT_EQ(Physics2D::OverlapPoint({10, 2})->name(), "bumper");
+}
+
 TEST(PhysicsSync, UnsimulatedBodiesAndDisabledObjectsLeaveTheWorld) {
   StepGame g;
   GameObject& ball = Ball(g.scene(), {0, 0}, {});
