@@ -7,6 +7,7 @@
 #include "engine/render/trail_renderer.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "play/objects/ball_force_manager.hpp"
 #include "tests/play/play_fixture.hpp"
 
@@ -92,6 +93,48 @@ TEST(Screenshot, HolingOutFlashesAndWavesTheFlag) {
   ASSERT_NE(flag, nullptr);
   EXPECT_EQ(flag->GetComponent<engine::Animator>()->currentState(), "Flag");
   if (auto keep = KeepAs("play-holed.png"); !keep.empty()) play.game.app->renderer()->SavePNG(keep);
+}
+
+}  // namespace
+}  // namespace golf::testing
+
+namespace golf::testing {
+namespace {
+
+double MeanBrightness(const std::vector<uint8_t>& rgba) {
+  double sum = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+  return sum / (rgba.size() / 4 * 3.0);
+}
+
+TEST(Screenshot, PauseDimsTheCourseAndTheNoticesStandOverIt) {
+  engine::AppOptions options;
+  options.windowWidth = 540;
+  options.windowHeight = 960;
+  options.screenshot = "unused.png";
+  PlayGame play(options);
+  play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#.....#", "#..B..#",
+                     "#######"}, 2, 2));
+  ASSERT_TRUE(play.StepUntilReady());
+  play.Shoot({1, 0.3f}, 1);
+  ASSERT_TRUE(play.StepUntilStopped());
+  play.Step(2);
+  EXPECT_TRUE(CanvasManager::Instance->lastStroke->activeSelf());
+  engine::Renderer& renderer = *play.game.app->renderer();
+  renderer.SavePNG(KeepAs("play-last-stroke.png"));
+  std::vector<uint8_t> playing, paused;
+  int w = 0, h = 0;
+  ASSERT_TRUE(renderer.ReadPixels(playing, w, h));
+  play.manager().PauseGame();
+  play.Step(30);  // the panel pops in on real time
+  ASSERT_TRUE(renderer.ReadPixels(paused, w, h));
+  renderer.SavePNG(KeepAs("play-paused.png"));
+  EXPECT_LT(MeanBrightness(paused), MeanBrightness(playing) * 0.8);
+  play.manager().ResumeGame();
+  play.Shoot({-1, 0.3f}, 1);
+  ASSERT_TRUE(play.StepUntil([&] { return play.Count(PlayEvent::Kind::EndOfStrokes) == 1; }, 5));
+  play.Step(20);
+  renderer.SavePNG(KeepAs("play-out-of-strokes.png"));
 }
 
 }  // namespace
