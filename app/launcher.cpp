@@ -11,6 +11,7 @@
 #include "app/ui_preview_scene.hpp"
 #include "engine/platform/log.hpp"
 #ifdef HAVE_GOLF_GAME
+#include "editor/editor_entry.hpp"
 #include "play/level_launch.hpp"
 #include "tools/sim.hpp"
 #endif
@@ -79,6 +80,10 @@ int RunMain(int argc, char** argv) {
 #ifdef HAVE_GOLF_GAME
   std::string level;
   cli.add_option("--level", level, "Play level LEVEL of solo world WORLD (WORLD:LEVEL, from 0)");
+  bool editor = false, authoring = false;
+  cli.add_flag("--editor", editor, "Open the level editor");
+  cli.add_flag("--authoring", authoring,
+               "With --editor: edit the shipped worlds' levels (the authoring host)");
   std::string scenarioFile;
   bool simPositions = false;
   auto* sim = cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
@@ -121,6 +126,10 @@ int RunMain(int argc, char** argv) {
         return 2;
       }
       start = "InGameScene";
+    }
+    if (editor || authoring) {
+      OpenLevelEditor(app, authoring, true);
+      return app.Run();
     }
 #endif
     if (!app.HasScene(start)) {

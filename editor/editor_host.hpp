@@ -1,0 +1,11 @@
+#pragma once
+
+namespace golf {
+
+// Whether this run is the authoring host (`golf --authoring`): there the editor works on the
+// shipped worlds' own levels; everywhere else it behaves as on a player's device. Scoped to the
+// game running on this thread.
+bool IsAuthoringHost();
+void SetAuthoringHost(bool value);
+
+}  // namespace golf

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/identifier.hpp"
+#include "editor/custom_level_files.hpp"
+#include "editor/level_editor_file_data.hpp"
+#include "editor/png_codec.hpp"
+#include "engine/platform/files.hpp"
+#include "tests/support/test_app.hpp"
+
+namespace golf {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Base64, RoundTripsEveryPaddingAndRejectsWhatIsNotBase64) {
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+      {"\xfb\xff", "+/8="}};
+  for (const auto& [plain, text] : known) {
+    const std::vector<uint8_t> bytes(plain.begin(), plain.end());
+    EXPECT_EQ(base64::Encode(bytes), text);
+    EXPECT_EQ(base64::Decode(text), bytes) << text;
+  }
+  for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v-_8=", "Zm 9", "=Zm9"})
+    EXPECT_FALSE(base64::Decode(bad)) << bad;
+}
+
+TEST(PngCodec, RoundTripsPicturesAndRefusesDamagedFiles) {
+  std::mt19937 random(7);
+  for (int channels : {3, 4}) {
+    png::Image image{37, 23, channels, {}};
+    image.pixels.resize(size_t(37) * 23 * channels);
+    // Runs and noise, so both matches and literals are coded.
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+      image.pixels[i] = i % 97 < 50 ? uint8_t(i / 300) : uint8_t(random());
+    const std::vector<uint8_t> bytes = png::Encode(image);
+    auto back = png::DecodeRgba(bytes);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->width, 37);
+    ASSERT_EQ(back->height, 23);
+    for (size_t p = 0; p < size_t(37) * 23; ++p)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(back->pixels[p * 4 + c], c < channels ? image.pixels[p * channels + c] : 255);
+
+    std::string error;
+    std::vector<uint8_t> damaged = bytes;
+    damaged[45] ^= 0x5A;  // inside IDAT: its checksum no longer matches
+    EXPECT_FALSE(png::DecodeRgba(damaged, &error));
+    EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+    damaged.assign(bytes.begin(), bytes.begin() + 30);
+    EXPECT_FALSE(png::DecodeRgba(damaged, &error));
+  }
+  std::string error;
+  EXPECT_FALSE(png::DecodeRgba({'n', 'o', 't'}, &error));
+  EXPECT_EQ(error, "not a PNG file");
+}
+
+LevelEditorFileData Record(const std::string& name, int32_t world) {
+  LevelData level;
+  level.name = name;
+  level.mapWidth = 1;
+  level.mapHeight = 2;
+  level.levelTileMapData = {0x10000u, 0xFFFFFFFFu};
+  ObjectData ball;
+  ball._position = {0.5f, 0.5f};
+  level.objectsData = {ball};
+  LevelEditorFileData record;
+  record.SetLevelData(level);
+  record.SetThumbnail({1, 2, 3, 4, 5});
+  record.worldID = world;
+  return record;
+}
+
+TEST(LevelEditorFileData, KeepsItsKeyOrderAndRejectsRecordsThatAreNotLevelFiles) {
+  const LevelEditorFileData record = Record("Comet Run", 3);
+  const std::string text = record.ToJson();
+  EXPECT_LT(text.find("\"levelDataJson\""), text.find("\"thumbnailJson\""));
+  EXPECT_LT(text.find("\"thumbnailJson\""), text.find("\"worldID\""));
+  auto back = LevelEditorFileData::FromJson(text);
+  ASSERT_TRUE(back) << back.error;
+  EXPECT_EQ(*back.value, record);
+  EXPECT_EQ(back.value->GetThumbnailTexture(), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  auto level = back.value->GetLevelData();
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level.value->name, "Comet Run");
+
+  struct Bad {
+    std::string text;
+    std::string reason;
+  };
+  const Bad bad[] = {
+      {"not json", ""},
+      {"[1, 2]", ""},
+      {R"({"thumbnailJson": "", "worldID": 0})", "'levelDataJson' is missing"},
+      {R"({"levelDataJson": 5})", "levelDataJson"},
+      {R"({"levelDataJson": "{\"mapWidth\": 2, \"mapHeight\": 1}"})", "'levelDataJson' is not a level"},
+      {R"({"levelDataJson": "{}", "thumbnailJson": "**"})", "'thumbnailJson' is not Base64"},
+      {R"({"levelDataJson": "{}", "worldID": "three"})", "worldID"},
+  };
+  for (const Bad& b : bad) {
+    auto parsed = LevelEditorFileData::FromJson(b.text);
+    EXPECT_FALSE(parsed) << b.text;
+    EXPECT_NE(parsed.error.find(b.reason), std::string::npos) << b.text << " -> " << parsed.error;
+  }
+}
+
+class CustomLevelFilesTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  CustomLevelFiles files{dir.path()};
+};
+
+TEST_F(CustomLevelFilesTest, OneFilePerIdPerWorldAndListsOnlyThatWorld) {
+  const std::string id = NewIdentifier();
+  EXPECT_TRUE(files.List(3).records.empty());  // no folder, no levels, no complaint
+  EXPECT_TRUE(files.List(3).skipped.empty());
+
+  ASSERT_TRUE(files.Write(Record("First", 3), id));
+  ASSERT_TRUE(files.Write(Record("Renamed", 3), id));  // same id: the same file, replaced
+  EXPECT_TRUE(files.Exists(id, 3));
+  EXPECT_FALSE(files.Exists(id, 2));
+  EXPECT_EQ(fs::path(*files.FileOf(id, 3)),
+            dir.path() / "CustomLevels" / "world_3" / (id + ".json"));
+  auto listing = files.List(3);
+  ASSERT_EQ(listing.records.size(), 1u);
+  EXPECT_EQ(listing.records[0].GetLevelData().value->name, "Renamed");
+  EXPECT_TRUE(files.List(2).records.empty());
+
+  ASSERT_TRUE(files.Delete(id, 3));
+  EXPECT_FALSE(files.Exists(id, 3));
+  EXPECT_TRUE(files.Delete(id, 3));  // nothing left to delete is not a failure
+}
+
+TEST_F(CustomLevelFilesTest, AFileThatIsNotALevelFileIsSkippedAndNamed) {
+  const std::string good = NewIdentifier();
+  ASSERT_TRUE(files.Write(Record("Good", 0), good));
+  const fs::path folder = files.WorldFolder(0);
+  std::ofstream(folder / "broken.json") << "{\"levelDataJson\": \"{\\\"mapWidth\\\": -1}\"}";
+  std::ofstream(folder / "notes.txt") << "hello";
+  const std::string before = *engine::Files::ReadText(folder / "broken.json");
+
+  auto listing = files.List(0);
+  ASSERT_EQ(listing.records.size(), 1u);
+  EXPECT_EQ(listing.records[0].GetLevelData().value->name, "Good");
+  ASSERT_EQ(listing.skipped.size(), 2u);
+  EXPECT_NE(listing.skipped[0].find("broken.json"), std::string::npos) << listing.skipped[0];
+  EXPECT_NE(listing.skipped[0].find("mapWidth"), std::string::npos) << listing.skipped[0];
+  EXPECT_NE(listing.skipped[1].find("notes.txt"), std::string::npos) << listing.skipped[1];
+  EXPECT_EQ(*engine::Files::ReadText(folder / "broken.json"), before);  // left as it was
+}
+
+TEST_F(CustomLevelFilesTest, IdsThatCouldLeaveTheFolderAreRefused) {
+  const std::string ids[] = {"../../../../etc/passwd", "../world_1/AAAAAAAAAAAAAAAAAAAAAA",
+                             "AAAAAAAAAAA/AAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAAA",
+                             "AAAAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAA+A",
+                             "AAAAAAAAAAAAAAAAAAAA.A", "", std::string(22, '\0')};
+  for (const std::string& id : ids) {
+    std::string error;
+    EXPECT_FALSE(files.Write(Record("Sneaky", 0), id, &error)) << id;
+    EXPECT_NE(error.find("is not a level identifier"), std::string::npos) << error;
+    EXPECT_FALSE(files.Exists(id, 0));
+    EXPECT_FALSE(files.Delete(id, 0));
+  }
+  std::string error;
+  EXPECT_FALSE(files.Write(Record("Nowhere", -1), NewIdentifier(), &error));
+  EXPECT_NE(error.find("not a world index"), std::string::npos);
+  // Nothing was written anywhere.
+  EXPECT_FALSE(fs::exists(dir.path() / "CustomLevels"));
+}
+
+}  // namespace
+}  // namespace golf
