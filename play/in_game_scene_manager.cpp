@@ -541,6 +541,7 @@ void InGameSceneManager::SaveSceneStats() {
     }
   }
   gm->SavePlayerData();
+  ReportPlayEvent(PlayEvent::Kind::Saved, {}, false);
 }
 
 // ---------------------------------------------------------------- effects

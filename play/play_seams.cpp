@@ -53,6 +53,7 @@ std::string_view PlayEventName(PlayEvent::Kind kind) {
     case PlayEvent::Kind::Hazard: return "hazard";
     case PlayEvent::Kind::Hole: return "hole";
     case PlayEvent::Kind::EndOfStrokes: return "endOfStrokes";
+    case PlayEvent::Kind::Saved: return "saved";
   }
   return "unknown";
 }

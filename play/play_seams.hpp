@@ -17,7 +17,8 @@ struct MatchTrackingData;
 
 // Something that happened to a ball, for tools and tests that watch an attempt.
 struct PlayEvent {
-  enum class Kind { Shot, Stop, Hazard, Hole, EndOfStrokes };
+  // Saved: the attempt's result went into the save record (SaveSceneStats).
+  enum class Kind { Shot, Stop, Hazard, Hole, EndOfStrokes, Saved };
   Kind kind = Kind::Shot;
   double time = 0;  // game clock
   engine::Vector2 position;

@@ -110,6 +110,9 @@ bool BallReady(const Ball& ball, const engine::Input& input) {
 
 double Round(double v, double scale) { return std::round(v * scale) / scale; }
 
+// Game seconds a finish-level screen is given to show the result and save it.
+constexpr double kFinishScreenWait = 20;
+
 }  // namespace
 
 ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
@@ -140,8 +143,13 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   Result result;
   Seams() = {};
   InGameSceneManager::loseLastPlay = false;
-  Seams().onPlayEvent = [&result](const PlayEvent& e) {
+  bool levelSaved = false;
+  Seams().onPlayEvent = [&result, &levelSaved](const PlayEvent& e) {
     if (e.isRemote) return;
+    if (e.kind == PlayEvent::Kind::Saved) {
+      levelSaved = true;  // shown as "saved", not as an event
+      return;
+    }
     Event event;
     event.name = PlayEventName(e.kind);
     event.time = e.time;
@@ -257,7 +265,10 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
       const bool explored = gm->gameMode == GameModes::ExploreMode &&
                             manager->thisLevelPerformance.levelState ==
                                 static_cast<int32_t>(LevelState::Completed);
-      // The hole's celebration runs 1.5 s before the result.
+      // The hole's celebration runs 1.5 s before the result; a finish-level screen, when the
+      // game has one, saves the result once it has shown it.
+      const bool waitForScreen = explored && Seams().openFinishLevelScreen && !levelSaved;
+      if (waitForScreen && engine::Time::time() - holedAt < kFinishScreenWait) continue;
       if (explored || engine::Time::time() - holedAt > 1.6) break;
       continue;
     }
@@ -313,8 +324,8 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   if (manager != nullptr && attempt.get() != nullptr) {
     const bool completed =
         manager->thisLevelPerformance.levelState == static_cast<int32_t>(LevelState::Completed);
-    // The finish-level screen saves the result once it has shown it; without one, the sim does.
-    if (completed && gm->gameMode == GameModes::ExploreMode && !Seams().openFinishLevelScreen)
+    // Without a finish-level screen to do it, the sim saves the result as that screen would.
+    if (completed && gm->gameMode == GameModes::ExploreMode && !levelSaved)
       manager->SaveSceneStats();
   }
   result.saved = SavedEntry(*gm, chosen);
