@@ -112,8 +112,9 @@ int PlainBox2DShot(const golf::LevelData& level) {
   int steps = 0;
   for (; steps < 5000; ++steps) {
     const float speed = ball->GetLinearVelocity().Length();
-    ball->SetLinearDamping(speed < pc::kExtraDragLimiter ? pc::kLinearDrag * pc::kExtraDragMultiplier
-                                                         : pc::kLinearDrag);
+    ball->SetLinearDamping(speed < pc::kExtraDragLimiter
+                               ? pc::kLinearDrag * pc::kExtraDragMultiplier
+                               : pc::kLinearDrag);
     world.Step(engine::Time::fixedDeltaTime, 8, 3);
     const b2Vec2 p = ball->GetPosition();
     const float dx = p.x - hole.x, dy = p.y - hole.y;
@@ -137,8 +138,8 @@ void BM_PlainBox2DShot(benchmark::State& state) {
   const golf::LevelData level = ReferenceLevel();
   int steps = 0;
   for (auto _ : state) benchmark::DoNotOptimize(steps = PlainBox2DShot(level));
-  state.counters["shots/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["shots/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["steps"] = steps;
 }
 BENCHMARK(BM_PlainBox2DShot)->Unit(benchmark::kMicrosecond);
@@ -155,12 +156,13 @@ void BM_SimShots(benchmark::State& state) {
     }
     shots += result.value->shots;
   }
-  state.counters["shots/s"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kIsRate);
+  state.counters["shots/s"] =
+      benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kIsRate);
   static const double plain = PlainShotsPerSecond(ReferenceLevel());
   state.counters["box2d shots/s"] = plain;
   // Shots per second of the sim over those of the bare loop.
-  state.counters["sim/box2d"] = benchmark::Counter(
-      static_cast<double>(shots) / plain, benchmark::Counter::kIsRate);
+  state.counters["sim/box2d"] =
+      benchmark::Counter(static_cast<double>(shots) / plain, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimShots)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 

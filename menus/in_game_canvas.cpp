@@ -51,7 +51,8 @@ void CanvasManager::UpdateInGameCanvasCanvas() {
   if (InGameSceneManager* scene = Scene()) {
     if (parLabel != nullptr) parLabel->SetText(std::to_string(scene->thisLevelData.par));
     if (strokesLabel != nullptr)
-      strokesLabel->SetText(std::to_string(scene->strokes) + "/" + std::to_string(scene->maxStrokes));
+      strokesLabel->SetText(std::to_string(scene->strokes) + "/" +
+                            std::to_string(scene->maxStrokes));
   }
   SetPowerupAmount();
 }
@@ -91,11 +92,13 @@ void CanvasManager::SetInitialLevelStatsAnimation(const std::string& levelName,
                                                   int32_t initialStrokes, int32_t par) {
   const int32_t number = Manager() != nullptr ? Manager()->currentLevelInSequence() + 1 : 1;
   if (bannerName != nullptr)
-    bannerName->SetLocalized([number] { return engine::Loc::Get("level") + " " + std::to_string(number); });
+    bannerName->SetLocalized(
+        [number] { return engine::Loc::Get("level") + " " + std::to_string(number); });
   if (bannerLevelName != nullptr) bannerLevelName->SetText(levelName);
   if (bannerStrokes != nullptr)
-    bannerStrokes->SetLocalized(
-        [initialStrokes] { return engine::Loc::Get("strokes") + " " + std::to_string(initialStrokes); });
+    bannerStrokes->SetLocalized([initialStrokes] {
+      return engine::Loc::Get("strokes") + " " + std::to_string(initialStrokes);
+    });
   if (bannerPar != nullptr)
     bannerPar->SetLocalized([par] { return engine::Loc::Get("par") + " " + std::to_string(par); });
   ShowFor(openingBanner, kBannerSeconds);
@@ -153,7 +156,8 @@ void CanvasManager::PlaceCharacter(engine::GameObject& anchor, const CharacterDa
   image.preserveAspect = true;
   image.raycastTarget = false;
   if (!clubSprite.empty()) {
-    auto& club = canvas_parts::Element(portrait, "Club", Place::At(Anchor::BottomRight, {20, -10}, {90, 90}));
+    auto& club = canvas_parts::Element(portrait, "Club",
+                                       Place::At(Anchor::BottomRight, {20, -10}, {90, 90}));
     auto& clubImage = club.AddComponent<engine::ui::Image>();
     clubImage.sprite = clubSprite;
     clubImage.preserveAspect = true;
@@ -212,13 +216,15 @@ void CanvasManager::ShowFor(engine::GameObject* part, double seconds, bool realT
 void CanvasManager::Pause() {
   if (pauseScreen == nullptr) return;
   pauseScreen->SetActive(true);
-  if (engine::Transform* panel = pauseScreen->transform().Find("Panel")) PopIn(&panel->gameObject());
+  if (engine::Transform* panel = pauseScreen->transform().Find("Panel"))
+    PopIn(&panel->gameObject());
 }
 
 void CanvasManager::Unpause() { SetShown(pauseScreen, false); }
 
 void CanvasManager::RewinderFeedback() {
-  if (feedbackLabel != nullptr) feedbackLabel->SetLocalized([] { return engine::Loc::Get("rewinder"); });
+  if (feedbackLabel != nullptr)
+    feedbackLabel->SetLocalized([] { return engine::Loc::Get("rewinder"); });
   ShowFor(powerupFeedback, kNoticeSeconds);
   PopIn(powerupFeedback);
 }

@@ -82,14 +82,19 @@ const Color kWhite = Color::White();
 // English texts of the canvas's terms, used while the language tables do not carry them.
 void DefaultTerms() {
   engine::Localization& loc = engine::App::Get().localization();
-  const std::map<std::string, std::string> terms = {
-      {"level", "Level"},          {"par", "Par"},
-      {"strokes", "Strokes"},      {"laststroke", "Last stroke!"},
-      {"endstrokes", "Out of strokes"}, {"tryagain", "Try again"},
-      {"paused", "Paused"},        {"testplay", "Test play"},
-      {"you", "You"},              {"opponent", "Opponent"},
-      {"rewinder", "Rewinder!"},   {"trajectory", "Trajectory!"},
-      {"vs", "VS"}};
+  const std::map<std::string, std::string> terms = {{"level", "Level"},
+                                                    {"par", "Par"},
+                                                    {"strokes", "Strokes"},
+                                                    {"laststroke", "Last stroke!"},
+                                                    {"endstrokes", "Out of strokes"},
+                                                    {"tryagain", "Try again"},
+                                                    {"paused", "Paused"},
+                                                    {"testplay", "Test play"},
+                                                    {"you", "You"},
+                                                    {"opponent", "Opponent"},
+                                                    {"rewinder", "Rewinder!"},
+                                                    {"trajectory", "Trajectory!"},
+                                                    {"vs", "VS"}};
   std::map<std::string, std::string> missing;
   for (const auto& [term, text] : terms)
     if (!loc.Has(term)) missing.emplace(term, text);
@@ -101,10 +106,11 @@ std::shared_ptr<const engine::AnimatorController> StrokeLossController() {
     auto clip = std::make_shared<engine::AnimationClip>();
     clip->name = "LooseStroke";
     clip->length = 0.45f;
-    clip->tracks.push_back({"", engine::AnimatedProperty::Scale,
-                            engine::AnimationCurve({{0, 1, 0, 0}, {0.12f, 1.45f, 0, 0},
-                                                    {0.45f, 1, 0, 0}}),
-                            {}});
+    clip->tracks.push_back(
+        {"",
+         engine::AnimatedProperty::Scale,
+         engine::AnimationCurve({{0, 1, 0, 0}, {0.12f, 1.45f, 0, 0}, {0.45f, 1, 0, 0}}),
+         {}});
     auto rest = std::make_shared<engine::AnimationClip>();
     rest->name = "Idle";
     rest->length = 0.1f;
@@ -149,7 +155,8 @@ void BuildTopBar(GameObject& root, CanvasManager& canvas) {
   });
   canvas.pauseButton = &pause.gameObject();
 
-  auto& powerups = Element(group, "PowerupsGroup", Place::At(Anchor::BottomRight, {-40, 50}, {380, 190}));
+  auto& powerups =
+      Element(group, "PowerupsGroup", Place::At(Anchor::BottomRight, {-40, 50}, {380, 190}));
   canvas.powerupsGroup = &powerups;
   struct Spec {
     const char* name;
@@ -159,22 +166,24 @@ void BuildTopBar(GameObject& root, CanvasManager& canvas) {
   };
   for (const Spec& spec : {Spec{"Rewinder", "art/ui/icons/powerup_rewinder.png", -200, true},
                            Spec{"Trajectory", "art/ui/icons/powerup_trajectory.png", 0, false}}) {
-    auto& button = RoundButton(powerups, spec.name, Place::At(Anchor::Right, {spec.x, 0}, {175, 175}),
-                               "orange", spec.icon, 104);
+    auto& button =
+        RoundButton(powerups, spec.name, Place::At(Anchor::Right, {spec.x, 0}, {175, 175}),
+                    "orange", spec.icon, 104);
     const bool rewinder = spec.rewinder;
     button.onClick.AddListener([rewinder] {
       if (CanvasManager* c = CanvasManager::Instance)
         rewinder ? c->UseRewinderPowerup() : c->UseTrajectoryPowerup();
     });
-    auto& badge = Element(button.gameObject(), "Badge", Place::At(Anchor::TopRight, {18, 18}, {72, 72}));
+    auto& badge =
+        Element(button.gameObject(), "Badge", Place::At(Anchor::TopRight, {18, 18}, {72, 72}));
     auto& dot = badge.AddComponent<ui::Image>();
     dot.sprite = "art/ui/icons/star.png";
     dot.color = {0, 0, 0, 0};
     dot.raycastTarget = false;
-    auto& count = Label(badge, "Count", Place::Fill(), 48, "display", ui::TextAlign::MiddleCenter,
-                        kGold);
-    auto& plus = Label(badge, "Plus", Place::Fill(), 64, "display", ui::TextAlign::MiddleCenter,
-                       kCyan);
+    auto& count =
+        Label(badge, "Count", Place::Fill(), 48, "display", ui::TextAlign::MiddleCenter, kGold);
+    auto& plus =
+        Label(badge, "Plus", Place::Fill(), 64, "display", ui::TextAlign::MiddleCenter, kCyan);
     plus.SetText("+");
     if (rewinder) {
       canvas.rewinderCount = &count;
@@ -185,8 +194,8 @@ void BuildTopBar(GameObject& root, CanvasManager& canvas) {
     }
   }
 
-  canvas.characterAnchor = &Element(group, "CharacterAnchor",
-                                    Place::At(Anchor::BottomLeft, {50, 60}, {190, 190}));
+  canvas.characterAnchor =
+      &Element(group, "CharacterAnchor", Place::At(Anchor::BottomLeft, {50, 60}, {190, 190}));
   group.SetActive(false);
 }
 
@@ -204,8 +213,10 @@ void BuildBattleGroup(GameObject& root, CanvasManager& canvas) {
   auto& group = Element(root, "BattleGroup", Place::Fill());
   auto& bar = Element(group, "TopBar", Place::Top(200, 40, 30));
   Panel(bar, "art/ui/panel_inner.png", {1, 1, 1, 0.92f}).raycastTarget = false;
-  canvas.player1Anchor = &Element(bar, "Player1Anchor", Place::At(Anchor::Left, {25, 0}, {150, 150}));
-  canvas.player2Anchor = &Element(bar, "Player2Anchor", Place::At(Anchor::Right, {-25, 0}, {150, 150}));
+  canvas.player1Anchor =
+      &Element(bar, "Player1Anchor", Place::At(Anchor::Left, {25, 0}, {150, 150}));
+  canvas.player2Anchor =
+      &Element(bar, "Player2Anchor", Place::At(Anchor::Right, {-25, 0}, {150, 150}));
   canvas.player1Name = &Label(bar, "Player1Name", Place::At(Anchor::Left, {190, 30}, {280, 70}), 44,
                               "bodyBold", ui::TextAlign::MiddleLeft, kWhite);
   canvas.player2Name = &Label(bar, "Player2Name", Place::At(Anchor::Right, {-190, 30}, {280, 70}),
@@ -216,8 +227,9 @@ void BuildBattleGroup(GameObject& root, CanvasManager& canvas) {
   auto& caption = Label(bar, "StrokesCaption", Place::At(Anchor::Center, {-60, -45}, {200, 50}), 34,
                         "bodySemibold", ui::TextAlign::MiddleRight, kCyan);
   caption.SetLocalized([] { return engine::Loc::Get("strokes"); });
-  canvas.battleStrokesLabel = &Label(bar, "Strokes", Place::At(Anchor::Center, {70, -45}, {120, 60}),
-                                     50, "display", ui::TextAlign::MiddleLeft, kWhite);
+  canvas.battleStrokesLabel =
+      &Label(bar, "Strokes", Place::At(Anchor::Center, {70, -45}, {120, 60}), 50, "display",
+             ui::TextAlign::MiddleLeft, kWhite);
   canvas.battleGroup = &group;
   group.SetActive(false);
 }
@@ -259,8 +271,8 @@ void BuildNotices(GameObject& root, CanvasManager& canvas) {
   end.SetActive(false);
 
   auto& feedback = Element(root, "PowerupFeedback", Place::Center({700, 140}, {0, -420}));
-  canvas.feedbackLabel = &Label(feedback, "Text", Place::Fill(), 80, "display",
-                                ui::TextAlign::MiddleCenter, kCyan);
+  canvas.feedbackLabel =
+      &Label(feedback, "Text", Place::Fill(), 80, "display", ui::TextAlign::MiddleCenter, kCyan);
   canvas.powerupFeedback = &feedback;
   feedback.SetActive(false);
 }
@@ -284,8 +296,9 @@ void BuildPauseScreen(GameObject& root, CanvasManager& canvas) {
   for (const Spec& spec : {Spec{"HomeButton", "grey", "art/ui/icons/home.png", -220, 0},
                            Spec{"RetryButton", "blue", "art/ui/icons/restart.png", 0, 1},
                            Spec{"ResumeButton", "green", "art/ui/icons/play.png", 220, 2}}) {
-    auto& button = RoundButton(panel, spec.name, Place::At(Anchor::Bottom, {spec.x, 90}, {180, 180}),
-                               spec.colour, spec.icon, 96);
+    auto& button =
+        RoundButton(panel, spec.name, Place::At(Anchor::Bottom, {spec.x, 90}, {180, 180}),
+                    spec.colour, spec.icon, 96);
     const int action = spec.action;
     button.onClick.AddListener([action] {
       auto* manager = InGameSceneManager::Instance;

@@ -15,7 +15,9 @@ class GameManagerOwner::Prefs final : public Preferences {
   int32_t GetInt(std::string_view key, int32_t fallback) const override {
     return prefs_.GetInt(std::string(key), fallback);
   }
-  void SetInt(std::string_view key, int32_t value) override { prefs_.SetInt(std::string(key), value); }
+  void SetInt(std::string_view key, int32_t value) override {
+    prefs_.SetInt(std::string(key), value);
+  }
   float GetFloat(std::string_view key, float fallback) const override {
     return prefs_.GetFloat(std::string(key), fallback);
   }

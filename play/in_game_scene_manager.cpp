@@ -148,7 +148,8 @@ engine::Routine InGameSceneManager::SetScene() {
         if (w >= 0 && w < static_cast<int32_t>(worlds.size())) {
           const auto& levels = worlds[static_cast<size_t>(w)]->Levels;
           const int32_t l = gm->currentLevelRelative;
-          if (l >= 0 && l < static_cast<int32_t>(levels.size())) level = &levels[static_cast<size_t>(l)];
+          if (l >= 0 && l < static_cast<int32_t>(levels.size()))
+            level = &levels[static_cast<size_t>(l)];
         }
       }
       if (level == nullptr) {
@@ -173,8 +174,9 @@ engine::Routine InGameSceneManager::SetScene() {
         if (gm->playLevelSequnce) {
           const auto& levels = gm->CurrentWorld().Levels;
           const int32_t i = gm->currentLevelInSequence();
-          level = i >= 0 && i < static_cast<int32_t>(levels.size()) ? &levels[static_cast<size_t>(i)]
-                                                                   : nullptr;
+          level = i >= 0 && i < static_cast<int32_t>(levels.size())
+                      ? &levels[static_cast<size_t>(i)]
+                      : nullptr;
         }
         thisLevelData = level != nullptr ? *level : kEmptyLevel;
         strokes = 0;
@@ -239,7 +241,8 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
           break;
         case engine::TileWord::kWaterBrush:
           if (water) {
-            auto& patch = engine::Instantiate(water, "Water", &placeholdersFather->transform(), centre);
+            auto& patch =
+                engine::Instantiate(water, "Water", &placeholdersFather->transform(), centre);
             patch.tag += suffix;
           }
           break;
@@ -272,8 +275,9 @@ void InGameSceneManager::PlaceObjects(const LevelData& level, float offset,
                              level.name, data._id);
         continue;
       }
-      engine::GameObject& object = engine::Instantiate(
-          objectsToInstatiate[static_cast<size_t>(data._id)], name, &placeholdersFather->transform());
+      engine::GameObject& object =
+          engine::Instantiate(objectsToInstatiate[static_cast<size_t>(data._id)], name,
+                              &placeholdersFather->transform());
       if (auto* base = object.GetComponent<BaseObject>()) base->SetObjectState(data);
       object.tag += suffix;
       engine::Vector3 at = object.transform().position();
@@ -288,7 +292,8 @@ void InGameSceneManager::PlaceObjects(const LevelData& level, float offset,
       engine::Instantiate(placeholder, name, &placeholdersFather->transform());
       // The placeholder takes its record through its own component (the editor's side).
       if (Seams().setPlaceholderData && placeholdersFather->transform().childCount() > 0) {
-        auto* last = placeholdersFather->transform().GetChild(placeholdersFather->transform().childCount() - 1);
+        auto* last = placeholdersFather->transform().GetChild(
+            placeholdersFather->transform().childCount() - 1);
         Seams().setPlaceholderData(last->gameObject(), data);
       }
     }
@@ -304,10 +309,9 @@ void InGameSceneManager::BuildLevel(const LevelData& loadedLevel, bool isOpponen
   const float offset = isOpponent ? OpponentOffset() : 0.0f;
   const std::string suffix = isOpponent ? kRemoteSuffix : "";
 
-  engine::GameObject& sand = sandFather
-                                 ? engine::Instantiate(sandFather, "SandFather",
-                                                       &placeholdersFather->transform())
-                                 : engine::CreateObject("SandFather", &placeholdersFather->transform());
+  engine::GameObject& sand =
+      sandFather ? engine::Instantiate(sandFather, "SandFather", &placeholdersFather->transform())
+                 : engine::CreateObject("SandFather", &placeholdersFather->transform());
   sand.transform().SetPosition({0, 0, 0});
   sand.tag += suffix;
 
@@ -429,7 +433,8 @@ bool InGameSceneManager::FinishCountdownRule() {
 engine::Routine InGameSceneManager::FinishCountdown() {
   countdownLeft_ = kFinishCountdown;
   while (countdownLeft_ > 0) {
-    if (Seams().showFinishCountdown) Seams().showFinishCountdown(static_cast<float>(countdownLeft_));
+    if (Seams().showFinishCountdown)
+      Seams().showFinishCountdown(static_cast<float>(countdownLeft_));
     co_await engine::NextFrame();
     countdownLeft_ -= engine::Time::deltaTime();
   }

@@ -36,7 +36,8 @@ void SpaceBackdrop::Draw(engine::RenderContext& context) {
     // Each slice is drawn once, so the whole sky costs one screen of pixels.
     const float texelsPerPixel = static_cast<float>(space->width) / kWidth;
     const float cut = kWidth - offset_;
-    r.Draw(*space, {offset_ * texelsPerPixel, 0, cut * texelsPerPixel, static_cast<float>(space->height)},
+    r.Draw(*space,
+           {offset_ * texelsPerPixel, 0, cut * texelsPerPixel, static_cast<float>(space->height)},
            {0, 0, cut, kHeight});
     if (offset_ > 0.5f)
       r.Draw(*space, {0, 0, offset_ * texelsPerPixel, static_cast<float>(space->height)},

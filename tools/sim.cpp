@@ -30,8 +30,8 @@ class ScratchDir {
  public:
   ScratchDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            fmt::format("golf-sim-{:08x}{:08x}", rd(), rd());
+    path_ =
+        std::filesystem::temp_directory_path() / fmt::format("golf-sim-{:08x}{:08x}", rd(), rd());
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
@@ -120,11 +120,12 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   std::optional<LevelData> fileLevel;
   if (scenario.levelFile) {
     auto text = ReadTextFile(*scenario.levelFile);
-    if (!text) return Fail::Fail(fmt::format("level file {} cannot be read", scenario.levelFile->string()));
+    if (!text)
+      return Fail::Fail(fmt::format("level file {} cannot be read", scenario.levelFile->string()));
     auto parsed = LevelData::FromJson(*text);
     if (!parsed)
-      return Fail::Fail(fmt::format("level file {} is not a level: {}", scenario.levelFile->string(),
-                                    parsed.error));
+      return Fail::Fail(fmt::format("level file {} is not a level: {}",
+                                    scenario.levelFile->string(), parsed.error));
     fileLevel = std::move(*parsed.value);
   }
 
@@ -214,7 +215,8 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   }
   const float clubMax = ClubMaximum(*gm);
   for (size_t i = 0; i < scenario.steps.size(); ++i) {
-    if (auto* shot = std::get_if<DirectShot>(&scenario.steps[i]); shot && shot->force > clubMax + 1e-4f)
+    if (auto* shot = std::get_if<DirectShot>(&scenario.steps[i]);
+        shot && shot->force > clubMax + 1e-4f)
       return Fail::Fail(fmt::format("shots[{}].force {} is above the club's maximum strength {}", i,
                                     shot->force, Round(clubMax, 1e4)));
   }
@@ -262,9 +264,9 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
     if (holedNow()) {
       result.holed = true;
       if (holedAt < 0) holedAt = engine::Time::time();
-      const bool explored = gm->gameMode == GameModes::ExploreMode &&
-                            manager->thisLevelPerformance.levelState ==
-                                static_cast<int32_t>(LevelState::Completed);
+      const bool explored =
+          gm->gameMode == GameModes::ExploreMode &&
+          manager->thisLevelPerformance.levelState == static_cast<int32_t>(LevelState::Completed);
       // The hole's celebration runs 1.5 s before the result; a finish-level screen, when the
       // game has one, saves the result once it has shown it.
       const bool waitForScreen = explored && Seams().openFinishLevelScreen && !levelSaved;
@@ -316,7 +318,8 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
       result.events.push_back(std::move(event));
     }
   }
-  result.unusedSteps = static_cast<int32_t>(scenario.steps.size() - std::min(next, scenario.steps.size()));
+  result.unusedSteps =
+      static_cast<int32_t>(scenario.steps.size() - std::min(next, scenario.steps.size()));
 
   result.levelName = chosen.name;
   result.levelId = chosen.id;
@@ -335,14 +338,14 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
 
 std::string ResultJson(const Result& r) {
   using Json = nlohmann::ordered_json;
-  auto point = [](engine::Vector2 p) {
-    return Json::array({Round(p.x, 1e4), Round(p.y, 1e4)});
-  };
+  auto point = [](engine::Vector2 p) { return Json::array({Round(p.x, 1e4), Round(p.y, 1e4)}); };
   // One line per value, one line per event and per position: readable and easy to diff.
   std::vector<std::pair<std::string, std::string>> fields;
-  auto add = [&fields](const char* key, const Json& value) { fields.emplace_back(key, value.dump()); };
-  add("level", Json{{"name", r.levelName}, {"id", r.levelId}, {"par", r.par},
-                    {"maxStrokes", r.maxStrokes}});
+  auto add = [&fields](const char* key, const Json& value) {
+    fields.emplace_back(key, value.dump());
+  };
+  add("level",
+      Json{{"name", r.levelName}, {"id", r.levelId}, {"par", r.par}, {"maxStrokes", r.maxStrokes}});
   add("holed", r.holed);
   add("strokes", r.strokes);
   add("endOfStrokes", r.endOfStrokes);

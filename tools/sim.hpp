@@ -54,8 +54,8 @@ struct Event {
   std::string name;  // shot, stop, hazard, hole, endOfStrokes, powerup
   double time = 0;
   engine::Vector2 position;
-  std::string kind;  // hazard: water or damage; powerup: rewinder or trajectory
-  float force = 0;   // shot
+  std::string kind;   // hazard: water or damage; powerup: rewinder or trajectory
+  float force = 0;    // shot
   bool used = false;  // powerup: the power-up was there to use
 };
 

@@ -22,7 +22,8 @@ struct Bad : std::runtime_error {
   throw Bad(fmt::format("{} {}", path, what));
 }
 
-void OnlyKeys(const Json& object, const std::string& path, std::initializer_list<const char*> keys) {
+void OnlyKeys(const Json& object, const std::string& path,
+              std::initializer_list<const char*> keys) {
   std::set<std::string> allowed(keys.begin(), keys.end());
   for (const auto& [key, value] : object.items()) {
     (void)value;
@@ -97,8 +98,9 @@ Step ReadStep(const Json& j, const std::string& path) {
     s.force = static_cast<float>(force);
     return s;
   }
-  Fail(path, "must be a shot ({\"direction\", \"force\"}), a gesture ({\"press\", \"drag\", "
-             "\"release\"}) or a power-up use ({\"use\"})");
+  Fail(path,
+       "must be a shot ({\"direction\", \"force\"}), a gesture ({\"press\", \"drag\", "
+       "\"release\"}) or a power-up use ({\"use\"})");
 }
 
 }  // namespace
@@ -113,12 +115,13 @@ ParseResult<Scenario> ParseScenario(std::string_view text, const std::filesystem
       throw Bad(fmt::format("the scenario is not JSON: {}", e.what()));
     }
     if (!j.is_object()) throw Bad("the scenario must be a JSON object");
-    OnlyKeys(j, "", {"level", "mode", "save", "club", "shots", "timeLimit", "positions", "fast",
-                     "seed"});
+    OnlyKeys(j, "",
+             {"level", "mode", "save", "club", "shots", "timeLimit", "positions", "fast", "seed"});
 
     if (!j.contains("level")) throw Bad("the scenario needs a 'level'");
     const Json& level = j["level"];
-    if (!level.is_object()) Fail("level", "must be an object: {\"world\", \"index\"} or {\"file\"}");
+    if (!level.is_object())
+      Fail("level", "must be an object: {\"world\", \"index\"} or {\"file\"}");
     OnlyKeys(level, "level", {"world", "index", "file"});
     if (level.contains("world")) s.world = Integer(level["world"], "level.world");
     if (level.contains("file")) {
@@ -135,10 +138,14 @@ ParseResult<Scenario> ParseScenario(std::string_view text, const std::filesystem
 
     if (j.contains("mode")) {
       const std::string mode = Text(j["mode"], "mode");
-      if (mode == "explore") s.mode = Mode::Explore;
-      else if (mode == "versus") s.mode = Mode::Versus;
-      else if (mode == "test") s.mode = Mode::Test;
-      else Fail("mode", fmt::format("must be \"explore\", \"versus\" or \"test\" (got \"{}\")", mode));
+      if (mode == "explore")
+        s.mode = Mode::Explore;
+      else if (mode == "versus")
+        s.mode = Mode::Versus;
+      else if (mode == "test")
+        s.mode = Mode::Test;
+      else
+        Fail("mode", fmt::format("must be \"explore\", \"versus\" or \"test\" (got \"{}\")", mode));
     }
 
     if (j.contains("save")) {
@@ -165,7 +172,8 @@ ParseResult<Scenario> ParseScenario(std::string_view text, const std::filesystem
     if (j.contains("club")) s.club = Integer(j["club"], "club");
     if (j.contains("timeLimit")) {
       s.timeLimit = Number(j["timeLimit"], "timeLimit");
-      if (!(s.timeLimit > 0 && s.timeLimit <= 3600)) Fail("timeLimit", "must be above 0 and at most 3600 seconds");
+      if (!(s.timeLimit > 0 && s.timeLimit <= 3600))
+        Fail("timeLimit", "must be above 0 and at most 3600 seconds");
     }
     if (j.contains("positions")) s.recordPositions = Boolean(j["positions"], "positions");
     if (j.contains("fast")) s.fast = Boolean(j["fast"], "fast");

@@ -33,7 +33,6 @@ bool InFastMode() {
   return manager != nullptr && manager->isGameFast;
 }
 
-
 }  // namespace
 
 Ball::Ball() = default;
@@ -49,7 +48,8 @@ void Ball::Start() {
     ball = this;
   started_ = true;
   if (isLocal() && ghostTemplate && ghostBall == nullptr) {
-    ghostBall = &engine::Instantiate(ghostTemplate, "TrajectoryGhost", nullptr, transform().position());
+    ghostBall =
+        &engine::Instantiate(ghostTemplate, "TrajectoryGhost", nullptr, transform().position());
     ghostBody = ghostBall->GetComponent<engine::Rigidbody2D>();
     ghostTrail = ghostBall->GetComponent<engine::TrailRenderer>();
     ghostBall->SetActive(false);
@@ -74,7 +74,9 @@ engine::Vector2 Ball::position() const {
   return {p.x, p.y};
 }
 
-engine::Vector2 Ball::velocity() const { return body != nullptr ? body->velocity() : engine::Vector2{}; }
+engine::Vector2 Ball::velocity() const {
+  return body != nullptr ? body->velocity() : engine::Vector2{};
+}
 
 float Ball::DragFor(float speed) const {
   float drag = linearDrag * dragFactorMultiplyer;
@@ -193,7 +195,8 @@ void Ball::Damage() {
   ReportPlayEvent(PlayEvent::Kind::Hazard, position(), isRemoteBall, "damage");
   ShakeEffect::ShakeScreen(ShakeEffect::kDamage);
   StopBall();
-  if (explosionFx) engine::Instantiate(explosionFx, "BallExplosion", nullptr, transform().position());
+  if (explosionFx)
+    engine::Instantiate(explosionFx, "BallExplosion", nullptr, transform().position());
   ReturnToLastShootPoint();
   RecordPositionEvent(lastShootPoint);
 }
@@ -311,8 +314,8 @@ engine::Routine Ball::TrajectoryPrediction() {
       if (ghostSpeed > kStopSpeed && std::fabs(currentArrowForce - launchForce) < 0.25f &&
           (direction - launchDirection).Magnitude() < 0.25f) {
         // The ghost knows no terrain: it rolls as on plain floor.
-        const float drag = ghostSpeed < extraDragLimiter ? linearDrag * extraDragMultiplier
-                                                         : linearDrag;
+        const float drag =
+            ghostSpeed < extraDragLimiter ? linearDrag * extraDragMultiplier : linearDrag;
         ghostBody->SetDrag(drag);
       } else {
         ghostBody->SetDrag(linearDrag);

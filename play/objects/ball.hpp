@@ -38,7 +38,13 @@ class ICannon {
 // opponent's copy share it; PlayerBall adds the local player's touch.
 class Ball : public BaseObject {
  public:
-  enum class BallState : int32_t { Stoped = 0, Moving = 1, Locked = 2, IntoCannon = 3, IntoHole = 4 };
+  enum class BallState : int32_t {
+    Stoped = 0,
+    Moving = 1,
+    Locked = 2,
+    IntoCannon = 3,
+    IntoHole = 4
+  };
 
   static constexpr float kStopSpeed = 0.1f;
   static constexpr float kShotSpeedPerStrength = 3;

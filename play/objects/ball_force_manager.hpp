@@ -33,8 +33,8 @@ class BallForceManager : public engine::Component {
   // Parts, set by the template.
   engine::GameObject* strengthCircle = nullptr;
   engine::Transform* arrowHolder = nullptr;
-  engine::Transform* arrowSprite = nullptr;  // the body: its width follows the spread
-  engine::Transform* arrowHead = nullptr;    // kept at its own size at the arrow's tip
+  engine::Transform* arrowSprite = nullptr;      // the body: its width follows the spread
+  engine::Transform* arrowHead = nullptr;        // kept at its own size at the arrow's tip
   engine::Transform* percentagePivot = nullptr;  // its first child is where the label starts
   WorldLabel* percentageLabel = nullptr;
 

@@ -70,7 +70,8 @@ void BuildArrow(GameObject& ball, Ball& component) {
   auto& body = AddSprite(holder, "ArrowBody", "art/sprites/arrow_body.png", 1, 141, {0.5f, 0});
   body.size = {0.4f, 1};
   arrow.arrowSprite = &body.transform();
-  auto& head = AddSprite(holder, "ArrowHead", "art/sprites/arrow_head.png", 0.42f, 142, {0.5f, 0.1f});
+  auto& head =
+      AddSprite(holder, "ArrowHead", "art/sprites/arrow_head.png", 0.42f, 142, {0.5f, 0.1f});
   head.transform().localPosition = {0, 1, 0};
   arrow.arrowHead = &head.transform();
 
@@ -106,8 +107,8 @@ void BuildTrajectoryGhost(GameObject& object) {
   trail.time = 4;
   trail.startWidth = 0.16f;
   trail.endWidth = 0.16f;
-  trail.colorGradient = engine::Gradient(Color::FromBytes(56, 232, 255, 200),
-                                         Color::FromBytes(56, 232, 255, 60));
+  trail.colorGradient =
+      engine::Gradient(Color::FromBytes(56, 232, 255, 200), Color::FromBytes(56, 232, 255, 60));
   trail.sortingOrder = 129;
 }
 

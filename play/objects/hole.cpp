@@ -13,7 +13,8 @@ void Hole::SetObjectState(const ObjectData& data) {
   BaseObject::SetObjectState(data);
   // The cup lies flat on the floor; only the flag stands up.
   if (renderer != nullptr) renderer->sortingOrder = kFlatDrawingOrder;
-  if (flagRenderer != nullptr) flagRenderer->sortingOrder = DrawingOrderFor(transform().position().y);
+  if (flagRenderer != nullptr)
+    flagRenderer->sortingOrder = DrawingOrderFor(transform().position().y);
 }
 
 void Hole::OnTriggerEnter2D(engine::Collider2D& other) {
@@ -44,8 +45,8 @@ std::shared_ptr<const engine::AnimatorController> FlagController() {
     wave->length = 0.9f;
     AnimationCurve rise({{0, 1, 0, 0}, {0.25f, 1.35f, 0, 0}, {0.9f, 1.15f, 0, 0}});
     wave->tracks.push_back({"", AnimatedProperty::Scale, rise, {}});
-    AnimationCurve swing({{0, 0, 0, 0}, {0.15f, -14, 0, 0}, {0.35f, 10, 0, 0}, {0.6f, -5, 0, 0},
-                          {0.9f, 0, 0, 0}});
+    AnimationCurve swing(
+        {{0, 0, 0, 0}, {0.15f, -14, 0, 0}, {0.35f, 10, 0, 0}, {0.6f, -5, 0, 0}, {0.9f, 0, 0, 0}});
     wave->tracks.push_back({"", AnimatedProperty::Rotation, swing, {}});
 
     auto c = std::make_shared<engine::AnimatorController>();

@@ -48,8 +48,10 @@ void PlayerBall::Update() {
     engine::App& app = engine::App::Get();
     const engine::Input& input = app.input();
     if (!InFastMode()) {
-      if (input.GetMouseButtonDown() && !input.pointerConsumed()) OnPointerDown();
-      else if (mouseDown && input.GetMouseButton()) OnDrag();
+      if (input.GetMouseButtonDown() && !input.pointerConsumed())
+        OnPointerDown();
+      else if (mouseDown && input.GetMouseButton())
+        OnDrag();
       if (mouseDown && input.GetMouseButtonUp()) {
         // The strength at release is the one of the release point.
         OnDrag();

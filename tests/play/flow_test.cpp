@@ -3,8 +3,8 @@
 #include "core/quest_type.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/ui/text.hpp"
-#include "play/shake_effect.hpp"
 #include "menus/in_game_canvas.hpp"
+#include "play/shake_effect.hpp"
 #include "tests/play/play_fixture.hpp"
 
 namespace golf::testing {
@@ -13,7 +13,7 @@ namespace {
 using engine::Vector2;
 
 const std::vector<std::string> kStraight = {"#####", "#.H.#", "#...#", "#...#",
-                                             "#...#", "#...#", "#.B.#", "#####"};
+                                            "#...#", "#...#", "#.B.#", "#####"};
 
 TEST(Results, ParAndCoinsOfAnAttempt) {
   struct Case {
@@ -21,7 +21,7 @@ TEST(Results, ParAndCoinsOfAnAttempt) {
     bool gotPar, allCoins;
   };
   const Case cases[] = {
-      {3, 3, 0, 0, true, true},    // par exactly; a level without coins counts as all taken
+      {3, 3, 0, 0, true, true},  // par exactly; a level without coins counts as all taken
       {3, 4, 0, 0, false, true},
       {3, 2, 2, 1, true, false},
       {3, 3, 2, 2, true, true},
@@ -57,7 +57,8 @@ TEST(Results, HolingOutSavesTheLevelAndOpensTheNextOne) {
   play.gm->worlds.at(0).Levels = {first, second};
   ASSERT_TRUE(play.StepUntilReady());
   play.Shoot({0, 1}, 2.5f);
-  ASSERT_TRUE(play.StepUntil([&] { return play.manager().thisLevelPerformance.levelState == 2; }, 6));
+  ASSERT_TRUE(
+      play.StepUntil([&] { return play.manager().thisLevelPerformance.levelState == 2; }, 6));
   play.manager().SaveSceneStats();
   SavedLevelData* saved = play.gm->GetSavedLevelData(first);
   ASSERT_NE(saved, nullptr);

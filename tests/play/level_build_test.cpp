@@ -31,10 +31,14 @@ TEST(LevelBuild, OneCellMapPaintsAFiveByFiveBlock) {
   for (int x = -2; x <= 2; ++x) {
     for (int y = -2; y <= 2; ++y) {
       const uint32_t word = map.GetTileWord(x, y);
-      if (Brush(word) == 0 && Tile(word) == 0) ++kinds["outer"];
-      else if (Brush(word) == engine::TileWord::kBorderBrush && Tile(word) == 0) ++kinds["inner"];
-      else if (Brush(word) == engine::TileWord::kFloorBrush && Tile(word) == 7) ++kinds["stored"];
-      else ++kinds["other"];
+      if (Brush(word) == 0 && Tile(word) == 0)
+        ++kinds["outer"];
+      else if (Brush(word) == engine::TileWord::kBorderBrush && Tile(word) == 0)
+        ++kinds["inner"];
+      else if (Brush(word) == engine::TileWord::kFloorBrush && Tile(word) == 7)
+        ++kinds["stored"];
+      else
+        ++kinds["other"];
     }
   }
   EXPECT_EQ(kinds["outer"], 16);
@@ -91,9 +95,11 @@ TEST(LevelBuild, OpponentCopyStandsOneOffsetRightWithRemoteTags) {
     ASSERT_EQ(static_cast<int>(mine.size()), expected) << tag;
     ASSERT_EQ(theirs.size(), mine.size()) << tag;
     for (size_t i = 0; i < mine.size(); ++i) {
-      EXPECT_FLOAT_EQ(theirs[i]->transform().position().x, mine[i]->transform().position().x + offset)
+      EXPECT_FLOAT_EQ(theirs[i]->transform().position().x,
+                      mine[i]->transform().position().x + offset)
           << tag;
-      EXPECT_FLOAT_EQ(theirs[i]->transform().position().y, mine[i]->transform().position().y) << tag;
+      EXPECT_FLOAT_EQ(theirs[i]->transform().position().y, mine[i]->transform().position().y)
+          << tag;
     }
   };
   check("Ball", 1);

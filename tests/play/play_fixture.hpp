@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/game_manager_god.hpp"
-#include "engine/tilemap/tile_word.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "engine/tilemap/tile_word.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene.hpp"
 #include "play/in_game_scene_manager.hpp"
@@ -21,7 +21,8 @@ namespace golf::testing {
 // A course drawn as text, top row first: '#' wall, '.' floor, '~' water, ':' sand, ' ' empty,
 // 'B' the ball's start and 'H' the hole (both on floor), 'C' a coin-less floor cell kept for
 // objects placed by hand.
-inline LevelData Course(const std::vector<std::string>& rows, int32_t par = 3, int32_t strokes = 5) {
+inline LevelData Course(const std::vector<std::string>& rows, int32_t par = 3,
+                        int32_t strokes = 5) {
   LevelData level;
   level.name = "Test course";
   level.par = par;
@@ -42,7 +43,8 @@ inline LevelData Course(const std::vector<std::string>& rows, int32_t par = 3, i
         case ' ': brush = 0; break;
         default: brush = engine::TileWord::kFloorBrush; break;
       }
-      level.levelTileMapData[static_cast<size_t>(engine::TileWord::CellIndex(x, y, level.mapHeight))] =
+      level.levelTileMapData[static_cast<size_t>(
+          engine::TileWord::CellIndex(x, y, level.mapHeight))] =
           brush == 0 ? engine::TileWord::kEmpty : engine::TileWord::Make(0, brush);
       if (c == 'B' || c == 'H') {
         ObjectData o;

@@ -4,9 +4,9 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/platform/input.hpp"
-#include "engine/render/trail_renderer.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/trail_renderer.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "play/objects/ball_force_manager.hpp"
 #include "tests/play/play_fixture.hpp"
@@ -20,13 +20,16 @@ std::filesystem::path KeepAs(const std::string& name) {
 }
 
 // Counts pixels of a canvas rectangle that differ between two frames.
-int Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, engine::Rect r) {
+int Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width,
+            engine::Rect r) {
   int n = 0;
   for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
     for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
       const size_t i = (static_cast<size_t>(y) * width + x) * 4;
       if (i + 2 >= a.size()) continue;
-      if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60) ++n;
+      if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) >
+          60)
+        ++n;
     }
   return n;
 }
@@ -63,7 +66,8 @@ TEST(Screenshot, AimingDrawsTheArrowAndItsStrengthOverTheCourse) {
   // The arrow points up and to the right of the ball; the pull is below-left.
   const float scale = static_cast<float>(w) / engine::Renderer::kLogicalWidth;
   const engine::Vector2 at = camera->WorldToCanvas(ball + engine::Vector2{0.45f, 0.9f});
-  const engine::Rect arrow{at.x * scale - 40 * scale, at.y * scale - 40 * scale, 80 * scale, 80 * scale};
+  const engine::Rect arrow{at.x * scale - 40 * scale, at.y * scale - 40 * scale, 80 * scale,
+                           80 * scale};
   EXPECT_GT(Changed(before, during, w, arrow), 50);
   EXPECT_TRUE(play.ball().forceManager->arrowShown());
   EXPECT_EQ(play.ball().forceManager->labelText().back(), '%');
@@ -113,8 +117,9 @@ TEST(Screenshot, PauseDimsTheCourseAndTheNoticesStandOverIt) {
   options.windowHeight = 960;
   options.screenshot = "unused.png";
   PlayGame play(options);
-  play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#.....#", "#..B..#",
-                     "#######"}, 2, 2));
+  play.Start(Course(
+      {"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#.....#", "#..B..#", "#######"}, 2,
+      2));
   ASSERT_TRUE(play.StepUntilReady());
   play.Shoot({1, 0.3f}, 1);
   ASSERT_TRUE(play.StepUntilStopped());

@@ -29,10 +29,9 @@ TEST(Shot, DirectionsSnapToThreeDegreeStepsWithHalvesToEven) {
     double expectedDegrees;  // of the launch, counter-clockwise from +x
   };
   const Case cases[] = {
-      {AtDegrees(1.5), 0},     {AtDegrees(4.5), 6},     {AtDegrees(7.5), 6},
-      {AtDegrees(10.5), 12},   {AtDegrees(1.4), 0},     {AtDegrees(1.6), 3},
-      {AtDegrees(90, 7), 90},  {AtDegrees(178.6), 180}, {AtDegrees(-4.5), -6},
-      {{-1, -1}, -135},        {{0, -3}, -90},          {{-2, -0.1f}, -177},
+      {AtDegrees(1.5), 0},   {AtDegrees(4.5), 6}, {AtDegrees(7.5), 6},    {AtDegrees(10.5), 12},
+      {AtDegrees(1.4), 0},   {AtDegrees(1.6), 3}, {AtDegrees(90, 7), 90}, {AtDegrees(178.6), 180},
+      {AtDegrees(-4.5), -6}, {{-1, -1}, -135},    {{0, -3}, -90},         {{-2, -0.1f}, -177},
   };
   for (const Case& c : cases) {
     const Vector2 v = Ball::ShotVelocity({0, c.pull, 2});
@@ -64,7 +63,7 @@ TEST(Shot, StrengthSpreadAndLabelFollowTheClub) {
     const char* label;
   };
   const Case cases[] = {
-      {10, 5.5f, 0.4f, 1.35f, "55%"},   // capped at 1 + 50% of 9
+      {10, 5.5f, 0.4f, 1.35f, "55%"},  // capped at 1 + 50% of 9
       {12, 5.5f, 0.4f, 1.35f, "55%"},
       {5.5f, 5, 0.4f * 1.3f / 1.8f, 1.25f, "50%"},
       {1, 0, 0, 0, "0%"},
@@ -85,8 +84,8 @@ TEST(Shot, StrengthSpreadAndLabelFollowTheClub) {
 class AimingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#.....#",
-                       "#.....#", "#..B..#", "#######"}));
+    play.Start(Course({"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#.....#", "#.....#",
+                       "#..B..#", "#######"}));
     ASSERT_TRUE(play.StepUntilReady());
   }
   // Presses on the ball and drags the finger by `pull` (world units), then lets go.
@@ -218,8 +217,8 @@ TEST(Hole, ABallThatRollsInIsHoledAndHidden) {
   EXPECT_FALSE(play.ball().circle->enabled());
   EXPECT_TRUE(play.manager().localHasCompleted);
   // The result follows the celebration.
-  ASSERT_TRUE(play.StepUntil(
-      [&] { return play.manager().thisLevelPerformance.levelState == 2; }, 3));
+  ASSERT_TRUE(
+      play.StepUntil([&] { return play.manager().thisLevelPerformance.levelState == 2; }, 3));
   EXPECT_TRUE(play.manager().thisLevelPerformance.gotPar);
 }
 

@@ -72,7 +72,8 @@ TEST(Sim, GesturesShootLikeAFinger) {
 
 TEST(Sim, WaterOnTheLastStrokeEndsTheAttemptWithNothingSaved) {
   const SimRun run = RunScenario(R"({
-    "level": {"file": ")" + (kLevels / "play_water_lane.json").string() + R"("},
+    "level": {"file": ")" + (kLevels / "play_water_lane.json").string() +
+                                 R"("},
     "shots": [{"direction": [0, 1], "force": 2}, {"direction": [0, 1], "force": 2},
               {"direction": [0, 1], "force": 2}, {"direction": [0, 1], "force": 2}]
   })");
@@ -106,7 +107,8 @@ TEST(Sim, BadInputIsRefusedWithAMessage) {
       {R"({"level": {"file": ")" + noBall + R"("}})", "ball starts"},
       {R"({"level": {"world": 0, "index": 0}, "shots": [{"direction": [0, 1], "force": 9}]})",
        "above the club's maximum"},
-      {R"({"level": {"world": 0, "index": 0}, "shots": [{"direction": [0, 1]}]})", "needs a 'force'"},
+      {R"({"level": {"world": 0, "index": 0}, "shots": [{"direction": [0, 1]}]})",
+       "needs a 'force'"},
       {R"({"level": {"world": 0, "index": 0}, "shots": [{"use": "teleport"}]})", "shots[0].use"},
       {R"({"level": {"world": 0, "index": 0}, "save": {"totalCoins": "many"}})", "totalCoins"},
       {R"({"level": {"world": 0, "index": 0}, "club": 42})", "club 42"},
@@ -157,10 +159,11 @@ TEST(Sim, ModesPlayTheSameShotUnderTheirOwnRules) {
     int levelState;
     bool saved;
   };
-  for (const Case& c : {Case{"explore", 4, 2, true}, Case{"test", 4, 0, false},
-                        Case{"versus", 1000, 0, false}}) {
-    const SimRun run = RunScenario(std::string(R"({"level": {"world": 0, "index": 1}, "mode": ")") +
-                                   c.mode + R"(", "shots": [{"direction": [0.454, 0.891], "force": 4.0}]})");
+  for (const Case& c :
+       {Case{"explore", 4, 2, true}, Case{"test", 4, 0, false}, Case{"versus", 1000, 0, false}}) {
+    const SimRun run =
+        RunScenario(std::string(R"({"level": {"world": 0, "index": 1}, "mode": ")") + c.mode +
+                    R"(", "shots": [{"direction": [0.454, 0.891], "force": 4.0}]})");
     ASSERT_EQ(run.code, 0) << run.err;
     auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["level"]["maxStrokes"], c.maxStrokes) << c.mode;
