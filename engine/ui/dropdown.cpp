@@ -9,7 +9,7 @@
 namespace engine::ui {
 
 namespace {
-constexpr float kListPadding = 14;
+constexpr float kListPadding = 18;
 constexpr float kGap = 10;
 }  // namespace
 
@@ -68,7 +68,8 @@ void Dropdown::BuildPopup() {
   });
   blocker_ = sheet.GetComponent<RectTransform>();
 
-  Image& panel = MakePanel(root, name() + " List", Place::Center({100, 100}), PanelStyle::Inset);
+  // Opaque, so that nothing behind shows through the options.
+  Image& panel = MakePanel(root, name() + " List", Place::Center({100, 100}), PanelStyle::Window);
   popup_ = panel.GetComponent<RectTransform>();
   const float row = rowHeight;
   auto rowTemplate = [row](GameObject& g) {
@@ -94,7 +95,7 @@ void Dropdown::BuildPopup() {
       label->color = chosen ? Theme::kCyan : Theme::kTextLight;
     }
     if (Transform* check = g.transform().Find("Check")) check->gameObject().SetActive(chosen);
-    if (auto* bg = g.GetComponent<Image>()) bg->color = chosen ? Color{1, 1, 1, 1} : Color{1, 1, 1, 0.55f};
+    if (auto* bg = g.GetComponent<Image>()) bg->color = chosen ? Color{1, 1, 1, 1} : Color{0.8f, 0.8f, 0.9f, 1};
     if (b) b->onClick.SetListener([self, index] {
       if (!self) return;
       self->SetValue(index);
