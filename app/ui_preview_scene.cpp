@@ -34,8 +34,8 @@ void Counter(GameObject& bar, const std::string& name, float x, const std::strin
              const std::string& amount) {
   ui::Image& pill = ui::MakePanel(bar, name, Place::At(Anchor::Left, {x + 30, 0}, {300, 88}),
                                   ui::PanelStyle::Pill);
-  ui::MakeImage(pill, "Icon", Place::At(Anchor::Left, {-34, 2}, {108, 108}), icon)
-      .preserveAspect = true;
+  ui::MakeImage(pill, "Icon", Place::At(Anchor::Left, {-34, 2}, {108, 108}), icon).preserveAspect =
+      true;
   ui::MakeText(pill, "Amount", Place::Fill(84, 0, 84, 4), amount,
                TextStyle::Number().Size(44).Fit(28));
   ui::MakeIconButton(pill, "Add", Place::At(Anchor::Right, {-6, 3}, {76, 76}),
@@ -52,8 +52,9 @@ void TopBar(GameObject& canvas) {
 
 /// A small heading over a group of controls.
 void Section(GameObject& parent, const std::string& name, float top, const std::string& term) {
-  ui::MakeText(parent, name, Place::Top(40, top, 6), Term(term),
-               TextStyle::Caption().Size(28).Align(ui::TextAlign::MiddleLeft).Tint(ui::Theme::kCyan));
+  ui::MakeText(
+      parent, name, Place::Top(40, top, 6), Term(term),
+      TextStyle::Caption().Size(28).Align(ui::TextAlign::MiddleLeft).Tint(ui::Theme::kCyan));
 }
 
 void Buttons(GameObject& panel, float top) {
@@ -78,10 +79,9 @@ void Buttons(GameObject& panel, float top) {
                        Place::At(Anchor::Left, {i * 138.0f, 0}, {116, 116}),
                        std::string("art/ui/icons/") + iconNames[i] + ".png",
                        ui::ButtonStyle::Purple);
-  ui::Button& locked = ui::MakeIconLabelButton(icons, "LockedButton",
-                                               Place::At(Anchor::Right, {0, 0}, {356, 116}),
-                                               "art/ui/icons/lock.png", Term("ui_preview_locked"),
-                                               ui::ButtonStyle::Grey);
+  ui::Button& locked = ui::MakeIconLabelButton(
+      icons, "LockedButton", Place::At(Anchor::Right, {0, 0}, {356, 116}), "art/ui/icons/lock.png",
+      Term("ui_preview_locked"), ui::ButtonStyle::Grey);
   locked.SetInteractable(false);
 }
 
@@ -115,9 +115,11 @@ void Options(GameObject& panel, float top) {
                  Term("ui_preview_vibration"), false);
 
   // A card waiting for a request: its overlay dims and blocks just the card.
-  ui::Image& card = ui::MakePanel(panel, "SyncCard", Place::At(Anchor::TopRight, {0, -(top + 44)}, {350, 190}),
-                                  ui::PanelStyle::Row);
-  ui::MakeImage(card, "Cloud", Place::At(Anchor::Top, {0, -22}, {84, 84}), "art/ui/icons/trophy.png")
+  ui::Image& card =
+      ui::MakePanel(panel, "SyncCard", Place::At(Anchor::TopRight, {0, -(top + 44)}, {350, 190}),
+                    ui::PanelStyle::Row);
+  ui::MakeImage(card, "Cloud", Place::At(Anchor::Top, {0, -22}, {84, 84}),
+                "art/ui/icons/trophy.png")
       .preserveAspect = true;
   ui::BlockingOverlay& overlay = ui::MakeOverlay(card, "Overlay", {0.04f, 0.02f, 0.14f, 0.7f});
   overlay.GetComponent<ui::Image>()->SetSliced("art/ui/extra/rounded.png", {28, 28, 28, 28});
@@ -135,39 +137,50 @@ void Progress(GameObject& panel, float top) {
   ui::Image& clubCard = ui::MakePanel(club, "Card", Place::Fill(0, 0, 330, 0), ui::PanelStyle::Row);
   ui::MakeText(clubCard, "ClubName", Place::Top(60, 14, 28), Term("ui_preview_club_level"),
                TextStyle::Body().Size(36).Align(ui::TextAlign::MiddleLeft));
-  ui::ProgressBar& bar = ui::MakeProgressBar(clubCard, "ClubProgress", Place::Bottom(46, 24, 28), 0.65f);
-  bar.format = [](float v) { return std::to_string(static_cast<int>(v * 1000 + 0.5f)) + " / 1000"; };
+  ui::ProgressBar& bar =
+      ui::MakeProgressBar(clubCard, "ClubProgress", Place::Bottom(46, 24, 28), 0.65f);
+  bar.format = [](float v) {
+    return std::to_string(static_cast<int>(v * 1000 + 0.5f)) + " / 1000";
+  };
   bar.SetValueImmediate(0.65f);
 
   ui::Image& timer = ui::MakePanel(club, "Timer", Place::At(Anchor::Right, {0, 0}, {310, 138}),
                                    ui::PanelStyle::Row);
-  ui::MakeImage(timer, "Track", Place::At(Anchor::Left, {20, 0}, {104, 104}), "art/ui/extra/ring.png",
-                {1, 1, 1, 0.14f});
+  ui::MakeImage(timer, "Track", Place::At(Anchor::Left, {20, 0}, {104, 104}),
+                "art/ui/extra/ring.png", {1, 1, 1, 0.14f});
   ui::Image& ring = ui::MakeImage(timer, "Fill", Place::At(Anchor::Left, {20, 0}, {104, 104}),
                                   "art/ui/extra/ring.png", ui::Theme::kGold);
   ring.fillMethod = ui::Image::FillMethod::Radial;
   ring.fillAmount = 0.7f;
-  ui::MakeImage(timer, "Ticket", Place::At(Anchor::Left, {44, 2}, {56, 56}), "art/ui/icons/ticket.png")
+  ui::MakeImage(timer, "Ticket", Place::At(Anchor::Left, {44, 2}, {56, 56}),
+                "art/ui/icons/ticket.png")
       .preserveAspect = true;
   TextStyle caption = TextStyle::Caption().Size(26).Align(ui::TextAlign::MiddleLeft).Fit(18);
   caption.wrap = false;
-  ui::MakeText(timer, "Caption", Place::Fill(136, 22, 12, 76), Term("ui_preview_next_reward"), caption);
+  ui::MakeText(timer, "Caption", Place::Fill(136, 22, 12, 76), Term("ui_preview_next_reward"),
+               caption);
   ui::MakeText(timer, "Time", Place::Fill(136, 64, 12, 22), "02:15:40",
                TextStyle::Number().Size(42).Align(ui::TextAlign::MiddleLeft));
 }
 
 void Leaderboard(GameObject& panel, float top, float height) {
   Section(panel, "LeaderboardHeading", top, "ui_preview_leaderboard");
-  ui::Image& inset = ui::MakePanel(panel, "Board", Place::Top(height, top + 44), ui::PanelStyle::Inset);
+  ui::Image& inset =
+      ui::MakePanel(panel, "Board", Place::Top(height, top + 44), ui::PanelStyle::Inset);
   struct Entry {
     const char* name;
     int medals;
   };
-  static const std::array<Entry, 10> kPlayers{{{"Luna Estrela", 4820}, {"Cosmo", 4410},
-                                               {"João Órbita", 3975}, {"Nébula", 3620},
-                                               {"Astra", 3150}, {"Meteoro", 2890},
-                                               {"Vênus", 2410}, {"Pulsar", 1985},
-                                               {"Cometa", 1620}, {"Quasar", 1200}}};
+  static const std::array<Entry, 10> kPlayers{{{"Luna Estrela", 4820},
+                                               {"Cosmo", 4410},
+                                               {"João Órbita", 3975},
+                                               {"Nébula", 3620},
+                                               {"Astra", 3150},
+                                               {"Meteoro", 2890},
+                                               {"Vênus", 2410},
+                                               {"Pulsar", 1985},
+                                               {"Cometa", 1620},
+                                               {"Quasar", 1200}}};
   auto row = [](GameObject& r) {
     ui::Image& bg = r.AddComponent<ui::Image>();
     ui::Theme::ApplyPanel(bg, ui::PanelStyle::Row);
@@ -179,24 +192,29 @@ void Leaderboard(GameObject& panel, float top, float height) {
                  TextStyle::Body().Size(38).Align(ui::TextAlign::MiddleLeft));
     ui::MakeText(r, "Medals", Place::At(Anchor::Right, {-92, 4}, {170, 80}), "",
                  TextStyle::Number().Size(40).Align(ui::TextAlign::MiddleRight));
-    ui::MakeImage(r, "Trophy", Place::At(Anchor::Right, {-22, 4}, {62, 62}), "art/ui/icons/trophy.png")
+    ui::MakeImage(r, "Trophy", Place::At(Anchor::Right, {-22, 4}, {62, 62}),
+                  "art/ui/icons/trophy.png")
         .preserveAspect = true;
   };
   auto bind = [](GameObject& r, int i) {
     const Entry& e = kPlayers[static_cast<size_t>(i)];
-    static const std::array<Color, 4> kBadges{Color::FromBytes(255, 200, 50), Color::FromBytes(196, 210, 235),
-                                              Color::FromBytes(235, 140, 80), Color::FromBytes(120, 100, 230)};
-    r.transform().Find("Badge")->gameObject().GetComponent<ui::Image>()->color = kBadges[std::min(i, 3)];
-    r.transform().Find("Place")->gameObject().GetComponent<ui::Text>()->SetText(std::to_string(i + 1));
+    static const std::array<Color, 4> kBadges{
+        Color::FromBytes(255, 200, 50), Color::FromBytes(196, 210, 235),
+        Color::FromBytes(235, 140, 80), Color::FromBytes(120, 100, 230)};
+    r.transform().Find("Badge")->gameObject().GetComponent<ui::Image>()->color =
+        kBadges[std::min(i, 3)];
+    r.transform().Find("Place")->gameObject().GetComponent<ui::Text>()->SetText(
+        std::to_string(i + 1));
     r.transform().Find("Name")->gameObject().GetComponent<ui::Text>()->SetText(e.name);
-    r.transform().Find("Medals")->gameObject().GetComponent<ui::Text>()->SetText(std::to_string(e.medals));
+    r.transform().Find("Medals")->gameObject().GetComponent<ui::Text>()->SetText(
+        std::to_string(e.medals));
   };
-  ui::ScrollList& list = ui::MakeScrollList(inset, "List", Place::Fill(14, 14, 14, 14), 92, row, bind);
+  ui::ScrollList& list =
+      ui::MakeScrollList(inset, "List", Place::Fill(14, 14, 14, 14), 92, row, bind);
   list.spacing = 10;
   list.paddingTop = list.paddingBottom = 4;
   list.SetCount(static_cast<int>(kPlayers.size()));
   list.SetScrollPosition(0);
-
 }
 
 }  // namespace
@@ -207,9 +225,11 @@ void BuildUiPreviewScene(engine::Scene&) {
   TopBar(canvas);
 
   ui::Image& panel = ui::MakePanel(canvas, "Panel", Place::Fill(32, 262, 32, 26));
-  ui::Image& ribbon = ui::MakeImage(canvas, "Ribbon", Place::At(Anchor::Top, {0, -186}, {700, 150}));
+  ui::Image& ribbon =
+      ui::MakeImage(canvas, "Ribbon", Place::At(Anchor::Top, {0, -186}, {700, 150}));
   ribbon.SetSliced(ui::Theme::kRibbon, {44, 42, 44, 56}, 1.2f);
-  ui::MakeText(ribbon, "Title", Place::Fill(40, 8, 40, 34), Term("ui_preview_title"), TextStyle::Title());
+  ui::MakeText(ribbon, "Title", Place::Fill(40, 8, 40, 34), Term("ui_preview_title"),
+               TextStyle::Title());
 
   GameObject& body = ui::MakeObject(panel, "Body", Place::Fill(44, 92, 44, 50));
   ui::MakeText(body, "Tip", Place::Top(84, 0), Term("ui_preview_tip"),

@@ -11,8 +11,7 @@ namespace engine::ui {
 namespace {
 
 bool Intersects(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 Rect Intersection(const Rect& a, const Rect& b) {
@@ -173,8 +172,8 @@ void Canvas::Draw(RenderContext& context) {
   ctx.screenHeight = ScreenSize().y;
   float ow = static_cast<float>(renderer.outputWidth());
   float oh = static_cast<float>(renderer.outputHeight());
-  ctx.rasterScale = std::max(0.1f, std::min(ow / Renderer::kLogicalWidth,
-                                            oh / Renderer::kLogicalHeight));
+  ctx.rasterScale =
+      std::max(0.1f, std::min(ow / Renderer::kLogicalWidth, oh / Renderer::kLogicalHeight));
   ctx.alpha = isRootCanvas() ? 1.0f : AncestorAlpha(gameObject());
   Rect parentRect;
   UiTransform parentMap;

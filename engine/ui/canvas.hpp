@@ -30,8 +30,8 @@ struct UiDrawContext {
 
 /// One element as it is drawn: its rectangle on the canvas and the scale applied to it.
 struct DrawnElement {
-  Rect rect;         // canvas units
-  Rect local;        // layout space (before scales); text wraps at local.width
+  Rect rect;   // canvas units
+  Rect local;  // layout space (before scales); text wraps at local.width
   Vector2 scale{1, 1};
   float rotation = 0;  // degrees counter-clockwise, from the object's transform
 };

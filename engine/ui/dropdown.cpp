@@ -95,16 +95,18 @@ void Dropdown::BuildPopup() {
       label->color = chosen ? Theme::kCyan : Theme::kTextLight;
     }
     if (Transform* check = g.transform().Find("Check")) check->gameObject().SetActive(chosen);
-    if (auto* bg = g.GetComponent<Image>()) bg->color = chosen ? Color{1, 1, 1, 1} : Color{0.8f, 0.8f, 0.9f, 1};
-    if (b) b->onClick.SetListener([self, index] {
-      if (!self) return;
-      self->SetValue(index);
-      self->Hide();
-    });
+    if (auto* bg = g.GetComponent<Image>())
+      bg->color = chosen ? Color{1, 1, 1, 1} : Color{0.8f, 0.8f, 0.9f, 1};
+    if (b)
+      b->onClick.SetListener([self, index] {
+        if (!self) return;
+        self->SetValue(index);
+        self->Hide();
+      });
   };
-  ScrollList& list = MakeScrollList(panel, "Options", Place::Fill(kListPadding, kListPadding,
-                                                                    kListPadding, kListPadding),
-                                    row, rowTemplate, bind);
+  ScrollList& list = MakeScrollList(
+      panel, "Options", Place::Fill(kListPadding, kListPadding, kListPadding, kListPadding), row,
+      rowTemplate, bind);
   list.spacing = 8;
   list.paddingTop = list.paddingBottom = 0;
   list_ = &list;
@@ -125,11 +127,13 @@ void Dropdown::Show() {
   Rect r = rt->CanvasRect();
   Rect canvas = rt->canvas()->rootCanvas().rect();
   // Below the control when it fits, otherwise above it.
-  bool below = r.y - kGap - height >= canvas.y + 20 || r.y + r.height + kGap + height > canvas.height;
+  bool below =
+      r.y - kGap - height >= canvas.y + 20 || r.y + r.height + kGap + height > canvas.height;
   popup->anchorMin = popup->anchorMax = {0, 0};
   popup->pivot = below ? Vector2{0, 1} : Vector2{0, 0};
   popup->sizeDelta = {r.width, height};
-  popup->SetAnchoredPosition(below ? Vector2{r.x, r.y - kGap} : Vector2{r.x, r.y + r.height + kGap});
+  popup->SetAnchoredPosition(below ? Vector2{r.x, r.y - kGap}
+                                   : Vector2{r.x, r.y + r.height + kGap});
 
   blocker->gameObject().SetActive(true);
   blocker->transform().SetAsLastSibling();

@@ -152,7 +152,8 @@ void Image::DrawRadial(UiDrawContext& ctx, const Texture* tex, Rect dst, Color t
     if (corner < sweep) angles.push_back(corner);
   angles.push_back(sweep);
   auto vertexAt = [&](Vector2 p) {
-    Vector2 uv{(p.x - dst.x) / std::max(1e-3f, dst.width), (p.y - dst.y) / std::max(1e-3f, dst.height)};
+    Vector2 uv{(p.x - dst.x) / std::max(1e-3f, dst.width),
+               (p.y - dst.y) / std::max(1e-3f, dst.height)};
     if (fillFromEnd) {  // mirror so the sweep runs counter-clockwise
       p.x = 2 * c.x - p.x;
       uv.x = 1 - uv.x;

@@ -57,8 +57,8 @@ void InputField::SetTextWithoutNotify(std::string_view text) {
   std::string clean = utf8::Sanitize(text);
   text_.clear();
   caret_ = 0;
-  size_t room = characterLimit > 0 ? static_cast<size_t>(characterLimit)
-                                   : std::numeric_limits<size_t>::max();
+  size_t room =
+      characterLimit > 0 ? static_cast<size_t>(characterLimit) : std::numeric_limits<size_t>::max();
   text_ = Filter(clean, room);
   caret_ = utf8::CodePointCount(text_);
   blinkStart_ = Time::unscaledTime();

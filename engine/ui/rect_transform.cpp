@@ -31,7 +31,10 @@ Place Place::At(Anchor anchor, Vector2 position, Vector2 size) {
 Place Place::Center(Vector2 size, Vector2 position) { return At(Anchor::Center, position, size); }
 
 Place Place::Fill(float left, float top, float right, float bottom) {
-  return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {(left - right) / 2, (bottom - top) / 2},
+  return {{0, 0},
+          {1, 1},
+          {0.5f, 0.5f},
+          {(left - right) / 2, (bottom - top) / 2},
           {-(left + right), -(top + bottom)}};
 }
 
@@ -54,7 +57,8 @@ Rect LayoutRect(Rect parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot
                 Vector2 anchoredPosition, Vector2 sizeDelta) {
   Vector2 lo{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
   Vector2 hi{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
-  Vector2 size{std::max(0.0f, hi.x - lo.x + sizeDelta.x), std::max(0.0f, hi.y - lo.y + sizeDelta.y)};
+  Vector2 size{std::max(0.0f, hi.x - lo.x + sizeDelta.x),
+               std::max(0.0f, hi.y - lo.y + sizeDelta.y)};
   // The pivot sits at the anchors' point picked by the pivot, moved by the anchored position.
   Vector2 pivotAt{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
                   lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};

@@ -20,7 +20,17 @@ struct Place {
   /// Size beyond the distance between the anchors (the full size for point anchors).
   Vector2 size{100, 100};
 
-  enum class Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+  enum class Anchor {
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Center,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight
+  };
   /// A fixed-size element pinned to one point of the parent; the pivot is that same point, so
   /// At(TopRight, {-40, -40}, ...) keeps the element 40 units inside the top-right corner.
   static Place At(Anchor anchor, Vector2 position, Vector2 size);

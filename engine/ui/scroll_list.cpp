@@ -82,8 +82,10 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
   }
   float raw = dragStartScroll_ + (e.position.y - dragStartPointer_) * unitsPerCanvas;
   float max = maxScroll(), view = viewHeight();
-  if (raw < 0) raw = RubberBand(raw, view);
-  else if (raw > max) raw = max + RubberBand(raw - max, view);
+  if (raw < 0)
+    raw = RubberBand(raw, view);
+  else if (raw > max)
+    raw = max + RubberBand(raw - max, view);
   Move(raw);
 }
 
@@ -125,9 +127,8 @@ void ScrollRect::Update() {
 // ---------------------------------------------------------------- ScrollList
 
 void ScrollList::PruneDestroyed() {
-  std::erase_if(rows_, [](const Weak<RectTransform>& r) {
-    return !r || r->gameObject().destroyed();
-  });
+  std::erase_if(rows_,
+                [](const Weak<RectTransform>& r) { return !r || r->gameObject().destroyed(); });
 }
 
 void ScrollList::SetCount(int count) {
@@ -161,7 +162,8 @@ void ScrollList::SetCount(int count) {
   c->anchorMin = {0, 1};
   c->anchorMax = {1, 1};
   c->pivot = {0.5f, 1};
-  c->sizeDelta.y = paddingTop + paddingBottom + count * rowHeight + std::max(0, count - 1) * spacing;
+  c->sizeDelta.y =
+      paddingTop + paddingBottom + count * rowHeight + std::max(0, count - 1) * spacing;
   Refresh();
   if (scrollPosition() > maxScroll()) SetScrollPosition(maxScroll());
 }

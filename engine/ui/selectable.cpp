@@ -14,7 +14,8 @@ void Selectable::SetInteractable(bool value) {
 bool Selectable::IsInteractable() const {
   if (!interactable_ || !isActiveAndEnabled()) return false;
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>();
+        g && g->enabled() && !g->interactable)
       return false;
   return true;
 }
@@ -70,7 +71,9 @@ void Selectable::ApplyState() {
                               : s == State::Disabled ? sprites.disabled
                                                      : sprites.normal;
     if (!look.empty()) g->sprite = look;
-    g->stateTint = s == State::Pressed ? pressedTint : s == State::Disabled ? disabledTint : normalTint;
+    g->stateTint = s == State::Pressed    ? pressedTint
+                   : s == State::Disabled ? disabledTint
+                                          : normalTint;
   }
   if (RectTransform* c = content.get()) {
     bool sink = s == State::Pressed;

@@ -246,8 +246,8 @@ const Text::Layout& Text::LayoutFor(float width, float height) {
 float Text::FittedSize(Vector2 size) { return static_cast<float>(LayoutFor(size.x, size.y).px); }
 
 float Text::MeasureWidth(std::string_view s) {
-  int px = layout_.px > 0 && bestFit ? layout_.px
-                                     : std::max(1, static_cast<int>(std::lround(fontSize)));
+  int px =
+      layout_.px > 0 && bestFit ? layout_.px : std::max(1, static_cast<int>(std::lround(fontSize)));
   return Width(Fonts().Get(font, px, 0), std::string(s));
 }
 
@@ -275,9 +275,10 @@ void Text::DrawGraphic(UiDrawContext& ctx, const DrawnElement& e) {
   const float rs = ctx.rasterScale;
   int rasterPx = static_cast<int>(std::lround(l.px * sy * ctx.scale * rs));
   if (rasterPx < 3) return;
-  int outlinePx = outlineWidth > 0
-                      ? std::max(1, static_cast<int>(std::lround(outlineWidth * sy * ctx.scale * rs)))
-                      : 0;
+  int outlinePx =
+      outlineWidth > 0
+          ? std::max(1, static_cast<int>(std::lround(outlineWidth * sy * ctx.scale * rs)))
+          : 0;
   std::string key = font + '\x1f' + std::to_string(rasterPx) + '\x1f' + std::to_string(outlinePx);
   for (auto& line : l.lines) key += '\x1e' + line;
   if (key != rasterKey_) {
@@ -286,8 +287,8 @@ void Text::DrawGraphic(UiDrawContext& ctx, const DrawnElement& e) {
     TTF_Font* fill = Fonts().Get(font, rasterPx, 0);
     TTF_Font* rim = outlinePx > 0 ? Fonts().Get(font, rasterPx, outlinePx) : nullptr;
     for (auto& line : l.lines)
-      textures_.push_back({RenderLine(ctx.renderer, fill, line), RenderLine(ctx.renderer, rim, line),
-                           outlinePx});
+      textures_.push_back(
+          {RenderLine(ctx.renderer, fill, line), RenderLine(ctx.renderer, rim, line), outlinePx});
   }
 
   TTF_Font* layoutFont = Fonts().Get(font, l.px, 0);
@@ -305,7 +306,8 @@ void Text::DrawGraphic(UiDrawContext& ctx, const DrawnElement& e) {
     if (!tex) continue;
     float w = tex->width / rs, h = tex->height / rs;  // renderer pixels
     float lineTop = top - i * l.lineSkip * sy;
-    Rect box = ctx.ToScreen({r.x + drawOffset.x * sx, lineTop - fontHeight * sy, r.width, fontHeight * sy});
+    Rect box = ctx.ToScreen(
+        {r.x + drawOffset.x * sx, lineTop - fontHeight * sy, r.width, fontHeight * sy});
     float x = col == 0 ? box.x : col == 1 ? box.x + (box.width - w) / 2 : box.x + box.width - w;
     Rect dst{Snap(x, rs), Snap(box.y, rs), w, h};
     if (shadowColor.a > 0) {

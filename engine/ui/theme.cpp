@@ -91,7 +91,9 @@ Color ButtonInk(ButtonStyle style) {
 void ApplyPanel(Image& image, PanelStyle style) {
   switch (style) {
     case PanelStyle::Window: image.SetSliced("art/ui/panel.png", {36, 36, 36, 40}, 1.35f); break;
-    case PanelStyle::Inset: image.SetSliced("art/ui/panel_inner.png", {32, 32, 32, 32}, 1.0f); break;
+    case PanelStyle::Inset:
+      image.SetSliced("art/ui/panel_inner.png", {32, 32, 32, 32}, 1.0f);
+      break;
     case PanelStyle::Row: image.SetSliced("art/ui/extra/row.png", {30, 30, 30, 34}, 1.0f); break;
     case PanelStyle::Pill: image.SetSliced("art/ui/extra/pill.png", {34, 30, 34, 34}, 1.0f); break;
   }

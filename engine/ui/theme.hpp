@@ -53,9 +53,18 @@ struct TextStyle {
   static TextStyle ButtonLabel();
   static TextStyle Number();
 
-  TextStyle& Size(float s) { size = s; return *this; }
-  TextStyle& Tint(Color c) { color = c; return *this; }
-  TextStyle& Align(TextAlign a) { align = a; return *this; }
+  TextStyle& Size(float s) {
+    size = s;
+    return *this;
+  }
+  TextStyle& Tint(Color c) {
+    color = c;
+    return *this;
+  }
+  TextStyle& Align(TextAlign a) {
+    align = a;
+    return *this;
+  }
   TextStyle& Fit(float smallest = 18) {
     bestFit = true;
     minSize = smallest;

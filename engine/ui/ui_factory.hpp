@@ -25,7 +25,7 @@ struct Label {
   std::string text;
   bool term = false;
   Label() = default;
-  Label(const char* t) : text(t) {}         // NOLINT: implicit on purpose
+  Label(const char* t) : text(t) {}             // NOLINT: implicit on purpose
   Label(std::string t) : text(std::move(t)) {}  // NOLINT
 };
 inline Label Term(std::string term) {

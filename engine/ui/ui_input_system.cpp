@@ -25,7 +25,8 @@ void RaycastNode(const Canvas& self, const GameObject& g, const Rect& parentRect
   if (!g.activeSelf() || g.destroyed()) return;
   bool start = &g == &self.gameObject();
   if (!start && g.GetComponent<Canvas>()) return;
-  if (auto* group = g.GetComponent<CanvasGroup>(); group && group->enabled() && !group->blocksRaycasts)
+  if (auto* group = g.GetComponent<CanvasGroup>();
+      group && group->enabled() && !group->blocksRaycasts)
     return;
   Rect rect;
   UiTransform map;
@@ -41,7 +42,8 @@ void RaycastNode(const Canvas& self, const GameObject& g, const Rect& parentRect
       if (graphic && graphic->enabled() && graphic->raycastTarget) hit = graphic;
     }
   }
-  if (auto* mask = g.GetComponent<RectMask>(); mask && mask->enabled()) insideMasks = insideMasks && inside;
+  if (auto* mask = g.GetComponent<RectMask>(); mask && mask->enabled())
+    insideMasks = insideMasks && inside;
   for (Transform* child : g.transform().children())
     RaycastNode(self, child->gameObject(), rect, map, point, insideMasks, hit);
 }
@@ -88,7 +90,8 @@ RaycastHit UiInputSystem::Raycast(Vector2 screenPoint) const {
       // A nested canvas under a parent that lets the pointer through does too.
       bool blocked = false;
       for (const Transform* t = p; t; t = t->parent())
-        if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts)
+        if (auto* g = t->gameObject().GetComponent<CanvasGroup>();
+            g && g->enabled() && !g->blocksRaycasts)
           blocked = true;
       if (blocked) continue;
       SpaceOf(p->gameObject(), parentRect, parentMap);
@@ -114,7 +117,9 @@ void UiInputSystem::SetFocus(Selectable* selectable) {
   if (selectable) selectable->OnFocus();
 }
 
-Component* UiInputSystem::pressTarget() const { return press_.active ? press_.target.get() : nullptr; }
+Component* UiInputSystem::pressTarget() const {
+  return press_.active ? press_.target.get() : nullptr;
+}
 
 PointerEvent UiInputSystem::MakeEvent(Vector2 screen) {
   PointerEvent e;
@@ -182,7 +187,8 @@ void UiInputSystem::EndPress(Vector2 screen) {
   PointerEvent e = MakeEvent(screen);
   if (press_.dragging) {
     if (PointerHandler* drag = AsHandler(press_.dragTarget)) drag->OnEndDrag(e);
-    if (PointerHandler* target = AsHandler(press_.target); target && target != AsHandler(press_.dragTarget))
+    if (PointerHandler* target = AsHandler(press_.target);
+        target && target != AsHandler(press_.dragTarget))
       target->OnPointerUp(e);
   } else if (PointerHandler* target = AsHandler(press_.target)) {
     bool over = press_.over;
@@ -214,7 +220,8 @@ void UiInputSystem::DeliverKeys() {
 void UiInputSystem::EarlyUpdate() {
   Input& input = App::Get().input();
   Vector2 p = input.mousePosition();
-  bool down = input.GetMouseButtonDown(), up = input.GetMouseButtonUp(), held = input.GetMouseButton();
+  bool down = input.GetMouseButtonDown(), up = input.GetMouseButtonUp(),
+       held = input.GetMouseButton();
   if (press_.active) {
     input.ConsumePointer();
     // A release (also one followed by a new press in the same frame) ends the gesture.
@@ -234,7 +241,9 @@ void UiInputSystem::EarlyUpdate() {
 }
 
 void UiInputSystem::SceneUnloading(Scene& scene) {
-  auto inScene = [&scene](const Weak<Component>& c) { return c && &c->gameObject().scene() == &scene; };
+  auto inScene = [&scene](const Weak<Component>& c) {
+    return c && &c->gameObject().scene() == &scene;
+  };
   // A scene going away drops its edit without reporting it: nothing there is left to tell.
   if (inScene(focused_)) {
     Selectable* f = focused();
@@ -255,7 +264,8 @@ std::vector<std::string_view> Split(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (!part.empty()) parts.push_back(part);
     if (slash == std::string_view::npos) break;
     start = slash + 1;

@@ -48,40 +48,46 @@ CanvasGroup& GroupOf(GameObject& g) {
 }  // namespace
 
 Tween MoveTo(RectTransform& element, Vector2 anchoredPosition, float duration, Ease ease) {
-  return Between(element, anchoredPosition, duration, ease,
-                 [](RectTransform& e) { return e.anchoredPosition(); },
-                 [](RectTransform& e, Vector2 v) { e.SetAnchoredPosition(v); });
+  return Between(
+      element, anchoredPosition, duration, ease,
+      [](RectTransform& e) { return e.anchoredPosition(); },
+      [](RectTransform& e, Vector2 v) { e.SetAnchoredPosition(v); });
 }
 
 Tween ScaleTo(RectTransform& element, Vector2 scale, float duration, Ease ease) {
-  return Between(element, scale, duration, ease,
-                 [](RectTransform& e) { return e.transform().localScale; },
-                 [](RectTransform& e, Vector2 v) { e.transform().localScale = v; });
+  return Between(
+      element, scale, duration, ease, [](RectTransform& e) { return e.transform().localScale; },
+      [](RectTransform& e, Vector2 v) { e.transform().localScale = v; });
 }
 
 Tween SizeTo(RectTransform& element, Vector2 sizeDelta, float duration, Ease ease) {
-  return Between(element, sizeDelta, duration, ease, [](RectTransform& e) { return e.sizeDelta; },
-                 [](RectTransform& e, Vector2 v) { e.sizeDelta = v; });
+  return Between(
+      element, sizeDelta, duration, ease, [](RectTransform& e) { return e.sizeDelta; },
+      [](RectTransform& e, Vector2 v) { e.sizeDelta = v; });
 }
 
 Tween FadeTo(CanvasGroup& group, float alpha, float duration, Ease ease) {
-  return Between(group, alpha, duration, ease, [](CanvasGroup& g) { return g.alpha; },
-                 [](CanvasGroup& g, float v) { g.alpha = v; });
+  return Between(
+      group, alpha, duration, ease, [](CanvasGroup& g) { return g.alpha; },
+      [](CanvasGroup& g, float v) { g.alpha = v; });
 }
 
 Tween FadeTo(Graphic& graphic, float alpha, float duration, Ease ease) {
-  return Between(graphic, alpha, duration, ease, [](Graphic& g) { return g.color.a; },
-                 [](Graphic& g, float v) { g.color.a = v; });
+  return Between(
+      graphic, alpha, duration, ease, [](Graphic& g) { return g.color.a; },
+      [](Graphic& g, float v) { g.color.a = v; });
 }
 
 Tween ColorTo(Graphic& graphic, Color to, float duration, Ease ease) {
-  return Between(graphic, to, duration, ease, [](Graphic& g) { return g.color; },
-                 [](Graphic& g, Color c) { g.color = c; });
+  return Between(
+      graphic, to, duration, ease, [](Graphic& g) { return g.color; },
+      [](Graphic& g, Color c) { g.color = c; });
 }
 
 Tween FillTo(Image& image, float fillAmount, float duration, Ease ease) {
-  return Between(image, fillAmount, duration, ease, [](Image& i) { return i.fillAmount; },
-                 [](Image& i, float v) { i.fillAmount = v; });
+  return Between(
+      image, fillAmount, duration, ease, [](Image& i) { return i.fillAmount; },
+      [](Image& i, float v) { i.fillAmount = v; });
 }
 
 Tween Punch(RectTransform& element, float amount, float duration) {

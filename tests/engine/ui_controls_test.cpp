@@ -87,10 +87,12 @@ TEST(UiText, TermsFollowTheLanguage) {
   loc.AddTerms("en", {{"ui_test_play", "Play"}});
   loc.AddTerms("pt", {{"ui_test_play", "Jogar"}});
   ASSERT_TRUE(loc.SetLanguage("en"));
-  ui::Text& t = ui::MakeText(*s.canvas, "Label", Place::Center({300, 100}), ui::Term("ui_test_play"));
+  ui::Text& t =
+      ui::MakeText(*s.canvas, "Label", Place::Center({300, 100}), ui::Term("ui_test_play"));
   int level = 3;
   ui::Text& composed = ui::MakeText(*s.canvas, "Level", Place::Center({300, 100}), "");
-  composed.SetLocalized([&] { return engine::Loc::Get("ui_test_play") + " " + std::to_string(level); });
+  composed.SetLocalized(
+      [&] { return engine::Loc::Get("ui_test_play") + " " + std::to_string(level); });
   EXPECT_EQ(t.text(), "Play");
   EXPECT_EQ(composed.text(), "Play 3");
   ASSERT_TRUE(loc.SetLanguage("pt"));
@@ -104,8 +106,9 @@ TEST(UiText, TermsFollowTheLanguage) {
 
 TEST(UiDropdown, PicksAnOptionOrClosesOnATapOutside) {
   Screen s;
-  ui::Dropdown& d = ui::MakeDropdown(*s.canvas, "World", Place::At(Anchor::Top, {0, -300}, {600, 110}),
-                                     {"Verdant", "Nebula", "Lunar"});
+  ui::Dropdown& d =
+      ui::MakeDropdown(*s.canvas, "World", Place::At(Anchor::Top, {0, -300}, {600, 110}),
+                       {"Verdant", "Nebula", "Lunar"});
   std::vector<int> picked;
   d.onValueChanged.AddListener([&](int v) { picked.push_back(v); });
   EXPECT_EQ(d.caption->text(), "Verdant");

@@ -71,16 +71,21 @@ TEST(UiRouting, PressesGoToTheTopmostTakerOrOnToThePlayArea) {
        [](Fixture& f) { ui::MakeOverlay(*f.canvas, "Overlay").Show(); }, kCentre, 0, 0},
       {"an overlay swallows presses on empty space too",
        [](Fixture& f) { ui::MakeOverlay(*f.canvas, "Overlay").Show(); }, kEmpty, 0, 0},
-      {"a hidden overlay blocks nothing",
-       [](Fixture& f) { ui::MakeOverlay(*f.canvas, "Overlay"); }, kCentre, 1, 0},
+      {"a hidden overlay blocks nothing", [](Fixture& f) { ui::MakeOverlay(*f.canvas, "Overlay"); },
+       kCentre, 1, 0},
       {"a plain panel blocks the play area",
-       [](Fixture& f) { ui::MakePanel(*f.canvas, "Panel", Place::At(Anchor::BottomLeft, {0, 0}, {400, 400})); },
+       [](Fixture& f) {
+         ui::MakePanel(*f.canvas, "Panel", Place::At(Anchor::BottomLeft, {0, 0}, {400, 400}));
+       },
        kEmpty, 0, 0},
       {"a canvas group that lets the pointer through",
-       [](Fixture& f) { f.button->gameObject().AddComponent<ui::CanvasGroup>().blocksRaycasts = false; },
+       [](Fixture& f) {
+         f.button->gameObject().AddComponent<ui::CanvasGroup>().blocksRaycasts = false;
+       },
        kCentre, 0, 1},
       {"a non-interactable group disables its buttons",
-       [](Fixture& f) { f.canvas->AddComponent<ui::CanvasGroup>().interactable = false; }, kCentre, 0, 0},
+       [](Fixture& f) { f.canvas->AddComponent<ui::CanvasGroup>().interactable = false; }, kCentre,
+       0, 0},
       {"a higher canvas made earlier still wins",
        [](Fixture& f) {
          engine::GameObject& low = ui::MakeCanvas("Low", ui::Layer::kScreen);
@@ -162,8 +167,9 @@ TEST(UiRouting, ControlsArePressedByNameOrPath) {
   engine::GameObject* panel = nullptr;
   int panelClicks = 0;
   panel = &ui::MakeObject(*f.canvas, "Panel", Place::At(Anchor::BottomLeft, {20, 20}, {400, 300}));
-  ui::MakeButton(*panel, "PlayButton", Place::Fill(), "Other")
-      .onClick.AddListener([&] { ++panelClicks; });
+  ui::MakeButton(*panel, "PlayButton", Place::Fill(), "Other").onClick.AddListener([&] {
+    ++panelClicks;
+  });
 
   EXPECT_TRUE(ui::PressControl("Canvas/Panel/PlayButton"));
   f.game.app->Step(6);

@@ -32,7 +32,8 @@ TEST(UiLayout, AnchorsPivotAndOffsetsPlaceTheRectangle) {
   const Case cases[] = {
       {"centred point anchor", Place::Center({200, 100}), {500, 400, 200, 100}},
       {"centred with offset", Place::Center({200, 100}, {10, -20}), {510, 380, 200, 100}},
-      {"top-right corner, inset", Place::At(Anchor::TopRight, {-40, -30}, {100, 50}),
+      {"top-right corner, inset",
+       Place::At(Anchor::TopRight, {-40, -30}, {100, 50}),
        {960, 620, 100, 50}},
       {"bottom-left corner", Place::At(Anchor::BottomLeft, {5, 6}, {10, 20}), {105, 206, 10, 20}},
       {"fill with insets", Place::Fill(10, 20, 30, 40), {110, 240, 960, 440}},
@@ -61,7 +62,7 @@ TEST(UiLayout, CanvasScaleKeepsTheReferenceInsideEveryScreen) {
   const Case cases[] = {
       {{1080, 1920}, Mode::Expand, 0, 1},
       {{540, 960}, Mode::Expand, 0, 0.5f},
-      {{1080, 2400}, Mode::Expand, 0, 1},            // tall phone: more height
+      {{1080, 2400}, Mode::Expand, 0, 1},               // tall phone: more height
       {{1536, 2048}, Mode::Expand, 0, 2048 / 1920.0f},  // tablet: more width
       {{1080, 2400}, Mode::MatchWidthOrHeight, 1, 1.25f},
       // Halfway in log space: doubling one side and halving the other cancels out.
@@ -89,7 +90,8 @@ Screen BuildScreen() {
                  .GetComponent<ui::RectTransform>();
   auto& window = ui::MakeObject(canvas, "Window", Place::Center({800, 600}));
   s.window = window.GetComponent<ui::RectTransform>();
-  s.inside = ui::MakeObject(window, "Inside", Place::Fill(50, 50, 50, 50)).GetComponent<ui::RectTransform>();
+  s.inside = ui::MakeObject(window, "Inside", Place::Fill(50, 50, 50, 50))
+                 .GetComponent<ui::RectTransform>();
   return s;
 }
 
@@ -98,8 +100,8 @@ TEST(UiLayout, ElementsFollowTheCanvasAtThreeScreenSizes) {
     Vector2 screen;
     Vector2 canvas;  // canvas units the screen holds
   };
-  const Case cases[] = {{{1080, 1920}, {1080, 1920}}, {{1080, 2400}, {1080, 2400}},
-                        {{1536, 2048}, {1440, 1920}}};
+  const Case cases[] = {
+      {{1080, 1920}, {1080, 1920}}, {{1080, 2400}, {1080, 2400}}, {{1536, 2048}, {1440, 1920}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
     HeadlessGame g;
@@ -181,7 +183,8 @@ TEST(UiLayout, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {
   engine::GameObject* back = nullptr;
   g.Load("Order", [&](engine::Scene&) {
     engine::GameObject& canvas = ui::MakeCanvas("Canvas");
-    ui::Image& parent = ui::MakeImage(canvas, "Parent", Place::Center({400, 400}), {}, {1, 0, 0, 1});
+    ui::Image& parent =
+        ui::MakeImage(canvas, "Parent", Place::Center({400, 400}), {}, {1, 0, 0, 1});
     ui::MakeImage(parent, "Child", Place::Center({200, 200}), {}, {0, 0, 1, 1});
     back = &ui::MakeImage(canvas, "Later", Place::At(Anchor::Center, {150, 0}, {100, 100}), {},
                           {0, 1, 0, 1})
@@ -193,7 +196,8 @@ TEST(UiLayout, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {
   g.app->Frame();
   EXPECT_EQ(PixelAt(renderer, 540, 960), (std::array<int, 3>{0, 0, 255})) << "child over parent";
   EXPECT_EQ(PixelAt(renderer, 690, 960), (std::array<int, 3>{0, 255, 0})) << "later sibling on top";
-  EXPECT_EQ(PixelAt(renderer, 390, 960), (std::array<int, 3>{255, 255, 255})) << "popup canvas on top";
+  EXPECT_EQ(PixelAt(renderer, 390, 960), (std::array<int, 3>{255, 255, 255}))
+      << "popup canvas on top";
   EXPECT_EQ(PixelAt(renderer, 380, 1100), (std::array<int, 3>{255, 0, 0}));
   back->SetActive(false);
   g.app->Frame();

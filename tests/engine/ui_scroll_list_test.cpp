@@ -102,7 +102,7 @@ TEST(UiScrollList, ATapOnARowClicksItAndADragScrollsInstead) {
 
 TEST(UiScrollList, ReleasedListGlidesSlowsDownAndStays) {
   List l;
-  l.list->SetCount(40);  // 4000 units of rows
+  l.list->SetCount(40);     // 4000 units of rows
   l.Drag(kInList, 400, 4);  // fast flick upwards
   float atRelease = l.list->scrollPosition();
   ASSERT_GT(l.list->velocity(), 0);
