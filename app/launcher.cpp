@@ -12,6 +12,7 @@
 #include "engine/platform/log.hpp"
 #ifdef HAVE_GOLF_GAME
 #include "editor/editor_entry.hpp"
+#include "menus/menu_scenes.hpp"
 #include "play/level_launch.hpp"
 #include "tools/sim.hpp"
 #endif
@@ -24,6 +25,7 @@ void RegisterScenes(engine::App& app) {
   app.RegisterScene("ui-preview", BuildUiPreviewScene);
 #ifdef HAVE_GOLF_GAME
   RegisterInGameScene(app);
+  RegisterMenuScenes(app);
 #endif
 }
 

@@ -1,0 +1,73 @@
+#include "menus/menu_scenes.hpp"
+
+#include "core/game_manager_god.hpp"
+#include "core/game_manager_host.hpp"
+#include "engine/core/app.hpp"
+#include "menus/in_game_canvas_extra.hpp"
+#include "menus/initial_scene_manager.hpp"
+#include "menus/loading_scene.hpp"
+#include "menus/menu_views.hpp"
+#include "play/play_seams.hpp"
+#include "services/audio/audio_manager.hpp"
+
+namespace golf {
+
+namespace {
+
+// Sends a cold start through the loading scene, which holds it until the data is in.
+class ColdStart : public engine::Component {
+ public:
+  ColdStart() { wantsUpdate = false; }
+  void Start() override {
+    if (GameManagerGod* gm = GameManagerGod::Instance) gm->sceneToLoad = InitialSceneManager::kSceneName;
+    engine::App::Get().LoadScene(LoadingSceneManager::kSceneName);
+  }
+};
+
+}  // namespace
+
+bool StartGameManager(engine::Scene& scene) {
+  if (GameManagerGod::Instance != nullptr) return false;
+  // A host made earlier in this same build has not woken yet.
+  for (engine::GameObject* object : engine::App::Get().persistentScene().Objects())
+    if (object->GetComponent<GameManagerHost>() != nullptr) return false;
+  for (engine::GameObject* object : scene.Objects())
+    if (object->GetComponent<GameManagerHost>() != nullptr) return false;
+  GameManagerHost::Settings settings;
+  settings.audioManager = [](engine::GameObject& g) { g.AddComponent<AudioManager>(); };
+  scene.CreateObject("GameManagerGod").AddComponent<GameManagerHost>(std::move(settings));
+  return true;
+}
+
+void InstallMenuSeams() {
+  PlaySeams& seams = Seams();
+  if (!seams.openFinishLevelScreen) seams.openFinishLevelScreen = OpenFinishLevelCanvas;
+  if (!seams.hideFinishLevelScreen) seams.hideFinishLevelScreen = HideFinishLevelCanvas;
+  if (!seams.showFinishVersusScreen) seams.showFinishVersusScreen = ShowFinishVersusCanvas;
+}
+
+void BuildLoadingScene(engine::Scene& scene) {
+  InstallMenuSeams();
+  StartGameManager(scene);
+  BuildLoadingScreen(scene);
+  scene.CreateObject("LoadingSceneManager").AddComponent<LoadingSceneManager>();
+}
+
+void BuildInitialScene(engine::Scene& scene) {
+  InstallMenuSeams();
+  if (StartGameManager(scene)) {
+    BuildLoadingScreen(scene);
+    scene.CreateObject("ColdStart").AddComponent<ColdStart>();
+    return;
+  }
+  BuildMainMenu(scene);
+}
+
+void RegisterMenuScenes(engine::App& app) {
+  app.RegisterScene(LoadingSceneManager::kSceneName, BuildLoadingScene);
+  app.RegisterScene(InitialSceneManager::kSceneName, BuildInitialScene);
+  app.GetSystem<InGameCanvasWatcher>();
+  InstallMenuSeams();
+}
+
+}  // namespace golf

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace golf {
+
+// What the menus ask of subsystems built after them. Each is one narrow function that its
+// subsystem sets for the running game; an empty one is skipped (or, where said, the menus do
+// without it).
+struct MenuSeams {
+  // Database layer: a user record is being created (the loading scene waits for it). Empty:
+  // no creation is under way.
+  std::function<bool()> creatingUser;
+  // Ranking rewards: checks for rewards due and shows them.
+  std::function<void()> checkRankingReward;
+  // Quests: whether a quest is complete and waiting to be claimed.
+  std::function<bool()> hasQuestCompleted;
+  // Review prompt: opens the rate popup when its rules allow.
+  std::function<void()> tryOpenRatePopup;
+  // Ads: a rewarded ad of `placement` is ready; show it and call `onReward` if it pays.
+  std::function<bool(std::string_view placement)> rewardedAdAvailable;
+  std::function<void(std::string_view placement, std::function<void()> onReward)> showRewardedAd;
+  // Ads: the app came back from the background.
+  std::function<void()> clearShowedAds;
+  // Characters: the character box that a rewarded ad pays, created on the finish screen.
+  std::function<void()> createCharBox;
+
+  // Analytics.
+  std::function<void(int32_t level, int32_t strokes, int32_t maxStrokes, bool gotPar,
+                     bool collectedCoins, int32_t coins, bool inTutorial)>
+      analyticsLevelComplete;
+  std::function<void(std::string_view powerup, int32_t amount, int32_t cost, int32_t level)>
+      analyticsBuyPowerUp;
+  std::function<void(std::string_view placement)> analyticsWatchReward;
+};
+
+// The seams of the game running on this thread; whoever starts a new game on the thread sets
+// them afresh.
+MenuSeams& MenuHooks();
+
+}  // namespace golf

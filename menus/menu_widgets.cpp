@@ -1,0 +1,50 @@
+#include "menus/menu_widgets.hpp"
+
+#include "engine/core/app.hpp"
+
+namespace golf {
+
+namespace ui = engine::ui;
+
+CounterPill MakeCounterPill(ui::Parent parent, std::string name, const ui::Place& place,
+                            std::string icon) {
+  CounterPill pill;
+  ui::Image& back = ui::MakePanel(parent, std::move(name), place, ui::PanelStyle::Pill);
+  pill.group = &back.gameObject();
+  const float h = place.size.y;
+  pill.icon = &ui::MakeImage(back, "Icon", ui::Place::At(ui::Anchor::Left, {-h * 0.18f, 0},
+                                                         {h * 1.15f, h * 1.15f}),
+                             std::move(icon));
+  pill.icon->preserveAspect = true;
+  pill.icon->raycastTarget = false;
+  ui::TextStyle style = ui::TextStyle::Number();
+  style.size = h * 0.52f;
+  style.align = ui::TextAlign::MiddleCenter;
+  style.bestFit = true;
+  style.minSize = 20;
+  pill.value = &ui::MakeText(back, "Value", ui::Place::Fill(h * 0.95f, 0, h * 0.25f, 0), "0", style);
+  return pill;
+}
+
+ui::Text& MakeRibbonTitle(ui::Parent parent, std::string name, const ui::Place& place,
+                          const ui::Label& text) {
+  ui::Image& ribbon = ui::MakeImage(parent, std::move(name), place);
+  ribbon.SetSliced(ui::Theme::kRibbon, {60, 30, 60, 40}, 1.0f);
+  ribbon.raycastTarget = false;
+  ui::TextStyle style = ui::TextStyle::Heading();
+  style.size = place.size.y * 0.46f;
+  style.wrap = false;
+  style.bestFit = true;
+  style.minSize = 24;
+  style.outlineColor = engine::Color::FromBytes(90, 20, 90);
+  return ui::MakeText(ribbon, "Title", ui::Place::Fill(70, 8, 70, 22), text, style);
+}
+
+void BuildAsOne(const std::function<void()>& build) {
+  engine::App& app = engine::App::Get();
+  app.BeginBuild();
+  build();
+  app.EndBuild();
+}
+
+}  // namespace golf

@@ -1,0 +1,55 @@
+#include "menus/universe.hpp"
+
+#include <cmath>
+
+#include "engine/render/renderer.hpp"
+#include "play/play_seams.hpp"
+
+namespace golf {
+
+Universe::Universe() {
+  wantsUpdate = true;
+  screenSpace = true;
+  sortingLayer = -1000;  // under every canvas
+}
+
+void Universe::Awake() {
+  Instance = this;
+  // The level camera's moves drive the backdrop through play's seam; this universe answers it
+  // unless play has its own backdrop there.
+  if (!Seams().setBackgroundSpeed) {
+    Seams().setBackgroundSpeed = [](float speed) { SetUniverseSpeed(speed); };
+    ownsSeam_ = true;
+  }
+}
+
+void Universe::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+  if (ownsSeam_) Seams().setBackgroundSpeed = {};
+}
+
+engine::Vector2 Universe::Step(engine::Vector2 offset, engine::Vector2 amount, float vel) {
+  offset -= amount * vel;
+  if (offset.x >= 1) offset = {0, 0};
+  return offset;
+}
+
+void Universe::Update() { offset = Step(offset, offsetAmount, vel); }
+
+void Universe::Draw(engine::RenderContext& context) {
+  engine::Renderer& r = context.renderer;
+  engine::TextureRef picture = r.LoadTexture(texture);
+  if (!picture) return;
+  constexpr float kWidth = engine::Renderer::kLogicalWidth;
+  constexpr float kHeight = engine::Renderer::kLogicalHeight;
+  // The texture repeats, so only the fractional part of the offset shows.
+  const float shift = (offset.x - std::floor(offset.x)) * kWidth;
+  r.Draw(*picture, {}, {-shift, 0, kWidth, kHeight});
+  r.Draw(*picture, {}, {kWidth - shift, 0, kWidth, kHeight});
+}
+
+void SetUniverseSpeed(float vel) {
+  if (Universe::Instance != nullptr) Universe::Instance->vel = vel;
+}
+
+}  // namespace golf
