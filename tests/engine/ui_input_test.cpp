@@ -86,6 +86,20 @@ TEST(UiRouting, PressesGoToTheTopmostTakerOrOnToThePlayArea) {
       {"a non-interactable group disables its buttons",
        [](Fixture& f) { f.canvas->AddComponent<ui::CanvasGroup>().interactable = false; }, kCentre,
        0, 0},
+      {"a nested popup canvas is above its screen",
+       [](Fixture& f) {
+         engine::GameObject& popup =
+             ui::MakeNestedCanvas(*f.canvas, "Popup", Place::Center({600, 600}), ui::Layer::kPopup);
+         ui::MakeButton(popup, "Ok", Place::Fill(), "Ok");
+       },
+       kCentre, 0, 0},
+      {"a nested canvas ordered below its screen is beneath it",
+       [](Fixture& f) {
+         engine::GameObject& under =
+             ui::MakeNestedCanvas(*f.canvas, "Under", Place::Center({600, 600}), ui::Layer::kHud);
+         ui::MakeButton(under, "Ok", Place::Fill(), "Ok");
+       },
+       kCentre, 1, 0},
       {"a higher canvas made earlier still wins",
        [](Fixture& f) {
          engine::GameObject& low = ui::MakeCanvas("Low", ui::Layer::kScreen);
