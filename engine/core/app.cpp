@@ -119,7 +119,7 @@ App::~App() {
   tCurrent = this;
   // Scenes go first so OnDestroy hooks still see every service.
   if (activeScene_) {
-    for (auto& s : systems_) s->SceneUnloading(*activeScene_);
+    for (System* s : SystemsSnapshot()) s->SceneUnloading(*activeScene_);
     TearDownScene(*activeScene_);
   }
   if (persistentScene_) TearDownScene(*persistentScene_);
@@ -202,7 +202,7 @@ void App::Frame() {
   if (!ProcessPlatformEvents()) quit_ = true;
   DrainMainQueue();
   StartPending();
-  for (auto& s : systems_) s->EarlyUpdate();
+  for (System* s : SystemsSnapshot()) s->EarlyUpdate();
 
   double scaled = RunFixedSteps(dt * clock_.timeScale);
   clock_.deltaTime = static_cast<float>(scaled);
@@ -215,13 +215,12 @@ void App::Frame() {
   ForEachComponent([](Component& c) {
     if (c.wantsUpdate && c.started_) c.LateUpdate();
   });
-  for (auto& s : systems_) s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
+  for (System* s : SystemsSnapshot()) s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
   audio_->Update(clock_.unscaledDeltaTime);
 
   if (renderer_) {
     renderer_->BeginFrame(Color::Black());
-    std::vector<System*> order;
-    for (auto& s : systems_) order.push_back(s.get());
+    std::vector<System*> order = SystemsSnapshot();
     std::stable_sort(order.begin(), order.end(),
                      [](System* a, System* b) { return a->renderOrder < b->renderOrder; });
     for (System* s : order) s->Render(*renderer_);
@@ -252,7 +251,7 @@ double App::RunFixedSteps(double scaledDelta) {
     ForEachComponent([](Component& c) {
       if (c.wantsUpdate && c.started_) c.FixedUpdate();
     });
-    for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
+    for (System* s : SystemsSnapshot()) s->FixedStep(Time::fixedDeltaTime);
     clock_.inFixedStep = false;
     RunRoutines(RoutineWait::Kind::FixedStep);
   }
@@ -655,7 +654,7 @@ void App::PerformSceneLoad() {
   pendingScene_.clear();
   auto it = sceneRegistry_.find(name);
   if (it == sceneRegistry_.end()) return;
-  for (auto& s : systems_) s->SceneUnloading(*activeScene_);
+  for (System* s : SystemsSnapshot()) s->SceneUnloading(*activeScene_);
   TearDownScene(*activeScene_);
   activeScene_ = std::make_unique<Scene>(name);
   Log::Message("Loading scene {}", name);
@@ -670,6 +669,15 @@ void App::PerformSceneLoad() {
 }
 
 // ---------------------------------------------------------------- systems
+
+std::vector<System*> App::SystemsSnapshot() const {
+  // A system may create another while it runs (a tween made in a contact callback), so the
+  // passes walk a copy of the list.
+  std::vector<System*> out;
+  out.reserve(systems_.size());
+  for (auto& s : systems_) out.push_back(s.get());
+  return out;
+}
 
 void App::AddSystem(std::type_index key, std::unique_ptr<System> system) {
   systemIndex_[key] = system.get();

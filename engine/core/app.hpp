@@ -155,6 +155,7 @@ class App {
 
  private:
   void AddSystem(std::type_index key, std::unique_ptr<System> system);
+  std::vector<System*> SystemsSnapshot() const;
   double RunFixedSteps(double scaledDelta);
   void RunRoutines(RoutineWait::Kind phase);
   void DrainMainQueue();
