@@ -6,6 +6,12 @@
 namespace engine::ui {
 
 namespace {
+/// The size an element has now (its place may stretch, so its size alone does not say).
+Vector2 SizeOf(const GameObject& g) {
+  Rect r = g.GetComponent<RectTransform>()->LocalRect();
+  return {r.width, r.height};
+}
+
 GameObject& NewChild(Parent parent, std::string name) {
   GameObject& g = parent.transform->gameObject().scene().CreateObject(std::move(name));
   g.transform().SetParent(parent.transform, false);
@@ -103,7 +109,7 @@ Button& MakeButton(Parent parent, std::string name, const Place& place, const La
   Button& b = ButtonShell(parent, std::move(name), place, style, content);
   TextStyle ts = TextStyle::ButtonLabel();
   ts.outlineColor = Theme::ButtonInk(style);
-  ts.size = std::min(ts.size, std::max(24.0f, place.size.y * 0.38f));
+  ts.size = std::min(ts.size, std::max(24.0f, SizeOf(b.gameObject()).y * 0.38f));
   b.label = &MakeText(*content, "Label", Place::Fill(12, 0, 12, 0), label, ts);
   return b;
 }
@@ -112,7 +118,8 @@ Button& MakeIconButton(Parent parent, std::string name, const Place& place, std:
                        ButtonStyle style) {
   GameObject* content = nullptr;
   Button& b = ButtonShell(parent, std::move(name), place, style, content);
-  float inset = std::min(place.size.x, place.size.y) * 0.1f;
+  Vector2 size = SizeOf(b.gameObject());
+  float inset = std::min(size.x, size.y) * 0.1f;
   Image& i = MakeImage(*content, "Icon", Place::Fill(inset, inset, inset, inset), std::move(icon));
   i.preserveAspect = true;
   i.raycastTarget = false;
@@ -123,14 +130,15 @@ Button& MakeIconLabelButton(Parent parent, std::string name, const Place& place,
                             const Label& label, ButtonStyle style) {
   GameObject* content = nullptr;
   Button& b = ButtonShell(parent, std::move(name), place, style, content);
-  float iconSize = place.size.y * 0.5f;
+  float height = SizeOf(b.gameObject()).y;
+  float iconSize = height * 0.5f;
   Image& i = MakeImage(*content, "Icon", Place::At(Anchor::Left, {24, 0}, {iconSize, iconSize}),
                        std::move(icon));
   i.preserveAspect = true;
   i.raycastTarget = false;
   TextStyle ts = TextStyle::ButtonLabel();
   ts.outlineColor = Theme::ButtonInk(style);
-  ts.size = std::min(ts.size, place.size.y * 0.4f);
+  ts.size = std::min(ts.size, std::max(24.0f, height * 0.4f));
   b.label = &MakeText(*content, "Label", Place::Fill(24 + iconSize + 12, 0, 20, 0), label, ts);
   return b;
 }
@@ -140,7 +148,7 @@ Toggle& MakeToggle(Parent parent, std::string name, const Place& place, const La
   GameObject& g = MakeObject(parent, std::move(name), place);
   g.AddComponent<Image>().color = Color::Clear();  // the whole row takes the tap
   Toggle& t = g.AddComponent<Toggle>();
-  float box = std::min(place.size.y, 84.0f);
+  float box = std::min(SizeOf(g).y, 84.0f);
   Image& check = MakeImage(g, "Box", Place::At(Anchor::Left, {0, 0}, {box, box}), Theme::kCheckOff);
   check.raycastTarget = false;
   t.targetGraphic = &check;
@@ -170,7 +178,7 @@ InputField& MakeInputField(Parent parent, std::string name, const Place& place,
   field.focusRim = &rim;
   GameObject& area = MakeObject(g, "Text Area", Place::Fill(34, 8, 34, 8));
   area.AddComponent<RectMask>();
-  float size = std::clamp(place.size.y * 0.38f, 24.0f, 48.0f);
+  float size = std::clamp(SizeOf(g).y * 0.38f, 24.0f, 48.0f);
   TextStyle hint = TextStyle::Body();
   hint.size = size;
   hint.color = Theme::kTextMuted;
@@ -214,12 +222,12 @@ Dropdown& MakeDropdown(Parent parent, std::string name, const Place& place,
   d.targetGraphic = &bg;
   d.optionsAreTerms = optionsAreTerms;
   TextStyle ts = TextStyle::Body();
-  ts.size = std::clamp(place.size.y * 0.38f, 24.0f, 46.0f);
+  ts.size = std::clamp(SizeOf(g).y * 0.38f, 24.0f, 46.0f);
   ts.align = TextAlign::MiddleLeft;
   ts.wrap = false;
   ts.bestFit = true;
   d.caption = &MakeText(g, "Caption", Place::Fill(34, 0, 96, 0), Label{}, ts);
-  float arrow = std::min(56.0f, place.size.y * 0.5f);
+  float arrow = std::min(56.0f, SizeOf(g).y * 0.5f);
   MakeImage(g, "Arrow", Place::At(Anchor::Right, {-30, -2}, {arrow, arrow}), Theme::kDropdownArrow)
       .raycastTarget = false;
   d.SetOptions(std::move(options));
@@ -237,7 +245,7 @@ ProgressBar& MakeProgressBar(Parent parent, std::string name, const Place& place
   fill.raycastTarget = false;
   bar.fill = &fill;
   TextStyle ts = TextStyle::Number();
-  ts.size = std::clamp(place.size.y * 0.55f, 20.0f, 44.0f);
+  ts.size = std::clamp(SizeOf(g).y * 0.55f, 20.0f, 44.0f);
   ts.outline = 3;
   bar.label = &MakeText(g, "Label", Place::Fill(), Label{}, ts);
   bar.SetValueImmediate(value);
