@@ -99,6 +99,7 @@ void ScrollRect::Update() {
     float v = (pos - lastFramePosition_) / dt;
     velocity_ += (v - velocity_) * std::min(1.0f, dt * 10);
     lastFramePosition_ = pos;
+    PlaceScrollbar(dt, true);
     return;
   }
   float target = std::clamp(pos, 0.0f, maxScroll());
@@ -120,8 +121,35 @@ void ScrollRect::Update() {
   } else {
     velocity_ = 0;
   }
+  bool moving = pos != lastFramePosition_;
   Move(pos);
   lastFramePosition_ = pos;
+  PlaceScrollbar(dt, moving);
+}
+
+void ScrollRect::PlaceScrollbar(float dt, bool moving) {
+  Image* bar = scrollbar.get();
+  RectTransform* rt = bar ? bar->GetComponent<RectTransform>() : nullptr;
+  const RectTransform* c = content.get();
+  if (!rt || !c) return;
+  float view = viewHeight(), full = c->LocalRect().height, max = maxScroll();
+  if (max <= 0.5f || view <= 0 || full <= 0) {
+    bar->color.a = 0;
+    return;
+  }
+  constexpr float kInset = 8, kWidth = 8, kShortest = 40;
+  float track = view - 2 * kInset;
+  float pos = scrollPosition();
+  float inside = std::clamp(pos, 0.0f, max);
+  // The handle is the view's share of the content, shorter still while pulled past an end.
+  float height = std::max(kShortest, track * view / full - std::fabs(pos - inside) * 0.5f);
+  height = std::min(height, track);
+  rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+  rt->sizeDelta = {kWidth, height};
+  rt->SetAnchoredPosition({-kInset, -(kInset + (track - height) * inside / max)});
+  idle_ = moving ? 0 : idle_ + dt;
+  float alpha = idle_ < 0.8f ? 0.8f : 0.3f;
+  bar->color.a += (alpha - bar->color.a) * std::min(1.0f, dt * 8);
 }
 
 // ---------------------------------------------------------------- ScrollList

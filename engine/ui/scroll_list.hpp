@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/ui_event.hpp"
 #include "engine/ui/ui_input_system.hpp"
 
@@ -22,6 +23,9 @@ class ScrollRect : public Component, public PointerHandler {
   /// Seconds the spring takes to bring overscrolled content back.
   float elasticity = 0.1f;
   UiEvent<float> onValueChanged;
+  /// A thin handle along the right edge showing where the view is; bright while the list
+  /// moves, faint at rest, gone when everything fits.
+  Weak<Image> scrollbar;
 
   /// Canvas units the content has moved up (0: top row in view).
   float scrollPosition() const;
@@ -49,6 +53,8 @@ class ScrollRect : public Component, public PointerHandler {
   float velocity_ = 0;
   float lastFramePosition_ = 0;
   float springVelocity_ = 0;
+  float idle_ = 0;
+  void PlaceScrollbar(float dt, bool moving);
 };
 
 /// A scroll view of equal rows made from a template and kept in a pool: SetCount(n) shows rows

@@ -207,6 +207,11 @@ ScrollList& MakeScrollList(Parent parent, std::string name, const Place& place, 
   GameObject& content = MakeObject(g, "Content", Place::Top(0));
   list.viewport = g.GetComponent<RectTransform>();
   list.content = content.GetComponent<RectTransform>();
+  Image& bar = MakeImage(g, "Scrollbar", Place::At(Anchor::TopRight, {-8, -8}, {8, 40}));
+  bar.SetSliced("art/ui/extra/rounded.png", {24, 24, 24, 24}, 0.17f);
+  bar.color = {Theme::kTextSoft.r, Theme::kTextSoft.g, Theme::kTextSoft.b, 0};
+  bar.raycastTarget = false;
+  list.scrollbar = &bar;
   list.rowHeight = rowHeight;
   list.rowTemplate = std::move(rowTemplate);
   list.bindRow = std::move(bindRow);

@@ -81,11 +81,17 @@ TEST(UiScrollList, ShrinkingHidesRowsAndGrowingReusesThem) {
   for (int i = 3; i < 10; ++i) EXPECT_FALSE(l.list->Row(i)->activeSelf()) << i;
   EXPECT_EQ(l.bound, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(l.list->maxScroll(), 0) << "three rows fit the view";
+  EXPECT_EQ(l.list->scrollbar->color.a, 0) << "so no scroll handle shows";
 
   l.list->SetCount(12);
   EXPECT_EQ(l.built, 12) << "only the two missing rows are made";
   EXPECT_EQ(l.ActiveRows(), 12);
   EXPECT_FLOAT_EQ(l.list->maxScroll(), 1200 - 600);
+  l.game.app->Step(10);
+  EXPECT_GT(l.list->scrollbar->color.a, 0);
+  EXPECT_FLOAT_EQ(l.list->scrollbar->GetComponent<ui::RectTransform>()->sizeDelta.y,
+                  (600 - 16) * 600 / 1200.0f)
+      << "the handle is the view's share of the rows";
 }
 
 TEST(UiScrollList, ATapOnARowClicksItAndADragScrollsInstead) {
