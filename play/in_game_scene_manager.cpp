@@ -740,7 +740,10 @@ engine::Routine InGameSceneManager::ChangeScene(std::string levelName) {
     }
   }
   loseLastPlay = false;
-  co_await engine::Until([op] { return op->isDone; });
+  // g++ 12 destroys a lambda given in the co_await expression itself twice, so one that owns
+  // something (the operation's shared pointer) is made into a named awaiter first.
+  auto loaded = engine::Until([op] { return op->isDone; });
+  co_await loaded;
 }
 
 }  // namespace golf
