@@ -180,7 +180,7 @@ void ExploreGroup::RefreshButtons() {
   // Room for every row of this world.
   if (auto* content = buttonsGroupContent->GetComponent<engine::ui::RectTransform>()) {
     const int32_t rows = (levels + kColumns - 1) / kColumns;
-    content->sizeDelta.y = static_cast<float>(rows) * 210.0f + 30.0f;
+    content->sizeDelta.y = static_cast<float>(rows) * kCellHeight + 30.0f;
   }
   if (worldProgress != nullptr) {
     const int32_t done = completed;
@@ -194,7 +194,7 @@ void ExploreGroup::PlaceButton(engine::GameObject& button, int32_t k) {
   auto* rect = button.GetComponent<engine::ui::RectTransform>();
   if (rect == nullptr) return;
   constexpr float kCellW = 188;
-  constexpr float kCellH = 210;
+  constexpr float kCellH = kCellHeight;
   const int32_t col = k % kColumns;
   const int32_t row = k / kColumns;
   rect->anchorMin = rect->anchorMax = {0.5f, 1};

@@ -80,9 +80,10 @@ class ExploreGroup : public engine::Component {
  public:
   // Distance between two planets of the row, in row units, and canvas units per row unit.
   static constexpr float kPlanetSpacing = 10.625f;
-  static constexpr float kCanvasPerUnit = 48;
+  static constexpr float kCanvasPerUnit = 56;
   static constexpr float kGlideStop = 0.1f;
   static constexpr int32_t kColumns = 5;
+  static constexpr float kCellHeight = 182;
 
   int32_t selectedPlanet = -1;
   int32_t currentWorld = -1;

@@ -6,6 +6,7 @@
 #include "menus/menu_clips.hpp"
 #include "menus/menu_views.hpp"
 #include "menus/menu_widgets.hpp"
+#include "menus/small_effects.hpp"
 
 namespace golf {
 
@@ -14,7 +15,7 @@ using engine::Color;
 
 namespace {
 
-constexpr float kPlanetSize = 400;
+constexpr float kPlanetSize = 370;
 
 void BuildLevelButton(engine::GameObject& g) {
   auto& rect = g.AddComponent<ui::RectTransform>();
@@ -63,7 +64,7 @@ void BuildLevelButton(engine::GameObject& g) {
 }
 
 void BuildPlanets(engine::GameObject& window, ExploreGroup& explore) {
-  engine::GameObject& area = ui::MakeObject(window, "Planets", ui::Place::At(ui::Anchor::Top, {0, -160}, {1080, 450}));
+  engine::GameObject& area = ui::MakeObject(window, "Planets", ui::Place::At(ui::Anchor::Top, {0, -150}, {1080, 400}));
   engine::GameObject& row = ui::MakeObject(area, "LogoGroups", ui::Place::Center({10, 10}));
   explore.logoGroups = row.GetComponent<ui::RectTransform>();
   GameManagerGod* gm = GameManagerGod::Instance;
@@ -75,6 +76,15 @@ void BuildPlanets(engine::GameObject& window, ExploreGroup& explore) {
     ui::Image& halo = ui::MakeImage(planet, "Halo", ui::Place::Fill(-90, -90, -90, -90), ui::Theme::kGlow,
                                     {0.7f, 0.8f, 1, 0.45f});
     halo.raycastTarget = false;
+    // Now and then a gleam passes over the planets, each at its own moment.
+    ui::Image& gleam = ui::MakeImage(planet, "Gleam", ui::Place::Fill(-60, -60, -60, -60), ui::Theme::kGlow,
+                                     {1, 1, 1, 0});
+    gleam.raycastTarget = false;
+    planet.AddComponent<PulseTargets>().glow = &gleam;
+    auto& shineAnimator = planet.AddComponent<engine::Animator>();
+    shineAnimator.controller = ShineClips();
+    shineAnimator.unscaledTime = true;
+    planet.AddComponent<Shine>();
     ui::Image& picture = ui::MakeImage(planet, "Picture", ui::Place::Fill(), world.worldThumbnail);
     picture.preserveAspect = true;
     picture.raycastTarget = false;
@@ -97,7 +107,7 @@ void BuildPlanets(engine::GameObject& window, ExploreGroup& explore) {
 }
 
 void BuildLevelsPanel(engine::GameObject& window, ExploreGroup& explore) {
-  ui::Image& panel = ui::MakePanel(window, "LevelsPanel", ui::Place::Fill(36, 700, 36, 26));
+  ui::Image& panel = ui::MakePanel(window, "LevelsPanel", ui::Place::Fill(36, 652, 36, 26));
   explore.levelsPanel = &panel.gameObject();
   engine::GameObject& view = ui::MakeObject(panel, "Viewport", ui::Place::Fill(14, 20, 14, 20));
   view.AddComponent<ui::Image>().color = Color::Clear();  // drags start between buttons too
@@ -109,7 +119,7 @@ void BuildLevelsPanel(engine::GameObject& window, ExploreGroup& explore) {
   explore.buttonsGroupContent = &content;
   explore.buttonTemplate = BuildLevelButton;
 
-  ui::Image& quests = ui::MakePanel(window, "QuestPanel", ui::Place::Fill(36, 700, 36, 26));
+  ui::Image& quests = ui::MakePanel(window, "QuestPanel", ui::Place::Fill(36, 652, 36, 26));
   MakeRibbonTitle(quests, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, 50}, {560, 120}), ui::Term("quests"));
   ui::TextStyle caption = ui::TextStyle::Body();
   caption.color = ui::Theme::kTextSoft;
@@ -134,7 +144,7 @@ ExploreGroup& BuildExploreWindow(engine::GameObject& window) {
   explore.worldNameImage = &name;
   BuildPlanets(window, explore);
 
-  engine::GameObject& progress = ui::MakeObject(window, "Progress", ui::Place::At(ui::Anchor::Top, {0, -612}, {320, 74}));
+  engine::GameObject& progress = ui::MakeObject(window, "Progress", ui::Place::At(ui::Anchor::Top, {0, -560}, {320, 74}));
   ui::Image& back = progress.AddComponent<ui::Image>();
   ui::Theme::ApplyPanel(back, ui::PanelStyle::Pill);
   back.raycastTarget = false;

@@ -101,11 +101,11 @@ FinishLevelCanvas& MakeFinishLevelCanvas() {
                                          ui::Term("level"));
 
     canvas.bars[FinishLevelCanvas::kLevelComplete] =
-        MakeGoalBar(window, "LevelCompleteBar", -300, ui::Theme::kCheckMark, ui::Term("levelcompleted"));
+        MakeGoalBar(window, "LevelCompleteBar", -300, "art/sprites/flag.png", ui::Term("levelcompleted"));
     canvas.bars[FinishLevelCanvas::kPar] =
-        MakeGoalBar(window, "ParBar", -490, "art/ui/icons/star.png", ui::Term("winpar"));
+        MakeGoalBar(window, "ParBar", -496, "art/ui/icons/star.png", ui::Term("winpar"));
     canvas.bars[FinishLevelCanvas::kCoins] =
-        MakeGoalBar(window, "CoinsBar", -680, "art/sprites/coin.png", ui::Term("collectstars"));
+        MakeGoalBar(window, "CoinsBar", -692, "art/sprites/coin.png", ui::Term("collectstars"));
 
     ui::Button& home = ui::MakeIconButton(window, "HomeButton",
                                           ui::Place::At(ui::Anchor::Bottom, {-310, 70}, {160, 160}),

@@ -19,7 +19,11 @@ class ColdStart : public engine::Component {
  public:
   ColdStart() { wantsUpdate = false; }
   void Start() override {
-    if (GameManagerGod* gm = GameManagerGod::Instance) gm->sceneToLoad = InitialSceneManager::kSceneName;
+    if (GameManagerGod* gm = GameManagerGod::Instance) {
+      gm->sceneToLoad = InitialSceneManager::kSceneName;
+      // A new run opens on the worlds.
+      gm->lastScreen = static_cast<int32_t>(WindowType::Explore);
+    }
     engine::App::Get().LoadScene(LoadingSceneManager::kSceneName);
   }
 };

@@ -34,7 +34,10 @@ engine::Vector2 Universe::Step(engine::Vector2 offset, engine::Vector2 amount, f
   return offset;
 }
 
-void Universe::Update() { offset = Step(offset, offsetAmount, vel); }
+void Universe::Update() {
+  offset = Step(offset, offsetAmount, vel);
+  drawnOffset_ = std::fmod(drawnOffset_ - offsetAmount.x * vel, 2.0f);
+}
 
 void Universe::Draw(engine::RenderContext& context) {
   engine::Renderer& r = context.renderer;
@@ -42,10 +45,14 @@ void Universe::Draw(engine::RenderContext& context) {
   if (!picture) return;
   constexpr float kWidth = engine::Renderer::kLogicalWidth;
   constexpr float kHeight = engine::Renderer::kLogicalHeight;
-  // The texture repeats, so only the fractional part of the offset shows.
-  const float shift = (offset.x - std::floor(offset.x)) * kWidth;
-  r.Draw(*picture, {}, {-shift, 0, kWidth, kHeight});
-  r.Draw(*picture, {}, {kWidth - shift, 0, kWidth, kHeight});
+  // Picture, mirror, picture: edges that meet are the same column of pixels.
+  const float phase = drawnOffset_ - 2.0f * std::floor(drawnOffset_ / 2.0f);  // 0..2
+  const float shift = phase * kWidth;
+  for (int i = 0; i < 3; ++i) {
+    const float x = static_cast<float>(i) * kWidth - shift;
+    if (x >= kWidth || x + kWidth <= 0) continue;
+    r.Draw(*picture, {}, {x, 0, kWidth, kHeight}, 0, {}, i % 2 == 1);
+  }
 }
 
 void SetUniverseSpeed(float vel) {

@@ -30,6 +30,9 @@ class Universe : public engine::Renderable, public engine::SingleInstance<Univer
 
  private:
   bool ownsSeam_ = false;
+  // The same drift without the start-over: the picture is drawn beside its mirror image, so
+  // the band only repeats every two widths and has no seam.
+  float drawnOffset_ = 0;
 };
 
 // Sets the speed of the scene's universe, if it has one.

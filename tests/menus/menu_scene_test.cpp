@@ -41,15 +41,29 @@ TEST(MainMenu, APlayerWithAnUnopenedBoxLandsOnTheShop) {
   EXPECT_EQ(ShownWindows(menu), 1);
 }
 
-TEST(MainMenu, TheMenuReopensTheLastWindow) {
+TEST(MainMenu, ANewRunOpensOnTheWorldsWithTheCounters) {
   MenuGame game;
-  game.gm().lastScreen = static_cast<int32_t>(WindowType::Explore);
   ASSERT_TRUE(game.MenuReady());
   InitialSceneManager& menu = *InitialSceneManager::Instance;
   EXPECT_TRUE(Showing(menu, WindowType::Explore));
   EXPECT_EQ(ShownWindows(menu), 1);
   EXPECT_EQ(menu.coinsLabel->text(), std::to_string(game.gm().totalCoins()));
   EXPECT_EQ(menu.diamondsLabel->text(), std::to_string(game.gm().totalDiamonds()));
+}
+
+TEST(MainMenu, ComingBackTheMenuReopensTheWindowItWasLeftOn) {
+  MenuGame game;
+  ASSERT_TRUE(game.MenuReady());
+  for (WindowType left : {WindowType::Settings, WindowType::Versus}) {
+    game.gm().lastScreen = static_cast<int32_t>(left);
+    game.gm().sceneToLoad = "InitialScene";
+    game.app.LoadScene("LoadingScene");
+    ASSERT_TRUE(game.InScene("LoadingScene", 1));
+    ASSERT_TRUE(game.MenuReady());
+    InitialSceneManager& menu = *InitialSceneManager::Instance;
+    EXPECT_TRUE(Showing(menu, left)) << static_cast<int>(left);
+    EXPECT_EQ(ShownWindows(menu), 1);
+  }
 }
 
 TEST(MainMenu, TheVersusWindowSwitchesToBattlesAndTheShopKeepsTheMode) {

@@ -9,6 +9,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/ui/text.hpp"
 #include "menus/explore_window.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "menus/finish_level_screen.hpp"
 #include "menus/reward_flight.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -56,17 +57,19 @@ const SavedLevelData* StoredLevel(const SaveData& record, const std::string& id)
 
 TEST(SoloLoop, FromTheMenuThroughTheFirstLevelToItsResultOnDisk) {
   const std::filesystem::path shots = ShotDir();
-  MenuGame g;
+  engine::AppOptions options;
+  options.windowWidth = 720;
+  options.windowHeight = 1280;
+  MenuGame g({}, options);
   if (!shots.empty()) g.app.EnsureRenderer();
   ASSERT_TRUE(g.MenuReady());
   const int32_t coinsAtStart = g.gm().totalCoins();
   const LevelData first = g.gm().worlds[0].Levels[0];
   const LevelData second = g.gm().worlds[0].Levels[1];
 
-  ASSERT_TRUE(g.Press("ExploreWindowButton"));
   engine::GameObject* window = engine::Find("ExploreWindow");
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->activeSelf());
+  EXPECT_TRUE(window->activeSelf()) << "a new run opens on the worlds";
   ExploreGroup& explore = *window->GetComponent<ExploreGroup>();
   ASSERT_FALSE(explore.levelButtons.empty());
   EXPECT_EQ(explore.levelButtons[0]->levelState, 1);
@@ -84,6 +87,8 @@ TEST(SoloLoop, FromTheMenuThroughTheFirstLevelToItsResultOnDisk) {
   ASSERT_TRUE(g.InScene("InGameScene", 5));
   ASSERT_TRUE(g.LevelReady());
   EXPECT_EQ(InGameSceneManager::Instance->thisLevelData.id, first.id);
+  if (!shots.empty())
+    g.StepUntil([] { return !CanvasManager::Instance->bannerShowing(); }, 5);
 
   Shoot(g, shots.empty() ? shots : shots / "level_aiming.png");
   FinishLevelCanvas* finish = nullptr;
@@ -97,7 +102,7 @@ TEST(SoloLoop, FromTheMenuThroughTheFirstLevelToItsResultOnDisk) {
   EXPECT_TRUE(scene.thisLevelPerformance.collectedCoins);
   ASSERT_TRUE(g.StepUntil([&] { return finish->sequenceDone(); }, 10));
   if (!shots.empty()) {
-    g.Step(20);
+    g.Step(44);  // the coins are on their way to the counter
     g.app.SaveScreenshot(shots / "finish_level.png");
   }
   ASSERT_TRUE(g.StepUntil([] { return !CoinsMovimentGroup::Instance->IsShowing(); }, 10));
