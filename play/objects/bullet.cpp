@@ -36,7 +36,7 @@ constexpr int kBulletDrawingOrder = 120;  // flies over everything on the course
 
 void BuildBullet(engine::GameObject& object) {
   auto& sprite = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("shooter", "bullet.png"));
-  sprite.size = {0.4f, 0.4f};
+  sprite.size = {0.6f, 0.6f};  // the glow reaches well beyond the trigger
   sprite.sortingOrder = kBulletDrawingOrder;
   auto& body = object.AddComponent<engine::Rigidbody2D>();
   body.SetDrag(0);

@@ -103,7 +103,9 @@ std::shared_ptr<const engine::AnimatorController> CannonController() {
     using obstacles::Keys;
     auto idle = obstacles::MakeClip("Idle", 1);
     auto pop = obstacles::MakeClip("PopCannonShot", 0.3f);
-    pop->tracks.push_back({"", engine::AnimatedProperty::Scale, Keys({{0, 1}, {0.1f, 1.18f}, {0.3f, 1}}), {}});
+    // Only the pictures swell: the muzzle point keeps its place.
+    for (const char* part : {"Base", "Barrel", "BallInside"})
+      pop->tracks.push_back({part, engine::AnimatedProperty::Scale, Keys({{0, 1}, {0.1f, 1.18f}, {0.3f, 1}}), {}});
     auto c = std::make_shared<engine::AnimatorController>();
     c->AddState("Idle", idle);
     c->AddState("PopCannonShot", pop, "Idle");
@@ -118,8 +120,7 @@ std::shared_ptr<const engine::AnimatorController> CannonController() {
 void BuildCannon(engine::GameObject& object) {
   using obstacles::ArtSprite;
   object.tag = obstacles::kTag;
-  auto& base = object.AddComponent<engine::SpriteRenderer>(ArtSprite("cannon", "cannon_base.png"));
-  base.size = {1, 1};
+  auto& base = obstacles::AddSpriteChild(object, "Base", ArtSprite("cannon", "cannon_base.png"), {1, 1});
   auto& trigger = object.AddComponent<engine::CircleCollider2D>();
   trigger.SetTrigger(true);
   trigger.SetRadius(kCannonTriggerRadius);

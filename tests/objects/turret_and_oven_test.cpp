@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "engine/core/time.hpp"
 #include "play/objects/bullet.hpp"
@@ -12,6 +14,13 @@
 
 namespace golf::testing {
 namespace {
+
+std::string ReadLevelText(const std::string& name) {
+  std::ifstream in(std::string(GOLF_TEST_LEVELS_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 float AngleBetween(engine::Vector2 a, engine::Vector2 b) {
   return std::fabs(engine::Vector2::SignedAngle(a, b));
@@ -41,8 +50,11 @@ TEST(Ovens, StepZeroStaysHotAndAStepCyclesHotAndCold) {
     if (now != last && (now == "OvenGetHot" || now == "OvenGetCold"))
       phases.emplace_back(engine::Time::time(), now);
     last = now;
-    if (now == "Hot") EXPECT_TRUE(cycling.isHot());
-    if (now == "Cold") EXPECT_FALSE(cycling.isHot());
+    if (now == "Hot") {
+      EXPECT_TRUE(cycling.isHot());
+    } else if (now == "Cold") {
+      EXPECT_FALSE(cycling.isHot());
+    }
   }
   EXPECT_FALSE(stillCooled);
   ASSERT_GE(phases.size(), 5u);
@@ -165,6 +177,23 @@ TEST(Cannons, PauseBetweenTurnsIsTheCycleLessTheTurn) {
       EXPECT_NEAR(starts[i + 1] - *stop, cycle - turn, 0.04);
     }
   }
+}
+
+// golf sim scripts shots only; the cannon's showcase needs a tap, so it is played here.
+TEST(Cannons, TheShowcaseIsHoledByAPuttIntoTheCannonAndATap) {
+  ObjectsGame play;
+  auto level = LevelData::FromJson(ReadLevelText("objects_cannon.json"));
+  ASSERT_TRUE(level) << level.error;
+  play.Play(*level.value);
+  Cannon& cannon = *SideObjects<Cannon>(play.manager()).at(0);
+  play.Shoot({0, 1}, 1.4f);
+  ASSERT_TRUE(play.StepUntil([&] { return play.ball().ballState == Ball::BallState::IntoCannon; }, 5));
+  EXPECT_EQ(play.ball().lastCannon, &cannon);
+  play.StepSeconds(0.5);
+  // The player's tap: a press while the ball is inside.
+  dynamic_cast<PlayerBall&>(play.ball()).OnPointerDown();
+  ASSERT_TRUE(play.StepUntil([&] { return play.Count(PlayEvent::Kind::Hole) > 0; }, 5));
+  EXPECT_EQ(play.manager().strokes, 1);
 }
 
 TEST(Shooters, BulletsFlyOverTriggersAndVanishOnTheFirstSolidThing) {
