@@ -76,7 +76,7 @@ TEST(SoloLoop, FromTheMenuThroughTheFirstLevelToItsResultOnDisk) {
   EXPECT_EQ(explore.levelButtons[1]->levelState, 0);
   if (!shots.empty()) {
     g.Step(40);
-    g.app.SaveScreenshot(shots / "menu_explore.png");
+    g.app.SaveScreenshot(shots / "menu_new_player.png");
   }
 
   ASSERT_TRUE(g.Press("LevelButton"));
