@@ -77,6 +77,9 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
     ui::Button& b = ui::MakeButton(modes, buttons[i].name,
                                    Place::At(Anchor::Left, {i * width, 0}, {width - 10, 112}),
                                    Term(buttons[i].term), buttons[i].style);
+    // One size for the whole row, small enough for the longest word.
+    b.label.get()->fontSize = 30;
+    b.label.get()->bestFit = false;
     if (buttons[i].action)
       OnClick(b, buttons[i].action);
     else
@@ -100,10 +103,20 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
             [step](LevelEditor& e) { step(e, +1); });
     return group.gameObject();
   };
+  // Battle worlds have no par: their name stands where par and chances would be.
+  ui::Text& worldName = ui::MakeText(level, "WorldName", Place::At(Anchor::Left, {10, 0}, {620, 100}), "",
+                                     TextStyle::Heading().Size(46).Fit(28).Align(ui::TextAlign::MiddleLeft));
   editor.parGroup = &stepper("ParGroup", "editor_par", 0, editor.parText,
                              [](LevelEditor& e, int d) { e.ChangePar(d); });
   editor.strokeGroup = &stepper("StrokeGroup", "editor_strokes", 332, editor.chancesText,
                                 [](LevelEditor& e, int d) { e.ChangeChances(d); });
+  engine::Weak<ui::Text> label(&worldName);
+  editor.onWorldChanged = [label](const WorldData& world) {
+    if (ui::Text* text = label.get()) {
+      text->SetText(world.worldName);
+      text->gameObject().SetActive(world.isVersus);
+    }
+  };
   OnClick(ui::MakeIconLabelButton(level, "TestButton", Place::At(Anchor::Right, {-178, 0}, {176, 108}),
                                   "art/ui/icons/play.png", Term("editor_test"), ui::ButtonStyle::Green),
           [](LevelEditor& e) { e.TestLevel(); });
@@ -180,10 +193,11 @@ void BuildObjectPalette(GameObject& band, LevelEditor& editor) {
 }
 
 void BuildProperties(GameObject& band, LevelEditor& editor) {
-  ui::Image& panel = ui::MakePanel(band, "ObjectProprieties", Place::Fill(16, 16, 16, 16),
-                                   ui::PanelStyle::Inset);
+  // Opaque, so the palette under it does not show through.
+  ui::Image& panel = ui::MakePanel(band, "ObjectProprieties", Place::Fill(-6, -6, -6, 6),
+                                   ui::PanelStyle::Window);
   editor.objectPriprietiesGroup = &panel.gameObject();
-  GameObject& row = ui::MakeObject(panel, "Row", Place::Fill(20, 20, 20, 20));
+  GameObject& row = ui::MakeObject(panel, "Row", Place::Fill(34, 30, 34, 30));
   editor.rotationButton =
       &OnClick(ui::MakeIconButton(row, "RotateButton", Place::At(Anchor::TopLeft, {0, 0}, {112, 112}),
                                   "art/editor/icon_rotate.png", ui::ButtonStyle::Blue),
@@ -195,6 +209,8 @@ void BuildProperties(GameObject& band, LevelEditor& editor) {
                [](LevelEditor& e) { e.SwitchState(); })
            .gameObject();
 
+  editor.selectedName = &ui::MakeText(row, "SelectedName", Place::At(Anchor::TopRight, {0, 0}, {300, 112}), "",
+                                      TextStyle::Heading().Size(44).Fit(26).Align(ui::TextAlign::MiddleRight));
   GameObject& colors = ui::MakeObject(row, "ColorStats", Place::At(Anchor::TopLeft, {264, 0}, {420, 112}));
   editor.colorStats = &colors;
   for (int32_t c = 0; c < kPlaceholderColorCount; ++c) {
@@ -205,6 +221,9 @@ void BuildProperties(GameObject& band, LevelEditor& editor) {
                   Place::Center({52, 52}), "art/editor/color_swatch.png", kSwatches[c])
         .raycastTarget = false;
     OnClick(swatch, [c](LevelEditor& e) { e.SetColor(c); });
+    ui::Image& mark = ui::MakeImage(swatch, "Mark", Place::Fill(-10, -10, -10, -4), "art/editor/palette_frame.png");
+    mark.raycastTarget = false;
+    editor.colorMarks.push_back(&mark.gameObject());
   }
 
   ui::Image& speed = ui::MakePanel(row, "VelocityStats", Place::At(Anchor::BottomLeft, {0, 0}, {440, 100}),
@@ -254,7 +273,8 @@ LevelEditor& BuildLevelEditor() {
   BuildTilePalette(inside, editor, tileSet, *swatches);
   BuildObjectPalette(inside, editor);
   BuildProperties(inside, editor);
-  editor.onWorldChanged = [swatches](const WorldData& world) {
+  editor.onWorldChanged = [swatches, named = editor.onWorldChanged](const WorldData& world) {
+    if (named) named(world);
     for (size_t i = 0; i < swatches->size() && i < std::size(kTileEntries); ++i)
       (*swatches)[i]->SetSprite(TilePicture(world.tileset, kTileEntries[i].picture));
   };

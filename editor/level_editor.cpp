@@ -22,6 +22,7 @@
 #include "engine/tilemap/tile_set.hpp"
 #include "engine/tilemap/tilemap.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_input_system.hpp"
 #include "play/in_game_scene_manager.hpp"
 
 namespace golf {
@@ -182,10 +183,53 @@ void LevelEditor::ChangeCurrentWorld(const WorldData& world, bool setLoadMode) {
 // ---- pointer ----------------------------------------------------------------------------
 
 void LevelEditor::Update() {
-  if (popup != nullptr && popup->isShowing) return;
+  if (popup != nullptr && popup->isShowing) {
+    HandlePopupKeys();
+    return;
+  }
+  HandleKeys();
   HandlePointer();
   if (_editorMode == EditorMode::Tiles) HandleTiles();
   if (_editorMode == EditorMode::Objects) HandleObjects();
+}
+
+// Keys for a desk with a mouse: R turns, Delete removes, Escape closes, Tab swaps the
+// palettes, 1 to 4 pick a brush. Not while a text field takes the keys.
+void LevelEditor::HandleKeys() {
+  const engine::Input& input = engine::App::Get().input();
+  // The field sees its keys first and may let go of the focus on them (Escape, Return).
+  const bool typingNow = engine::ui::Ui().focused() != nullptr;
+  const bool typing = typingNow || wasTyping_;
+  wasTyping_ = typingNow;
+  if (typing) return;
+  const bool selected = static_cast<bool>(selectedObject);
+  if (selected && input.GetKeyDown(engine::Key::R)) RotateObject();
+  if (selected && (input.GetKeyDown(engine::Key::Delete) || input.GetKeyDown(engine::Key::Backspace)))
+    DeleteObject();
+  if (input.GetKeyDown(engine::Key::Escape)) {
+    if (selected)
+      CloseObjectsProprieties();
+    else if (_editorMode == EditorMode::Load || _editorMode == EditorMode::Save)
+      ChangeToTileEditMode();
+  }
+  if (input.GetKeyDown(engine::Key::Tab)) {
+    if (_editorMode == EditorMode::Tiles)
+      SetEditObjectMode();
+    else if (_editorMode == EditorMode::Objects)
+      ChangeToTileEditMode();
+  }
+  if (_editorMode == EditorMode::Tiles) {
+    const engine::Key brushes[] = {engine::Key::Num1, engine::Key::Num2, engine::Key::Num3,
+                                   engine::Key::Num4};
+    for (int32_t t = 1; t <= 4; ++t)
+      if (input.GetKeyDown(brushes[t - 1])) SetTileType(t);
+  }
+}
+
+void LevelEditor::HandlePopupKeys() {
+  const engine::Input& input = engine::App::Get().input();
+  if (input.GetKeyDown(engine::Key::Return)) popup->ClickOk();
+  else if (input.GetKeyDown(engine::Key::Escape)) popup->ClosePopup();
 }
 
 void LevelEditor::HandlePointer() {
@@ -347,6 +391,11 @@ void LevelEditor::ObjectProprieties(engine::Vector2 p) {
   SetShown(rotationButton, dynamic_cast<IRotate*>(placeholder) != nullptr);
   SetShown(switchStateButton, dynamic_cast<ISwitch*>(placeholder) != nullptr);
   SetShown(colorStats, dynamic_cast<IColor*>(placeholder) != nullptr);
+  RefreshColorMarks();
+  if (selectedName != nullptr && placeholder != nullptr) {
+    const PlaceholderKind* kind = FindPlaceholderKind(placeholder->_id);
+    selectedName->SetTerm(kind != nullptr ? "editor_kind_" + std::string(kind->kindName) : "");
+  }
   const bool hasSpeed = dynamic_cast<IVelocity*>(placeholder) != nullptr;
   SetShown(velocityStats, hasSpeed);
   if (hasSpeed && objectVelocity != nullptr)
@@ -386,6 +435,14 @@ void LevelEditor::SwitchState() {
 
 void LevelEditor::SetColor(int32_t c) {
   if (auto* colored = dynamic_cast<IColor*>(selectedPlaceholder())) colored->SetColor(c);
+  RefreshColorMarks();
+}
+
+void LevelEditor::RefreshColorMarks() {
+  const ObjectPlaceholder* placeholder = selectedPlaceholder();
+  for (size_t i = 0; i < colorMarks.size(); ++i)
+    SetShown(colorMarks[i], placeholder != nullptr &&
+                                placeholder->_objectData.color == static_cast<int32_t>(i));
 }
 
 void LevelEditor::ChangeVelocity(int32_t delta) {

@@ -106,8 +106,10 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   engine::GameObject* rotationButton = nullptr;
   engine::GameObject* switchStateButton = nullptr;
   engine::GameObject* colorStats = nullptr;
+  std::vector<engine::GameObject*> colorMarks;  // by colour index: marks the object's colour
   engine::GameObject* velocityStats = nullptr;
   engine::ui::Text* objectVelocity = nullptr;
+  engine::ui::Text* selectedName = nullptr;  // what the properties panel is about
   engine::ui::Text* levelBotCount = nullptr;
   PopupSimple* popup = nullptr;
   // Storage screens.
@@ -199,10 +201,13 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   }
 
  private:
+  void HandleKeys();
+  void HandlePopupKeys();
   void HandlePointer();
   void HandleTiles();
   void HandleObjects();
   void RefreshParTexts();
+  void RefreshColorMarks();
   void ShowSelector(engine::Vector2 p);
   void HideSelector();
   void FillLevelList();
@@ -215,6 +220,7 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
 
   engine::Vector2 pointerWorld_;
   int32_t botCount_ = 0;
+  bool wasTyping_ = false;  // a text field had the keys last frame
   // What the level list shows: the current world's built-in levels or its level files.
   bool listingFiles_ = true;
   std::vector<LevelData> listedLevels_;

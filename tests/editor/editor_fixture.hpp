@@ -100,7 +100,7 @@ class EditorGame {
     Run();
   }
   // Taps a named control of the editor's canvas.
-  void Press(std::string_view control) {
+  void Press(const std::string& control) {
     ASSERT_TRUE(engine::ui::PressControl(control)) << control;
     Run();
   }

@@ -1,5 +1,6 @@
 // Renders the level editor with a painted course, several placeholders and the properties
-// panel of the selected one: editor_screenshot OUTPUT.png [WIDTHxHEIGHT]
+// panel of the selected one: editor_screenshot OUTPUT.png [palette|levels|save]; the second
+// argument shows that screen instead of the properties.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "core/game_manager_god.hpp"
 #include "editor/editor_entry.hpp"
 #include "editor/level_editor.hpp"
+#include "editor/placeholders/object_placeholder.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/render_system.hpp"
@@ -41,7 +43,7 @@ golf::ObjectPlaceholder* Place(LevelEditor& e, std::string_view kind, int x, int
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: editor_screenshot OUTPUT.png\n");
+    std::fprintf(stderr, "usage: editor_screenshot OUTPUT.png [palette|levels|save|popup]\n");
     return 2;
   }
   const std::filesystem::path data =
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
   int rc = 1;
   {
     engine::App app(options);
+    app.EnsureRenderer();
     golf::Seams() = {};
     golf::OpenLevelEditor(app, false, true);
     app.StepUntil([] { return LevelEditor::Instance != nullptr; }, 120);
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
     Place(e, "TriangleBlock", 1, 14);
     e.RotateObject();
     Place(e, "Coin", 8, 13);
-    Place(e, "LaserRay", 9, 7);
+    golf::ObjectPlaceholder* laser = Place(e, "LaserRay", 9, 7);
     e.RotateObject();
     e.RotateObject();
     e.RotateObject();
@@ -92,7 +95,18 @@ int main(int argc, char** argv) {
     e.SetColor(3);
     Place(e, "Cannon", 6, 12);
     e.RotateObject();
-    e.ChangeVelocity(+1);  // the selected one: its properties show
+    e.ChangeVelocity(+1);
+    // The laser is selected: the properties panel shows turning, switching and colour.
+    if (laser != nullptr) {
+      e.ChangeObjectId(Kind("LaserRay"));
+      e.selectedObject.Reset(&laser->gameObject());
+      e.ObjectProprieties({9.5f, 7.5f});
+    }
+    const std::string screen = argc > 2 ? argv[2] : "";
+    if (screen == "palette") e.ChangeObjectId(Kind("Portal"));
+    if (screen == "levels") e.SetLoadMode();
+    if (screen == "save") e.SetSaveMode();
+    if (screen == "popup") e.ClearMap();
     app.Step(30);
     rc = app.SaveScreenshot(argv[1]) ? 0 : 1;
     golf::Seams() = {};

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "editor/placeholders/placeholder_table.hpp"
 #include "editor/placeholders/portal_placeholder.hpp"
 #include "editor/placeholders/ray_placeholder.hpp"
 #include "editor/placeholders/triangle_block_placeholder.hpp"
 #include "editor/png_codec.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/input_field.hpp"
 #include "tests/editor/editor_fixture.hpp"
 
 namespace golf::testing {
@@ -116,6 +121,11 @@ TEST_F(LevelEditorTest, PortalsMustComeInPairsOfOneColour) {
   ed.editor().TestLevel();
   EXPECT_EQ(ed.PopupText(), "");
   EXPECT_TRUE(ed.gm().testingLevel);
+  // The test play starts: the in-game scene comes back without the editor.
+  EXPECT_TRUE(ed.StepUntil([] {
+    return LevelEditor::Instance == nullptr && InGameSceneManager::Instance != nullptr &&
+           InGameSceneManager::Instance->sceneReady();
+  }));
 }
 
 TEST_F(LevelEditorTest, ADropOnACellThatCannotTakeTheObjectPutsItBack) {
@@ -167,6 +177,41 @@ TEST_F(LevelEditorTest, ATapOnTheSelectedObjectRotatesItOnReleaseAndADragDoesNot
   ed.Tap(6, 6);
   EXPECT_EQ(ed.editor().selectedPlaceholder(), cannon);
   EXPECT_EQ(cannon->_objectData.rotation, 180);
+}
+
+TEST_F(LevelEditorTest, KeysTurnDeleteCloseAndAnswerThePopup) {
+  auto key = [&](engine::Key k) {
+    ed.input().ScriptKey(k);
+    ed.Run();
+  };
+  ObjectPlaceholder* cannon = ed.Place("Cannon", 4, 4);
+  key(engine::Key::R);
+  EXPECT_EQ(cannon->_objectData.rotation, 90);
+  key(engine::Key::Escape);
+  EXPECT_EQ(ed.editor().selectedPlaceholder(), nullptr);
+  ed.Tap(4, 4);
+  key(engine::Key::Delete);
+  EXPECT_EQ(ed.PlaceholderCount(), 0);
+  key(engine::Key::Tab);
+  EXPECT_EQ(ed.editor()._editorMode, EditorMode::Tiles);
+  key(engine::Key::Num3);
+  EXPECT_EQ(ed.editor().tileTypeSelected, 3);
+  // Typing in the save form's fields is not taken for shortcuts.
+  ed.Press("SaveModeButton");
+  ed.editor().levelNameInputField->ActivateInputField();
+  ed.Step(1);
+  key(engine::Key::Escape);
+  EXPECT_EQ(ed.editor()._editorMode, EditorMode::Save);
+  ed.editor().levelNameInputField->DeactivateInputField();
+  key(engine::Key::Escape);
+  EXPECT_EQ(ed.editor()._editorMode, EditorMode::Tiles);
+  ed.Press("ClearButton");
+  key(engine::Key::Escape);
+  EXPECT_FALSE(ed.editor().popup->isShowing);
+  EXPECT_EQ(ed.BrushAt(4, 4), kFloorBrush);
+  ed.Press("ClearButton");
+  key(engine::Key::Return);
+  EXPECT_EQ(ed.BrushAt(4, 4), kBorderBrush);
 }
 
 TEST_F(LevelEditorTest, WhileAPopupShowsTapsOnTheCourseChangeNothing) {
@@ -256,6 +301,35 @@ TEST_F(LevelEditorTest, PlaceholdersShowTheirRecords) {
   EXPECT_FALSE(portal->portalFx->activeSelf());
   ed.Press("SwitchButton");
   EXPECT_EQ(portal->animator->currentState(), "Color2");
+}
+
+TEST(PlaceholderTable, EveryKindHasAPlaceholderOfItsIdAPaletteEntryAndANameInBothLanguages) {
+  EditorGame ed;
+  ed.Floor(0, 0, 10, 15);
+  const auto pt = nlohmann::json::parse(
+      *engine::Files::ReadText(ed.game.app->assetsDir() / "lang" / "pt.json"));
+  for (const ObjectKind& kind : ObjectKinds()) {
+    SCOPED_TRACE(std::string(kind.name));
+    ASSERT_NE(FindPlaceholderKind(kind.id), nullptr);
+    ASSERT_LT(kind.id, ed.editor().objectsGroup->transform().childCount());
+    engine::GameObject& entry = ed.editor().objectsGroup->transform().GetChild(kind.id)->gameObject();
+    EXPECT_TRUE(entry.activeSelf());
+    EXPECT_EQ(entry.name, "Object_" + std::to_string(kind.id));
+    const std::string term = "editor_kind_" + std::string(kind.name);
+    EXPECT_TRUE(ed.game.app->localization().Has(term));
+    EXPECT_TRUE(pt.contains(term));
+    // Placed through its palette entry, it carries its own kind id.
+    ed.editor().SetEditObjectMode();
+    ed.Press("Object_" + std::to_string(kind.id));
+    ASSERT_EQ(ed.editor().objectId, kind.id);
+    const int x = 1 + (kind.id % 9), y = 1 + 2 * (kind.id / 9);
+    ed.Tap(x, y);
+    ObjectPlaceholder* placed = ed.At(x, y);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->_id, kind.id);
+    EXPECT_EQ(placed->_objectData._id, kind.id);
+    EXPECT_EQ(ed.editor().selectedName->term(), term);
+  }
 }
 
 TEST(LevelEditorWorlds, PlayersEditBattleWorldsWithoutParAndTheAuthoringHostEditsAnyWorld) {
