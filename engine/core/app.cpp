@@ -106,7 +106,6 @@ App::App(AppOptions options) : options_(std::move(options)) {
     renderer_ = Renderer::CreateWindow("Orbit Golf", options_.windowWidth, options_.windowHeight,
                                        options_.fullscreen);
     if (!renderer_) throw std::runtime_error("could not open the game window");
-    SDL_StartTextInput();
   } else if (options_.draw && !options_.screenshot.empty()) {
     renderer_ = Renderer::CreateOffscreen(options_.windowWidth, options_.windowHeight);
   }
@@ -649,23 +648,29 @@ void App::TearDownScene(Scene& scene) {
 }
 
 void App::PerformSceneLoad() {
-  if (pendingScene_.empty()) return;
+  // A load asked for while a scene is being built or torn down waits for the next frame:
+  // loading then would free the scene under the code that is building it.
+  if (pendingScene_.empty() || loadingScene_) return;
+  loadingScene_ = true;
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
+  auto ops = std::move(pendingOps_);  // loads asked for from here on belong to a later load
+  pendingOps_.clear();
   auto it = sceneRegistry_.find(name);
-  if (it == sceneRegistry_.end()) return;
-  for (System* s : SystemsSnapshot()) s->SceneUnloading(*activeScene_);
-  TearDownScene(*activeScene_);
-  activeScene_ = std::make_unique<Scene>(name);
-  Log::Message("Loading scene {}", name);
-  BeginBuild();
-  it->second(*activeScene_);
-  EndBuild();
-  for (auto& op : pendingOps_) {
+  if (it != sceneRegistry_.end()) {
+    for (System* s : SystemsSnapshot()) s->SceneUnloading(*activeScene_);
+    TearDownScene(*activeScene_);
+    activeScene_ = std::make_unique<Scene>(name);
+    Log::Message("Loading scene {}", name);
+    BeginBuild();
+    it->second(*activeScene_);
+    EndBuild();
+  }
+  for (auto& op : ops) {
     op->isDone = true;
     op->progress = 1;
   }
-  pendingOps_.clear();
+  loadingScene_ = false;
 }
 
 // ---------------------------------------------------------------- systems

@@ -181,6 +181,7 @@ class App {
   std::unique_ptr<Scene> persistentScene_;
   std::unique_ptr<Scene> activeScene_;
   std::string pendingScene_;
+  bool loadingScene_ = false;
   std::vector<std::shared_ptr<AsyncOperation>> pendingOps_;
 
   std::vector<std::unique_ptr<System>> systems_;
