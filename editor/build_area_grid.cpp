@@ -11,7 +11,8 @@ void BuildAreaGrid::Draw(engine::RenderContext& context) {
   if (editor == nullptr || context.camera == nullptr) return;
   const int w = editor->mapWidth, h = editor->mapHeight;
   const engine::Vector2 low = context.WorldToCanvas({0, 0});
-  const engine::Vector2 high = context.WorldToCanvas({static_cast<float>(w), static_cast<float>(h)});
+  const engine::Vector2 high =
+      context.WorldToCanvas({static_cast<float>(w), static_cast<float>(h)});
   const float left = std::min(low.x, high.x), right = std::max(low.x, high.x);
   const float top = std::min(low.y, high.y), bottom = std::max(low.y, high.y);
   const float line = 2;

@@ -12,8 +12,8 @@ namespace golf {
 
 namespace {
 bool IsUrlSafeBase64(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
 }
 
 void SetError(std::string* error, std::string text) {
@@ -55,8 +55,8 @@ bool CustomLevelFiles::Write(const LevelEditorFileData& record, std::string_view
   std::error_code ec;
   fs::create_directories(file->parent_path(), ec);
   if (ec) {
-    SetError(error, fmt::format("cannot create {}: {}", file->parent_path().string(),
-                                ec.message()));
+    SetError(error,
+             fmt::format("cannot create {}: {}", file->parent_path().string(), ec.message()));
     return false;
   }
   if (!engine::Files::WriteTextAtomic(*file, record.ToJson())) {
@@ -94,7 +94,8 @@ CustomLevelFiles::Listing CustomLevelFiles::List(int32_t worldID) const {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->is_regular_file(ec)) files.push_back(it->path());
   }
-  if (ec) listing.skipped.push_back(fmt::format("{}: cannot list: {}", folder.string(), ec.message()));
+  if (ec)
+    listing.skipped.push_back(fmt::format("{}: cannot list: {}", folder.string(), ec.message()));
   std::sort(files.begin(), files.end());
 
   for (const fs::path& file : files) {

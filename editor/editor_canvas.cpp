@@ -4,12 +4,12 @@
 #include <string>
 
 #include "core/game_manager_god.hpp"
-#include "engine/core/app.hpp"
 #include "editor/build_area_grid.hpp"
 #include "editor/editor_screens.hpp"
 #include "editor/level_editor.hpp"
 #include "editor/placeholders/placeholder_table.hpp"
 #include "editor/placeholders/placeholder_templates.hpp"
+#include "engine/core/app.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "play/objects/object_kinds.hpp"
 
@@ -55,8 +55,8 @@ ui::Button& OnClick(ui::Button& button, std::function<void(LevelEditor&)> action
 
 // The mode buttons and the level's numbers across the top.
 void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
-  ui::Image& band = ui::MakePanel(canvas, "TopBand", Place::Top(kTopBand, -24, -24),
-                                  ui::PanelStyle::Window);
+  ui::Image& band =
+      ui::MakePanel(canvas, "TopBand", Place::Top(kTopBand, -24, -24), ui::PanelStyle::Window);
   GameObject& modes = ui::MakeObject(band, "Modes", Place::Top(112, 40, 40));
   struct Mode {
     const char* name;
@@ -65,10 +65,14 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
     std::function<void(LevelEditor&)> action;
   };
   const Mode buttons[] = {
-      {"TilesButton", "editor_tiles", ui::ButtonStyle::Blue, [](LevelEditor& e) { e.ChangeToTileEditMode(); }},
-      {"ObjectsButton", "editor_objects", ui::ButtonStyle::Blue, [](LevelEditor& e) { e.SetEditObjectMode(); }},
-      {"LevelsButton", "editor_levels", ui::ButtonStyle::Purple, [](LevelEditor& e) { e.SetLoadMode(); }},
-      {"SaveModeButton", "editor_save", ui::ButtonStyle::Purple, [](LevelEditor& e) { e.SetSaveMode(); }},
+      {"TilesButton", "editor_tiles", ui::ButtonStyle::Blue,
+       [](LevelEditor& e) { e.ChangeToTileEditMode(); }},
+      {"ObjectsButton", "editor_objects", ui::ButtonStyle::Blue,
+       [](LevelEditor& e) { e.SetEditObjectMode(); }},
+      {"LevelsButton", "editor_levels", ui::ButtonStyle::Purple,
+       [](LevelEditor& e) { e.SetLoadMode(); }},
+      {"SaveModeButton", "editor_save", ui::ButtonStyle::Purple,
+       [](LevelEditor& e) { e.SetSaveMode(); }},
       {"CloudButton", "editor_cloud", ui::ButtonStyle::Grey, nullptr},
       {"UploadButton", "editor_upload", ui::ButtonStyle::Grey, nullptr},
   };
@@ -104,8 +108,9 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
     return group.gameObject();
   };
   // Battle worlds have no par: their name stands where par and chances would be.
-  ui::Text& worldName = ui::MakeText(level, "WorldName", Place::At(Anchor::Left, {10, 0}, {620, 100}), "",
-                                     TextStyle::Heading().Size(46).Fit(28).Align(ui::TextAlign::MiddleLeft));
+  ui::Text& worldName =
+      ui::MakeText(level, "WorldName", Place::At(Anchor::Left, {10, 0}, {620, 100}), "",
+                   TextStyle::Heading().Size(46).Fit(28).Align(ui::TextAlign::MiddleLeft));
   editor.parGroup = &stepper("ParGroup", "editor_par", 0, editor.parText,
                              [](LevelEditor& e, int d) { e.ChangePar(d); });
   editor.strokeGroup = &stepper("StrokeGroup", "editor_strokes", 332, editor.chancesText,
@@ -117,21 +122,22 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
       text->gameObject().SetActive(world.isVersus);
     }
   };
-  OnClick(ui::MakeIconLabelButton(level, "TestButton", Place::At(Anchor::Right, {-178, 0}, {176, 108}),
-                                  "art/ui/icons/play.png", Term("editor_test"), ui::ButtonStyle::Green),
-          [](LevelEditor& e) { e.TestLevel(); });
-  OnClick(ui::MakeIconLabelButton(level, "ClearButton", Place::At(Anchor::Right, {0, 0}, {170, 108}),
-                                  "art/editor/icon_clear.png", Term("editor_clear"),
-                                  ui::ButtonStyle::Orange),
+  OnClick(
+      ui::MakeIconLabelButton(level, "TestButton", Place::At(Anchor::Right, {-178, 0}, {176, 108}),
+                              "art/ui/icons/play.png", Term("editor_test"), ui::ButtonStyle::Green),
+      [](LevelEditor& e) { e.TestLevel(); });
+  OnClick(ui::MakeIconLabelButton(
+              level, "ClearButton", Place::At(Anchor::Right, {0, 0}, {170, 108}),
+              "art/editor/icon_clear.png", Term("editor_clear"), ui::ButtonStyle::Orange),
           [](LevelEditor& e) { e.ClearMap(); });
 }
 
 // A square palette entry with its picture and the highlight frame's place.
 ui::Button& PaletteEntry(GameObject& parent, const std::string& name, Vector2 at, float size,
                          const std::vector<std::string>& layers) {
-  ui::Button& entry = ui::MakeIconButton(parent, name, Place::At(Anchor::TopLeft, at, {size, size}),
-                                         layers.empty() ? std::string() : layers.front(),
-                                         ui::ButtonStyle::Purple);
+  ui::Button& entry =
+      ui::MakeIconButton(parent, name, Place::At(Anchor::TopLeft, at, {size, size}),
+                         layers.empty() ? std::string() : layers.front(), ui::ButtonStyle::Purple);
   GameObject& content = entry.transform().Find("Content")->gameObject();
   const float inset = size * 0.1f;
   for (size_t i = 1; i < layers.size(); ++i) {
@@ -144,7 +150,8 @@ ui::Button& PaletteEntry(GameObject& parent, const std::string& name, Vector2 at
 }
 
 GameObject& Frame(GameObject& parent, const std::string& name, float size) {
-  ui::Image& frame = ui::MakeImage(parent, name, Place::Center({size, size}), "art/editor/palette_frame.png");
+  ui::Image& frame =
+      ui::MakeImage(parent, name, Place::Center({size, size}), "art/editor/palette_frame.png");
   frame.raycastTarget = false;
   return frame.gameObject();
 }
@@ -157,11 +164,12 @@ void BuildTilePalette(GameObject& band, LevelEditor& editor, const std::string& 
   const float left = (1020 - 60 - 4 * size - 3 * gap) * 0.5f;
   for (int32_t t = 1; t <= 4; ++t) {
     const TileEntry& e = kTileEntries[t - 1];
-    ui::Button& entry = PaletteEntry(group, std::string("Tile_") + e.name,
-                                     {left + (t - 1) * (size + gap), -4}, size,
-                                     {TilePicture(tileSet, e.picture)});
+    ui::Button& entry =
+        PaletteEntry(group, std::string("Tile_") + e.name, {left + (t - 1) * (size + gap), -4},
+                     size, {TilePicture(tileSet, e.picture)});
     OnClick(entry, [t](LevelEditor& ed) { ed.SetTileType(t); });
-    swatches.push_back(entry.transform().Find("Content")->Find("Icon")->gameObject().GetComponent<ui::Image>());
+    swatches.push_back(
+        entry.transform().Find("Content")->Find("Icon")->gameObject().GetComponent<ui::Image>());
     ui::MakeText(entry, "Caption", Place::Bottom(40, -46), Term(e.term),
                  TextStyle::Caption().Size(28).Tint(ui::Theme::kTextSoft));
     editor.tileGroupSelectables.push_back(&entry.gameObject());
@@ -194,24 +202,28 @@ void BuildObjectPalette(GameObject& band, LevelEditor& editor) {
 
 void BuildProperties(GameObject& band, LevelEditor& editor) {
   // Opaque, so the palette under it does not show through.
-  ui::Image& panel = ui::MakePanel(band, "ObjectProprieties", Place::Fill(-6, -6, -6, 6),
-                                   ui::PanelStyle::Window);
+  ui::Image& panel =
+      ui::MakePanel(band, "ObjectProprieties", Place::Fill(-6, -6, -6, 6), ui::PanelStyle::Window);
   editor.objectPriprietiesGroup = &panel.gameObject();
   GameObject& row = ui::MakeObject(panel, "Row", Place::Fill(34, 30, 34, 30));
   editor.rotationButton =
-      &OnClick(ui::MakeIconButton(row, "RotateButton", Place::At(Anchor::TopLeft, {0, 0}, {112, 112}),
-                                  "art/editor/icon_rotate.png", ui::ButtonStyle::Blue),
-               [](LevelEditor& e) { e.RotateObject(); })
+      &OnClick(
+           ui::MakeIconButton(row, "RotateButton", Place::At(Anchor::TopLeft, {0, 0}, {112, 112}),
+                              "art/editor/icon_rotate.png", ui::ButtonStyle::Blue),
+           [](LevelEditor& e) { e.RotateObject(); })
            .gameObject();
   editor.switchStateButton =
-      &OnClick(ui::MakeIconButton(row, "SwitchButton", Place::At(Anchor::TopLeft, {128, 0}, {112, 112}),
-                                  "art/editor/icon_switch.png", ui::ButtonStyle::Blue),
-               [](LevelEditor& e) { e.SwitchState(); })
+      &OnClick(
+           ui::MakeIconButton(row, "SwitchButton", Place::At(Anchor::TopLeft, {128, 0}, {112, 112}),
+                              "art/editor/icon_switch.png", ui::ButtonStyle::Blue),
+           [](LevelEditor& e) { e.SwitchState(); })
            .gameObject();
 
-  editor.selectedName = &ui::MakeText(row, "SelectedName", Place::At(Anchor::TopRight, {0, 0}, {300, 112}), "",
-                                      TextStyle::Heading().Size(44).Fit(26).Align(ui::TextAlign::MiddleRight));
-  GameObject& colors = ui::MakeObject(row, "ColorStats", Place::At(Anchor::TopLeft, {264, 0}, {420, 112}));
+  editor.selectedName =
+      &ui::MakeText(row, "SelectedName", Place::At(Anchor::TopRight, {0, 0}, {300, 112}), "",
+                    TextStyle::Heading().Size(44).Fit(26).Align(ui::TextAlign::MiddleRight));
+  GameObject& colors =
+      ui::MakeObject(row, "ColorStats", Place::At(Anchor::TopLeft, {264, 0}, {420, 112}));
   editor.colorStats = &colors;
   for (int32_t c = 0; c < kPlaceholderColorCount; ++c) {
     ui::Button& swatch = ui::MakeButton(colors, "Color_" + std::to_string(c),
@@ -221,28 +233,30 @@ void BuildProperties(GameObject& band, LevelEditor& editor) {
                   Place::Center({52, 52}), "art/editor/color_swatch.png", kSwatches[c])
         .raycastTarget = false;
     OnClick(swatch, [c](LevelEditor& e) { e.SetColor(c); });
-    ui::Image& mark = ui::MakeImage(swatch, "Mark", Place::Fill(-10, -10, -10, -4), "art/editor/palette_frame.png");
+    ui::Image& mark = ui::MakeImage(swatch, "Mark", Place::Fill(-10, -10, -10, -4),
+                                    "art/editor/palette_frame.png");
     mark.raycastTarget = false;
     editor.colorMarks.push_back(&mark.gameObject());
   }
 
-  ui::Image& speed = ui::MakePanel(row, "VelocityStats", Place::At(Anchor::BottomLeft, {0, 0}, {440, 100}),
-                                   ui::PanelStyle::Pill);
+  ui::Image& speed =
+      ui::MakePanel(row, "VelocityStats", Place::At(Anchor::BottomLeft, {0, 0}, {440, 100}),
+                    ui::PanelStyle::Pill);
   editor.velocityStats = &speed.gameObject();
   ui::MakeText(speed, "Caption", Place::At(Anchor::Left, {24, 0}, {150, 80}), Term("editor_speed"),
                TextStyle::Caption().Size(30).Fit(18).Align(ui::TextAlign::MiddleLeft));
   OnClick(ui::MakeButton(speed, "Slower", Place::At(Anchor::Left, {180, 0}, {80, 80}), "-",
                          ui::ButtonStyle::Orange),
           [](LevelEditor& e) { e.ChangeVelocity(-1); });
-  editor.objectVelocity = &ui::MakeText(speed, "Value", Place::At(Anchor::Left, {262, 2}, {80, 80}), "1",
-                                        TextStyle::Number().Size(46));
+  editor.objectVelocity = &ui::MakeText(speed, "Value", Place::At(Anchor::Left, {262, 2}, {80, 80}),
+                                        "1", TextStyle::Number().Size(46));
   OnClick(ui::MakeButton(speed, "Faster", Place::At(Anchor::Left, {344, 0}, {80, 80}), "+",
                          ui::ButtonStyle::Green),
           [](LevelEditor& e) { e.ChangeVelocity(+1); });
 
-  OnClick(ui::MakeIconLabelButton(row, "DeleteButton", Place::At(Anchor::BottomRight, {-132, 0}, {220, 100}),
-                                  "art/editor/icon_delete.png", Term("editor_delete"),
-                                  ui::ButtonStyle::Orange),
+  OnClick(ui::MakeIconLabelButton(
+              row, "DeleteButton", Place::At(Anchor::BottomRight, {-132, 0}, {220, 100}),
+              "art/editor/icon_delete.png", Term("editor_delete"), ui::ButtonStyle::Orange),
           [](LevelEditor& e) { e.DeleteObject(); });
   OnClick(ui::MakeIconButton(row, "CloseButton", Place::At(Anchor::BottomRight, {0, 0}, {112, 100}),
                              "art/ui/icons/close.png", ui::ButtonStyle::Purple),

@@ -48,43 +48,50 @@ void BuildLoadGroup(GameObject& canvas, LevelEditor& editor) {
   editor.loadGroup = &panel.gameObject();
   ui::MakeText(panel, "Title", Place::Top(84, 34, 150), Term("editor_levels_title"),
                TextStyle::Heading().Size(54));
-  OnClick(ui::MakeIconButton(panel, "CloseLoad", Place::At(Anchor::TopRight, {-30, -30}, {104, 104}),
-                             "art/ui/icons/close.png", ui::ButtonStyle::Purple),
-          [](LevelEditor& e) { e.ChangeToTileEditMode(); });
+  OnClick(
+      ui::MakeIconButton(panel, "CloseLoad", Place::At(Anchor::TopRight, {-30, -30}, {104, 104}),
+                         "art/ui/icons/close.png", ui::ButtonStyle::Purple),
+      [](LevelEditor& e) { e.ChangeToTileEditMode(); });
 
   ui::MakeText(panel, "WorldCaption", Place::At(Anchor::TopLeft, {44, -142}, {200, 96}),
-               Term("editor_world"), TextStyle::Caption().Size(32).Align(ui::TextAlign::MiddleLeft));
-  ui::Dropdown& dropdown = ui::MakeDropdown(panel, "WorldDropdown",
-                                            Place::At(Anchor::TopRight, {-44, -140}, {700, 100}), {});
+               Term("editor_world"),
+               TextStyle::Caption().Size(32).Align(ui::TextAlign::MiddleLeft));
+  ui::Dropdown& dropdown = ui::MakeDropdown(
+      panel, "WorldDropdown", Place::At(Anchor::TopRight, {-44, -140}, {700, 100}), {});
   auto& chooser = dropdown.gameObject().AddComponent<EditorWorldChooser>();
   chooser.dropdown = &dropdown;
   editor.worldChooser = &chooser;
 
-  ui::Image& inset = ui::MakePanel(panel, "ListInset", Place::Fill(36, 262, 36, 150), ui::PanelStyle::Inset);
-  ui::ScrollList& list = ui::MakeScrollList(inset, "LevelList", Place::Fill(12, 12, 12, 12), kRowHeight,
-                                            BuildLevelRow, nullptr);
+  ui::Image& inset =
+      ui::MakePanel(panel, "ListInset", Place::Fill(36, 262, 36, 150), ui::PanelStyle::Inset);
+  ui::ScrollList& list = ui::MakeScrollList(inset, "LevelList", Place::Fill(12, 12, 12, 12),
+                                            kRowHeight, BuildLevelRow, nullptr);
   list.spacing = 12;
   list.paddingTop = list.paddingBottom = 6;
   editor.loadlevelsContentTransform = &list;
-  editor.emptyListText = &ui::MakeText(inset, "NoLevels", Place::Fill(40, 40, 40, 40), Term("editor_no_levels"),
-                                       TextStyle::Body().Size(38).Tint(ui::Theme::kTextMuted))
-                              .gameObject();
+  editor.emptyListText =
+      &ui::MakeText(inset, "NoLevels", Place::Fill(40, 40, 40, 40), Term("editor_no_levels"),
+                    TextStyle::Body().Size(38).Tint(ui::Theme::kTextMuted))
+           .gameObject();
 
   // Device levels on players' builds; authoring tools on development builds.
   GameObject& footer = ui::MakeObject(panel, "Footer", Place::Bottom(112, 24, 36));
-  editor.playerOnly.push_back(
-      &ui::MakeText(footer, "DeviceHint", Place::Fill(), Term("editor_device_levels"),
-                    TextStyle::Caption().Size(30).Fit(20))
-           .gameObject());
+  editor.playerOnly.push_back(&ui::MakeText(footer, "DeviceHint", Place::Fill(),
+                                            Term("editor_device_levels"),
+                                            TextStyle::Caption().Size(30).Fit(20))
+                                   .gameObject());
   GameObject& tools = ui::MakeObject(footer, "DevTools", Place::Fill());
   editor.developmentOnly.push_back(&tools);
-  OnClick(ui::MakeIconLabelButton(tools, "PlaySequence", Place::At(Anchor::Left, {0, 0}, {380, 104}),
-                                  "art/ui/icons/play.png", Term("editor_play_all"), ui::ButtonStyle::Blue),
+  OnClick(ui::MakeIconLabelButton(
+              tools, "PlaySequence", Place::At(Anchor::Left, {0, 0}, {380, 104}),
+              "art/ui/icons/play.png", Term("editor_play_all"), ui::ButtonStyle::Blue),
           [](LevelEditor& e) { e.PlayLevelSequence(); });
-  ui::MakeText(tools, "BotsCaption", Place::At(Anchor::Right, {-290, 0}, {200, 90}), Term("editor_bots"),
+  ui::MakeText(tools, "BotsCaption", Place::At(Anchor::Right, {-290, 0}, {200, 90}),
+               Term("editor_bots"),
                TextStyle::Caption().Size(30).Align(ui::TextAlign::MiddleRight));
-  editor.levelBotCount = &ui::MakeText(tools, "BotCount", Place::At(Anchor::Right, {-200, 2}, {80, 90}), "0",
-                                       TextStyle::Number().Size(44));
+  editor.levelBotCount =
+      &ui::MakeText(tools, "BotCount", Place::At(Anchor::Right, {-200, 2}, {80, 90}), "0",
+                    TextStyle::Number().Size(44));
   OnClick(ui::MakeIconButton(tools, "DeleteBots", Place::At(Anchor::Right, {0, 0}, {180, 104}),
                              "art/editor/icon_delete.png", ui::ButtonStyle::Orange),
           [](LevelEditor& e) { e.DeleteLevelBots(); });
@@ -104,19 +111,23 @@ void BuildSaveGroup(GameObject& canvas, LevelEditor& editor) {
   editor.saveGroup = &panel.gameObject();
   ui::MakeText(panel, "Title", Place::Top(84, 40, 150), Term("editor_save_title"),
                TextStyle::Heading().Size(54));
-  OnClick(ui::MakeIconButton(panel, "CloseSave", Place::At(Anchor::TopRight, {-30, -30}, {104, 104}),
-                             "art/ui/icons/close.png", ui::ButtonStyle::Purple),
-          [](LevelEditor& e) { e.ChangeToTileEditMode(); });
-  editor.levelNameInputField = &Field(panel, "LevelName", "editor_level_name", 170, "editor_level_name_hint", 40);
-  ui::InputField& difficulty = Field(panel, "Difficulty", "editor_difficulty", 360, "editor_difficulty_hint", 3);
+  OnClick(
+      ui::MakeIconButton(panel, "CloseSave", Place::At(Anchor::TopRight, {-30, -30}, {104, 104}),
+                         "art/ui/icons/close.png", ui::ButtonStyle::Purple),
+      [](LevelEditor& e) { e.ChangeToTileEditMode(); });
+  editor.levelNameInputField =
+      &Field(panel, "LevelName", "editor_level_name", 170, "editor_level_name_hint", 40);
+  ui::InputField& difficulty =
+      Field(panel, "Difficulty", "editor_difficulty", 360, "editor_difficulty_hint", 3);
   difficulty.contentType = ui::InputField::ContentType::IntegerNumber;
   editor.levelDifficultyInputField = &difficulty;
   editor.saveButton = &OnClick(ui::MakeButton(panel, "SaveButton", Place::Bottom(124, 70, 220),
                                               Term("editor_save"), ui::ButtonStyle::Green),
                                [](LevelEditor& e) { e.SaveCurrentLevel(); })
-                          .gameObject();
-  ui::Text& saving = ui::MakeText(panel, "Saving", Place::Bottom(124, 70, 220), Term("editor_saving"),
-                                  TextStyle::Heading().Size(48).Tint(ui::Theme::kCyan));
+                           .gameObject();
+  ui::Text& saving =
+      ui::MakeText(panel, "Saving", Place::Bottom(124, 70, 220), Term("editor_saving"),
+                   TextStyle::Heading().Size(48).Tint(ui::Theme::kCyan));
   editor.textfeedback = &saving.gameObject();
   saving.gameObject().SetActive(false);
   panel.gameObject().SetActive(false);
@@ -130,12 +141,14 @@ void BuildLevelRow(GameObject& row) {
   auto& button = row.AddComponent<LoadButton>();
   button.idText = &ui::MakeText(row, "Number", Place::At(Anchor::Left, {18, 0}, {76, 90}), "",
                                 TextStyle::Number().Size(46));
-  button.levelThumbnail = &ui::MakeObject(row, "Thumbnail", Place::At(Anchor::Left, {100, 0}, {100, 178}))
-                               .AddComponent<ThumbnailImage>();
-  button.levelName = &ui::MakeText(row, "Name", Place::Fill(218, 10, 330, 10), "",
-                                   TextStyle::Body().Size(40).Fit(24).Align(ui::TextAlign::MiddleLeft));
-  OnRow(ui::MakeButton(row, "Open", Place::At(Anchor::Right, {-120, 0}, {190, 104}), Term("editor_open"),
-                       ui::ButtonStyle::Green),
+  button.levelThumbnail =
+      &ui::MakeObject(row, "Thumbnail", Place::At(Anchor::Left, {100, 0}, {100, 178}))
+           .AddComponent<ThumbnailImage>();
+  button.levelName =
+      &ui::MakeText(row, "Name", Place::Fill(218, 10, 330, 10), "",
+                    TextStyle::Body().Size(40).Fit(24).Align(ui::TextAlign::MiddleLeft));
+  OnRow(ui::MakeButton(row, "Open", Place::At(Anchor::Right, {-120, 0}, {190, 104}),
+                       Term("editor_open"), ui::ButtonStyle::Green),
         button, [](LoadButton& r) { r.LoadThisLevel(); });
   OnRow(ui::MakeIconButton(row, "Delete", Place::At(Anchor::Right, {-14, 34}, {96, 88}),
                            "art/editor/icon_delete.png", ui::ButtonStyle::Orange),
@@ -166,8 +179,9 @@ void BuildPopup(GameObject& canvas, LevelEditor& editor) {
                              TextStyle::Body().Size(44).Fit(26));
   ui::Button& ok = ui::MakeButton(box, "OkButton", Place::At(Anchor::Bottom, {170, 60}, {300, 120}),
                                   Term("editor_ok"), ui::ButtonStyle::Green);
-  ui::Button& cancel = ui::MakeButton(box, "CancelButton", Place::At(Anchor::Bottom, {-170, 60}, {300, 120}),
-                                      Term("editor_cancel"), ui::ButtonStyle::Orange);
+  ui::Button& cancel =
+      ui::MakeButton(box, "CancelButton", Place::At(Anchor::Bottom, {-170, 60}, {300, 120}),
+                     Term("editor_cancel"), ui::ButtonStyle::Orange);
   engine::Weak<PopupSimple> target(&popup);
   ok.onClick.AddListener([target] {
     if (PopupSimple* p = target.get()) p->ClickOk();

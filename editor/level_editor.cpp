@@ -167,7 +167,8 @@ void LevelEditor::CloseObjectsProprieties() {
 void LevelEditor::ChangeCurrentWorld(const WorldData& world, bool setLoadMode) {
   GameManagerGod* gm = Manager();
   if (gm != nullptr) gm->CurrentWorld(world);
-  if (tilemap != nullptr && !world.tileset.empty()) tilemap->SetTileSet(TileSetNamed(world.tileset));
+  if (tilemap != nullptr && !world.tileset.empty())
+    tilemap->SetTileSet(TileSetNamed(world.tileset));
   if (setLoadMode) SaveLoadManager::Ensure().levelTestData = LevelData();
   for (engine::GameObject* item : allItems) SetShown(item, true);
   if (world.worldId >= 0 && world.worldId < static_cast<int32_t>(itemsToDeactivate.size())) {
@@ -204,7 +205,8 @@ void LevelEditor::HandleKeys() {
   if (typing) return;
   const bool selected = static_cast<bool>(selectedObject);
   if (selected && input.GetKeyDown(engine::Key::R)) RotateObject();
-  if (selected && (input.GetKeyDown(engine::Key::Delete) || input.GetKeyDown(engine::Key::Backspace)))
+  if (selected &&
+      (input.GetKeyDown(engine::Key::Delete) || input.GetKeyDown(engine::Key::Backspace)))
     DeleteObject();
   if (input.GetKeyDown(engine::Key::Escape)) {
     if (selected)
@@ -228,8 +230,10 @@ void LevelEditor::HandleKeys() {
 
 void LevelEditor::HandlePopupKeys() {
   const engine::Input& input = engine::App::Get().input();
-  if (input.GetKeyDown(engine::Key::Return)) popup->ClickOk();
-  else if (input.GetKeyDown(engine::Key::Escape)) popup->ClosePopup();
+  if (input.GetKeyDown(engine::Key::Return))
+    popup->ClickOk();
+  else if (input.GetKeyDown(engine::Key::Escape))
+    popup->ClosePopup();
 }
 
 void LevelEditor::HandlePointer() {
@@ -441,8 +445,8 @@ void LevelEditor::SetColor(int32_t c) {
 void LevelEditor::RefreshColorMarks() {
   const ObjectPlaceholder* placeholder = selectedPlaceholder();
   for (size_t i = 0; i < colorMarks.size(); ++i)
-    SetShown(colorMarks[i], placeholder != nullptr &&
-                                placeholder->_objectData.color == static_cast<int32_t>(i));
+    SetShown(colorMarks[i],
+             placeholder != nullptr && placeholder->_objectData.color == static_cast<int32_t>(i));
 }
 
 void LevelEditor::ChangeVelocity(int32_t delta) {

@@ -93,7 +93,8 @@ void LevelEditor::LoadSavedState(int32_t l, const LevelData& level, bool isCloud
 void LevelEditor::DeleteState(int32_t id, const LevelData& level, engine::GameObject* g,
                               int32_t /*worldID*/, bool isCloudLevel, bool isCutomLevel) {
   if (isCloudLevel) {
-    engine::Log::Warning("Uploaded levels are deleted through the cloud list, which is not here yet");
+    engine::Log::Warning(
+        "Uploaded levels are deleted through the cloud list, which is not here yet");
     return;
   }
   if (g != nullptr) engine::Destroy(*g);
@@ -145,7 +146,8 @@ std::string LevelEditor::NameFromField() const {
 }
 
 int32_t LevelEditor::DifficultyFromField() const {
-  if (levelDifficultyInputField == nullptr) return SaveLoadManager::Ensure().levelTestData.difficulty;
+  if (levelDifficultyInputField == nullptr)
+    return SaveLoadManager::Ensure().levelTestData.difficulty;
   const std::string& text = levelDifficultyInputField->text();
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

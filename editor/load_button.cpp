@@ -38,8 +38,10 @@ void LoadButton::SetButton(const LevelEditorFileData& file, int32_t index, bool 
   worldID = file.worldID;
   if (levelThumbnail != nullptr) {
     auto bytes = file.GetThumbnailTexture();
-    if (bytes) levelThumbnail->SetPng(*bytes);
-    else levelThumbnail->Clear();
+    if (bytes)
+      levelThumbnail->SetPng(*bytes);
+    else
+      levelThumbnail->Clear();
   }
   ShowTexts();
 }
@@ -59,7 +61,8 @@ void LoadButton::Delete() {
   const bool cloud = isCloudLevel;
   const bool custom = isCustomLevel;
   auto confirm = [row, index, level, world, cloud, custom] {
-    if (LevelEditor* e = LevelEditor::Instance) e->DeleteState(index, level, row.get(), world, cloud, custom);
+    if (LevelEditor* e = LevelEditor::Instance)
+      e->DeleteState(index, level, row.get(), world, cloud, custom);
   };
   if (editor->popup != nullptr)
     editor->popup->ShowPopup(engine::Loc::Get("popupEditorDeleteLevel"), confirm);

@@ -38,16 +38,17 @@ uint32_t Adler32(const std::vector<uint8_t>& data) {
 
 // ---- deflate tables ---------------------------------------------------------------------
 
-constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11, 13,
-                                                  15, 17, 19, 23, 27, 31, 35, 43, 51, 59,
+constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                  15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                                   67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<uint16_t, 30> kDistBase = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<uint8_t, 30> kDistExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // ---- deflate (fixed Huffman codes, greedy LZ77) -----------------------------------------
 
@@ -79,10 +80,14 @@ class BitWriter {
 };
 
 void FixedLiteral(BitWriter& w, int symbol) {
-  if (symbol < 144) w.Code(0x30 + symbol, 8);
-  else if (symbol < 256) w.Code(0x190 + symbol - 144, 9);
-  else if (symbol < 280) w.Code(symbol - 256, 7);
-  else w.Code(0xC0 + symbol - 280, 8);
+  if (symbol < 144)
+    w.Code(0x30 + symbol, 8);
+  else if (symbol < 256)
+    w.Code(0x190 + symbol - 144, 9);
+  else if (symbol < 280)
+    w.Code(symbol - 256, 7);
+  else
+    w.Code(0xC0 + symbol - 280, 8);
 }
 
 void FixedMatch(BitWriter& w, int length, int distance) {
@@ -157,7 +162,8 @@ struct Huffman {
 
 class Inflater {
  public:
-  Inflater(const uint8_t* data, size_t size, size_t limit) : data_(data), size_(size), limit_(limit) {}
+  Inflater(const uint8_t* data, size_t size, size_t limit)
+      : data_(data), size_(size), limit_(limit) {}
 
   bool Run(std::vector<uint8_t>& out, std::string& error) {
     out_ = &out;
@@ -167,9 +173,12 @@ class Inflater {
       last = Bits(1) == 1;
       const uint32_t type = Bits(2);
       bool ok = false;
-      if (type == 0) ok = Stored();
-      else if (type == 1) ok = Fixed();
-      else if (type == 2) ok = Dynamic();
+      if (type == 0)
+        ok = Stored();
+      else if (type == 1)
+        ok = Fixed();
+      else if (type == 2)
+        ok = Dynamic();
       if (!ok) return Fail(error, error_.empty() ? "damaged deflate data" : error_);
     }
     return true;
@@ -395,9 +404,9 @@ std::vector<uint8_t> Encode(const Image& image) {
   std::vector<uint8_t> header;
   Put32(header, static_cast<uint32_t>(image.width));
   Put32(header, static_cast<uint32_t>(image.height));
-  header.push_back(8);                       // bit depth
+  header.push_back(8);                      // bit depth
   header.push_back(channels == 4 ? 6 : 2);  // RGBA or RGB
-  header.insert(header.end(), {0, 0, 0});    // deflate, adaptive filters, no interlace
+  header.insert(header.end(), {0, 0, 0});   // deflate, adaptive filters, no interlace
   PutChunk(out, "IHDR", header);
   PutChunk(out, "IDAT", z);
   PutChunk(out, "IEND", {});
@@ -448,7 +457,10 @@ std::optional<Image> DecodeRgba(const std::vector<uint8_t>& bytes, std::string* 
     return Fail(error, "bad PNG zlib stream");
   if (colorType == 3 && palette.empty()) return Fail(error, "PNG palette missing");
 
-  const int channels = colorType == 0 || colorType == 3 ? 1 : colorType == 4 ? 2 : colorType == 2 ? 3 : 4;
+  const int channels = colorType == 0 || colorType == 3 ? 1
+                       : colorType == 4                 ? 2
+                       : colorType == 2                 ? 3
+                                                        : 4;
   const size_t stride = static_cast<size_t>(width) * channels;
   const size_t expected = (stride + 1) * static_cast<size_t>(height);
   std::vector<uint8_t> raw;
@@ -490,9 +502,20 @@ std::optional<Image> DecodeRgba(const std::vector<uint8_t>& bytes, std::string* 
     uint8_t* o = &image.pixels[p * 4];
     const uint8_t* i = &plain[p * channels];
     switch (colorType) {
-      case 0: o[0] = o[1] = o[2] = i[0]; o[3] = 255; break;
-      case 4: o[0] = o[1] = o[2] = i[0]; o[3] = i[1]; break;
-      case 2: o[0] = i[0]; o[1] = i[1]; o[2] = i[2]; o[3] = 255; break;
+      case 0:
+        o[0] = o[1] = o[2] = i[0];
+        o[3] = 255;
+        break;
+      case 4:
+        o[0] = o[1] = o[2] = i[0];
+        o[3] = i[1];
+        break;
+      case 2:
+        o[0] = i[0];
+        o[1] = i[1];
+        o[2] = i[2];
+        o[3] = 255;
+        break;
       case 6: std::memcpy(o, i, 4); break;
       case 3: {
         const size_t entry = i[0];

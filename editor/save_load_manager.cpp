@@ -59,24 +59,24 @@ void SaveLoadManager::LoadLevelOfLevelArray(int32_t id) {
 
 LevelData& SaveLoadManager::ConvertLevelToLevelData(const engine::Tilemap& tileMap,
                                                     int32_t tileSetType, int32_t mapHeight,
-                                                    int32_t mapWidth, int32_t par,
-                                                    int32_t chances, const std::string& name,
-                                                    int32_t difficulty) {
+                                                    int32_t mapWidth, int32_t par, int32_t chances,
+                                                    const std::string& name, int32_t difficulty) {
   const LevelEditor* editor = LevelEditor::Instance;
   return ConvertLevelToLevelData(tileMap, editor != nullptr ? editor->placeholdersFather : nullptr,
-                                 tileSetType, mapHeight, mapWidth, par, chances, name,
-                                 difficulty);
+                                 tileSetType, mapHeight, mapWidth, par, chances, name, difficulty);
 }
 
-LevelData& SaveLoadManager::ConvertLevelToLevelData(
-    const engine::Tilemap& tileMap, const engine::GameObject* placeholdersFather,
-    int32_t tileSetType, int32_t mapHeight, int32_t mapWidth, int32_t par, int32_t chances,
-    const std::string& name, int32_t difficulty) {
+LevelData& SaveLoadManager::ConvertLevelToLevelData(const engine::Tilemap& tileMap,
+                                                    const engine::GameObject* placeholdersFather,
+                                                    int32_t tileSetType, int32_t mapHeight,
+                                                    int32_t mapWidth, int32_t par, int32_t chances,
+                                                    const std::string& name, int32_t difficulty) {
   LevelData& level = levelTestData;
   level.levelTileMapData.clear();
   level.levelTileMapData.reserve(static_cast<size_t>(std::max(0, mapWidth * mapHeight)));
   for (int32_t x = 0; x < mapWidth; ++x)
-    for (int32_t y = 0; y < mapHeight; ++y) level.levelTileMapData.push_back(tileMap.GetTileWord(x, y));
+    for (int32_t y = 0; y < mapHeight; ++y)
+      level.levelTileMapData.push_back(tileMap.GetTileWord(x, y));
 
   level.objectsData.clear();
   if (placeholdersFather != nullptr) {
@@ -128,8 +128,8 @@ std::vector<uint8_t> SaveLoadManager::GenerateStageThumbnail() {
   if (app != nullptr && camera != nullptr) {
     engine::Renderer& renderer = app->EnsureRenderer();
     auto& renders = app->GetSystem<engine::RenderSystem>();
-    drawn = renderer.RenderToPixels(kRenderWidth, kRenderHeight,
-                                    [&] { renders.DrawWorld(renderer, *camera); }, rgb);
+    drawn = renderer.RenderToPixels(
+        kRenderWidth, kRenderHeight, [&] { renders.DrawWorld(renderer, *camera); }, rgb);
   }
   if (!drawn) {
     engine::Log::Warning("No camera view to make a thumbnail of; the thumbnail is blank");
@@ -164,13 +164,15 @@ void SaveLoadManager::DeleteLevelToFile(const LevelData& level) {
 
 void SaveLoadManager::UpdateLevelsInWorld(const std::vector<LevelData>& levels,
                                           const std::vector<std::vector<uint8_t>>& /*thumbnails*/) {
-  engine::Log::Message("{} shipped levels reordered for this run only; the world files stay as they are",
-                       levels.size());
+  engine::Log::Message(
+      "{} shipped levels reordered for this run only; the world files stay as they are",
+      levels.size());
 }
 
 void SaveLoadManager::RemoveLevelInSequence(int32_t id) {
-  engine::Log::Message("Shipped level {} removed from the list for this run only; the world files stay as they are",
-                       id);
+  engine::Log::Message(
+      "Shipped level {} removed from the list for this run only; the world files stay as they are",
+      id);
 }
 
 void SaveLoadManager::RemoveLevelBots(const LevelData& level) {

@@ -25,7 +25,7 @@ class SaveLoadManager : public engine::Component, public engine::SingleInstance<
   // (80 % of the height at the 9:16 of a phone).
   static constexpr int kRenderWidth = 124;
   static constexpr int kRenderHeight = 220;
-  static constexpr int kThumbnailHeight = static_cast<int>(kRenderHeight * 0.8);        // 176
+  static constexpr int kThumbnailHeight = static_cast<int>(kRenderHeight * 0.8);       // 176
   static constexpr int kThumbnailWidth = static_cast<int>(kThumbnailHeight * 0.5625);  // 99
 
   LevelData levelTestData;

@@ -148,8 +148,8 @@ void BuildBall(GameObject& object) {
 void BuildHole(GameObject& object) {
   Placeholder<HolePlaceholder>(object, Sprite("art/sprites/hole.png"));
   // The flag stands over the cup; it follows the cup's drawing order through its own object.
-  AddChildSprite(object, "Flag", Sprite("art/sprites/flag.png", 64, {0.31f, 0.05f}),
-                 {0.8f, 1.6f}, 150);
+  AddChildSprite(object, "Flag", Sprite("art/sprites/flag.png", 64, {0.31f, 0.05f}), {0.8f, 1.6f},
+                 150);
 }
 
 void BuildSpikes(GameObject& object) {
@@ -163,8 +163,8 @@ void BuildVortex(GameObject& object) {
 }
 
 void BuildPortal(GameObject& object) {
-  auto& portal = Placeholder<PortalPlaceholder>(object, Art("portal", "portal_cyan_on.png"),
-                                                {1.1f, 1.1f});
+  auto& portal =
+      Placeholder<PortalPlaceholder>(object, Art("portal", "portal_cyan_on.png"), {1.1f, 1.1f});
   SpriteRenderer& swirl = AddChildSprite(object, "PortalFx", Art("portal", "portal_swirl.png"),
                                          {0.95f, 0.95f}, kFlatOrder);
   swirl.color = {1, 1, 1, 0.75f};
@@ -177,13 +177,13 @@ void BuildPortal(GameObject& object) {
 void BuildBrakebleBlock(GameObject& object) {
   auto& block = Placeholder<ObjectPlaceholder>(object, Art("breakable_block", "frame.png"));
   block.stopsLaser = true;
-  AddChildSprite(object, "Field", Art("breakable_block", "field.png"), {1, 1}, kFlatOrder)
-      .color = {1, 1, 1, 0.85f};
+  AddChildSprite(object, "Field", Art("breakable_block", "field.png"), {1, 1}, kFlatOrder).color = {
+      1, 1, 1, 0.85f};
 }
 
 void BuildTriangleBlock(GameObject& object) {
-  auto& block =
-      Placeholder<TriangleBlockPlaceholder>(object, Art("triangle_block", "triangle_cyan_raised_0.png"));
+  auto& block = Placeholder<TriangleBlockPlaceholder>(
+      object, Art("triangle_block", "triangle_cyan_raised_0.png"));
   for (int32_t color = 0; color < kPlaceholderColorCount; ++color) {
     ColoredSprites lowered, raised;
     lowered.spriteStates = {Art("triangle_block", "triangle_{c}_lowered_0.png", color),
@@ -247,12 +247,13 @@ void BuildRay(GameObject& object) {
   ray.top = &top;
   ray.topTransform = &top.transform();
   // The beam grows from the emitter's centre along the head's up direction.
-  SpriteRenderer& beam = AddChildSprite(top, "Laser", Sprite("art/objects/laser/beam_cyan.png", 64, {0.5f, 0}),
-                                        {0.35f, 1}, kFlatOrder);
+  SpriteRenderer& beam =
+      AddChildSprite(top, "Laser", Sprite("art/objects/laser/beam_cyan.png", 64, {0.5f, 0}),
+                     {0.35f, 1}, kFlatOrder);
   ray.laser = &beam.gameObject();
   ray.topRenderer = &AddSprite(top, Art("laser", "laser_cyan_top_on.png"), {1, 1});
-  SpriteRenderer& glow = AddChildSprite(object, "HitFx", Art("laser", "hit_glow.png"), {0.6f, 0.6f},
-                                        kFlatOrder + 1);
+  SpriteRenderer& glow =
+      AddChildSprite(object, "HitFx", Art("laser", "hit_glow.png"), {0.6f, 0.6f}, kFlatOrder + 1);
   ray.hitFx = &glow.gameObject();
   ray.colisionFx = &glow.gameObject();
   // Walls (the tilemap, layer 0) and the placeholders that stand in for solid obstacles.
@@ -272,7 +273,8 @@ void BuildRay(GameObject& object) {
 }
 
 void BuildRunninMachine(GameObject& object) {
-  auto& belt = Placeholder<RunninMachinePlaceholder>(object, Art("running_machine", "belt_cyan_0.png"));
+  auto& belt =
+      Placeholder<RunninMachinePlaceholder>(object, Art("running_machine", "belt_cyan_0.png"));
   auto& animator = object.AddComponent<engine::Animator>();
   animator.controller = BeltLooks();
   belt.animator = &animator;

@@ -22,7 +22,8 @@ void RayPlaceholder::Rotate() {
 }
 
 void RayPlaceholder::SetRotation() {
-  if (topTransform != nullptr) topTransform->localRotation = -static_cast<float>(_objectData.rotation);
+  if (topTransform != nullptr)
+    topTransform->localRotation = -static_cast<float>(_objectData.rotation);
 }
 
 void RayPlaceholder::SetColor(int32_t _color) {

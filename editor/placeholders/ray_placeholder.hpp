@@ -21,7 +21,7 @@ class RayPlaceholder : public ObjectPlaceholder, public IRotate, public IColor, 
   engine::Transform* topTransform = nullptr;
   engine::SpriteRenderer* topRenderer = nullptr;
   engine::SpriteRenderer* frontRenderer = nullptr;
-  std::vector<ColoredSprites> coloredSprites;            // topSprite, frontSprite: on
+  std::vector<ColoredSprites> coloredSprites;             // topSprite, frontSprite: on
   std::vector<ColoredSprites> desativetedColoredSprites;  // topSprite, frontSprite: off
   engine::GameObject* colisionFx = nullptr;
   engine::GameObject* hitFx = nullptr;

@@ -38,10 +38,22 @@ void TriangleBlockPlaceholder::SetState() {
   const ColoredSprites* set = ColorEntry(table, _objectData.color);
   if (set == nullptr || set->spriteStates.size() < 2 || _renderer == nullptr) return;
   switch (_objectData.rotation) {
-    case 0: _renderer->sprite = set->spriteStates[0]; _renderer->flipX = false; break;
-    case 90: _renderer->sprite = set->spriteStates[1]; _renderer->flipX = false; break;
-    case 180: _renderer->sprite = set->spriteStates[1]; _renderer->flipX = true; break;
-    case 270: _renderer->sprite = set->spriteStates[0]; _renderer->flipX = true; break;
+    case 0:
+      _renderer->sprite = set->spriteStates[0];
+      _renderer->flipX = false;
+      break;
+    case 90:
+      _renderer->sprite = set->spriteStates[1];
+      _renderer->flipX = false;
+      break;
+    case 180:
+      _renderer->sprite = set->spriteStates[1];
+      _renderer->flipX = true;
+      break;
+    case 270:
+      _renderer->sprite = set->spriteStates[0];
+      _renderer->flipX = true;
+      break;
     default: break;  // only quarter turns have a look
   }
 }

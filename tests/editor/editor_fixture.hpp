@@ -38,8 +38,7 @@ class EditorGame {
   HeadlessGame game;
   std::vector<PlayEvent> events;
 
-  explicit EditorGame(bool authoringHost = false, engine::AppOptions options = {})
-      : game(options) {
+  explicit EditorGame(bool authoringHost = false, engine::AppOptions options = {}) : game(options) {
     Seams() = {};
     InGameSceneManager::loseLastPlay = false;
     engine::Time::SetTimeScale(1);

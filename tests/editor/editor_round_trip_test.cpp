@@ -87,10 +87,10 @@ TEST(EditorRoundTrip, ABuiltLevelSavesListsReopensAndSavesUnchangedThenPlaysToTh
   EXPECT_EQ(saved.difficulty, 4);
   ASSERT_EQ(saved.objectsData.size(), 12u);
   EXPECT_EQ(saved.objectsData[0]._id, KindId("Ball"));  // in placing order
-  EXPECT_EQ(saved.objectsData[4].rotation, 90);          // the cannon
+  EXPECT_EQ(saved.objectsData[4].rotation, 90);         // the cannon
   EXPECT_EQ(saved.objectsData[4].velocity, 2);
-  EXPECT_EQ(saved.objectsData[7].isActive, true);        // the lowered wedge
-  EXPECT_EQ(saved.objectsData[8].rotation, 180);         // the belt
+  EXPECT_EQ(saved.objectsData[7].isActive, true);  // the lowered wedge
+  EXPECT_EQ(saved.objectsData[8].rotation, 180);   // the belt
   EXPECT_EQ(saved.objectsData[8].color, 3);
   EXPECT_EQ(saved.TileAt(8, 3), engine::TileWord::Make(0, editor_rules::kWaterBrush));
 
@@ -199,7 +199,7 @@ TEST(EditorLevelList, TheAuthoringHostListsAndReordersTheBuiltInLevels) {
   ASSERT_GE(levels.size(), 3u);
   ASSERT_EQ(ed.editor().listedCount(), static_cast<int>(levels.size()));
   const LevelData first = levels[0], second = levels[1];
-  ed.editor().MoveStateUp(0);  // the first row cannot go up
+  ed.editor().MoveStateUp(0);                                          // the first row cannot go up
   ed.editor().MoveStateDown(static_cast<int32_t>(levels.size()) - 1);  // nor the last down
   EXPECT_EQ(levels[0].id, first.id);
   ed.editor().MoveStateDown(0);

@@ -15,13 +15,11 @@ TEST(EditorRules, ParAndChancesStayCoupledAndAtLeastOne) {
   };
   ParChances value{3, 3};
   const Step steps[] = {
-      {true, +1, {4, 4}},    // par above chances drags chances up
-      {true, +1, {5, 5}},
-      {false, +2, {5, 7}},   // chances alone may grow
-      {false, -4, {3, 3}},   // chances below par drags par down
-      {true, -1, {2, 3}},
-      {true, -5, {1, 3}},    // par never below 1
-      {false, -9, {1, 1}},   // chances never below 1
+      {true, +1, {4, 4}},                        // par above chances drags chances up
+      {true, +1, {5, 5}},  {false, +2, {5, 7}},  // chances alone may grow
+      {false, -4, {3, 3}},                       // chances below par drags par down
+      {true, -1, {2, 3}},  {true, -5, {1, 3}},   // par never below 1
+      {false, -9, {1, 1}},                       // chances never below 1
       {true, 0, {1, 1}},
   };
   for (const Step& s : steps) {

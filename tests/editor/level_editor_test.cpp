@@ -136,10 +136,10 @@ TEST_F(LevelEditorTest, ADropOnACellThatCannotTakeTheObjectPutsItBack) {
   ASSERT_EQ(ed.editor().selectedPlaceholder(), key);
   const engine::Vector2 home{4.5f, 4.5f};
   const std::vector<std::vector<std::pair<int, int>>> refused = {
-      {{4, 4}, {5, 5}, {6, 6}},    // water
-      {{4, 4}, {5, 4}},            // the door's cell
-      {{4, 4}, {3, 4}, {1, 4}},    // border
-      {{4, 4}, {2, 4}, {-2, 4}},   // outside the build area
+      {{4, 4}, {5, 5}, {6, 6}},   // water
+      {{4, 4}, {5, 4}},           // the door's cell
+      {{4, 4}, {3, 4}, {1, 4}},   // border
+      {{4, 4}, {2, 4}, {-2, 4}},  // outside the build area
   };
   for (const auto& path : refused) {
     ed.Slide(path);
@@ -312,7 +312,8 @@ TEST(PlaceholderTable, EveryKindHasAPlaceholderOfItsIdAPaletteEntryAndANameInBot
     SCOPED_TRACE(std::string(kind.name));
     ASSERT_NE(FindPlaceholderKind(kind.id), nullptr);
     ASSERT_LT(kind.id, ed.editor().objectsGroup->transform().childCount());
-    engine::GameObject& entry = ed.editor().objectsGroup->transform().GetChild(kind.id)->gameObject();
+    engine::GameObject& entry =
+        ed.editor().objectsGroup->transform().GetChild(kind.id)->gameObject();
     EXPECT_TRUE(entry.activeSelf());
     EXPECT_EQ(entry.name, "Object_" + std::to_string(kind.id));
     const std::string term = "editor_kind_" + std::string(kind.name);

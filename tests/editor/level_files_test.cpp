@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 TEST(Base64, RoundTripsEveryPaddingAndRejectsWhatIsNotBase64) {
   const std::vector<std::pair<std::string, std::string>> known = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {"\xfb\xff", "+/8="}};
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xfb\xff", "+/8="}};
   for (const auto& [plain, text] : known) {
     const std::vector<uint8_t> bytes(plain.begin(), plain.end());
     EXPECT_EQ(base64::Encode(bytes), text);
@@ -97,7 +97,8 @@ TEST(LevelEditorFileData, KeepsItsKeyOrderAndRejectsRecordsThatAreNotLevelFiles)
       {"[1, 2]", ""},
       {R"({"thumbnailJson": "", "worldID": 0})", "'levelDataJson' is missing"},
       {R"({"levelDataJson": 5})", "levelDataJson"},
-      {R"({"levelDataJson": "{\"mapWidth\": 2, \"mapHeight\": 1}"})", "'levelDataJson' is not a level"},
+      {R"({"levelDataJson": "{\"mapWidth\": 2, \"mapHeight\": 1}"})",
+       "'levelDataJson' is not a level"},
       {R"({"levelDataJson": "{}", "thumbnailJson": "**"})", "'thumbnailJson' is not Base64"},
       {R"({"levelDataJson": "{}", "worldID": "three"})", "worldID"},
   };
@@ -154,10 +155,11 @@ TEST_F(CustomLevelFilesTest, AFileThatIsNotALevelFileIsSkippedAndNamed) {
 }
 
 TEST_F(CustomLevelFilesTest, IdsThatCouldLeaveTheFolderAreRefused) {
-  const std::string ids[] = {"../../../../etc/passwd", "../world_1/AAAAAAAAAAAAAAAAAAAAAA",
-                             "AAAAAAAAAAA/AAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAAA",
+  const std::string ids[] = {"../../../../etc/passwd",  "../world_1/AAAAAAAAAAAAAAAAAAAAAA",
+                             "AAAAAAAAAAA/AAAAAAAAAA",  "AAAAAAAAAAAAAAAAAAAAA",
                              "AAAAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAA+A",
-                             "AAAAAAAAAAAAAAAAAAAA.A", "", std::string(22, '\0')};
+                             "AAAAAAAAAAAAAAAAAAAA.A",  "",
+                             std::string(22, '\0')};
   for (const std::string& id : ids) {
     std::string error;
     EXPECT_FALSE(files.Write(Record("Sneaky", 0), id, &error)) << id;
