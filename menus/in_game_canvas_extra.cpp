@@ -67,7 +67,7 @@ void OpenFinishLevelCanvas() {
     canvas->inGameGroup->SetActive(false);
   FinishLevelCanvas* finish = FinishLevelCanvas::Instance;
   if (finish == nullptr) finish = &MakeFinishLevelCanvas();
-  if (CoinsMovimentGroup::Instance == nullptr) MakeRewardFlight();
+  if (CoinsMovimentGroup::Instance == nullptr) MakeRewardFlight(10, false);
   finish->SetFinishLevelScreen();
 }
 
@@ -109,7 +109,8 @@ void ExtendInGameCanvas(CanvasManager& canvas) {
       PowerupBuyWindow::Instance->SetBuyPowerupScreen(type);
     };
     if (FinishLevelCanvas::Instance == nullptr) MakeFinishLevelCanvas();
-    if (CoinsMovimentGroup::Instance == nullptr) MakeRewardFlight();
+    // No cover in a level: the finish screen's buttons answer while the coins still fly.
+    if (CoinsMovimentGroup::Instance == nullptr) MakeRewardFlight(10, false);
   });
 }
 

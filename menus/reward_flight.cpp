@@ -166,15 +166,17 @@ int32_t CountUpValue(int32_t total, int32_t earned, float percentage) {
   return total - earned + static_cast<int32_t>(std::lround(earned * percentage / 100.0f));
 }
 
-CoinsMovimentGroup& MakeRewardFlight(int32_t icons) {
+CoinsMovimentGroup& MakeRewardFlight(int32_t icons, bool cover) {
   namespace ui = engine::ui;
   engine::GameObject& canvas = ui::MakeCanvas("RewardFlight", ui::Layer::kOverlay - 1);
   auto& group = canvas.AddComponent<CoinsMovimentGroup>();
   group.coinTypes = {"art/ui/icons/coin.png", "art/ui/icons/diamond.png",
                      engine::ui::Theme::kBadge, "art/ui/icons/trophy.png"};
-  ui::Image& cover = ui::MakeImage(canvas, "Block", ui::Place::Fill(), {}, engine::Color::Clear());
-  cover.gameObject().SetActive(false);
-  group.block = &cover.gameObject();
+  if (cover) {
+    ui::Image& shield = ui::MakeImage(canvas, "Block", ui::Place::Fill(), {}, engine::Color::Clear());
+    shield.gameObject().SetActive(false);
+    group.block = &shield.gameObject();
+  }
   engine::GameObject& content = ui::MakeObject(canvas, "Coins", ui::Place::Fill());
   group.contentCoins = &content;
   for (int32_t i = 0; i < icons; ++i) {

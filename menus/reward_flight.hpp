@@ -94,8 +94,8 @@ class CoinsMovimentGroup : public engine::Component,
 };
 
 // Builds the scene's flight group on a canvas of its own above every screen, with `icons`
-// icons and a transparent cover that swallows presses while icons fly.
-CoinsMovimentGroup& MakeRewardFlight(int32_t icons = 10);
+// icons and, when `cover`, a transparent cover that swallows presses while icons fly.
+CoinsMovimentGroup& MakeRewardFlight(int32_t icons = 10, bool cover = true);
 
 // The value a counter shows while `earned` flies into a total that already holds it.
 int32_t CountUpValue(int32_t total, int32_t earned, float percentage);
