@@ -5,6 +5,7 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "engine/ui/ui_input_system.hpp"
 #include "menus/finish_level_screen.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "menus/menu_audio.hpp"
@@ -46,6 +47,10 @@ void InGameCanvasExtra::Update() {
   InGameSceneManager* scene = InGameSceneManager::Instance;
   CanvasManager* canvas = CanvasManager::Instance;
   if (scene == nullptr || canvas == nullptr) return;
+  // Only solo play: the editor has its own keys, and a key typed into a text field is text.
+  GameManagerGod* gm = GameManagerGod::Instance;
+  if (gm == nullptr || gm->gameMode != GameModes::ExploreMode || gm->testingLevel) return;
+  if (engine::ui::Ui().focused() != nullptr) return;
   const bool finished = FinishLevelCanvas::Instance != nullptr && FinishLevelCanvas::Instance->showing();
   if (input.GetKeyDown(engine::Key::Escape)) {
     if (PowerupBuyWindow::Instance != nullptr && PowerupBuyWindow::Instance->isOpen()) {
