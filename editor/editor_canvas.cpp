@@ -273,7 +273,9 @@ LevelEditor& BuildLevelEditor() {
   GameObject& root = engine::CreateObject("LevelEditor");
   GameObject& canvas = ui::MakeCanvas("LevelEditorCanvas", ui::Layer::kScreen);
   LevelEditor& editor = root.AddComponent<LevelEditor>();
-  engine::CreateObject("BuildAreaGrid", &root.transform()).AddComponent<BuildAreaGrid>();
+  GameObject& grid = engine::CreateObject("BuildAreaGrid", &root.transform());
+  grid.AddComponent<BuildAreaGrid>();
+  editor.buildAreaGrid = &grid;
   editor.selectorTemplate = placeholder_templates::BuildSelector;
 
   GameManagerGod* gm = GameManagerGod::Instance;
