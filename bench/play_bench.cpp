@@ -148,21 +148,22 @@ void BM_SimShots(benchmark::State& state) {
   const int shotsPerAttempt = static_cast<int>(state.range(0));
   const golf::sim::Scenario scenario = ReferenceScenario(shotsPerAttempt);
   long shots = 0;
+  double seconds = 0;  // wall time of the attempts, as the bare loop is timed
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto result = golf::sim::Run(scenario);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!result) {
       state.SkipWithError(result.error.c_str());
       return;
     }
     shots += result.value->shots;
   }
-  state.counters["shots/s"] =
-      benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kIsRate);
   static const double plain = PlainShotsPerSecond(ReferenceLevel());
+  const double rate = seconds > 0 ? shots / seconds : 0;
+  state.counters["sim shots/s"] = rate;
   state.counters["box2d shots/s"] = plain;
-  // Shots per second of the sim over those of the bare loop.
-  state.counters["sim/box2d"] =
-      benchmark::Counter(static_cast<double>(shots) / plain, benchmark::Counter::kIsRate);
+  state.counters["sim/box2d"] = plain > 0 ? rate / plain : 0;
 }
 BENCHMARK(BM_SimShots)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
