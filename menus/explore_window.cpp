@@ -26,17 +26,11 @@ ExploreLevelButton::Look ExploreLevelButton::LookFor(int32_t levelState, bool pa
   Look look;
   switch (static_cast<LevelState>(levelState)) {
     case LevelState::Completed:
-      look.showNumber = true;
-      look.interactable = true;
-      // A completed button must not keep pulsing from an earlier, open use of the same button.
-      look.clip = "Idle";
+      // "Idle": a pooled button that was open must not keep pulsing once completed.
       if (par && coin) {
         look = {3, 1, 1, 2, true, true, "Idle"};
       } else {
-        look.buttonSprite = 2;
-        look.numberColor = 1;
-        look.parSprite = par ? 0 : -1;
-        look.coinSprite = !par && coin ? 0 : -1;
+        look = {2, par ? 0 : -1, !par && coin ? 0 : -1, 1, true, true, "Idle"};
       }
       break;
     case LevelState::Open:
@@ -111,15 +105,13 @@ void ExploreGroup::RefreshPlanets() {
   for (int32_t i = 0; i + 1 < count; ++i) {
     const size_t planet = static_cast<size_t>(i + 1);
     const SavedWorldData* saved = gm->GetSavedWorldData(i);
-    const bool own = PlanetShowsOwnTexture(saved != nullptr && saved->comleted);
+    const bool own = saved != nullptr && saved->comleted;
     if (planet < worldsRenderers.size()) {
-      const std::string& tex =
-          own && planet < worldsTextures.size() ? worldsTextures[planet] : blackTex;
+      const std::string& picture = planet < worldsTextures.size() ? worldsTextures[planet] : blackTex;
       for (engine::ui::Image* renderer : worldsRenderers[planet]) {
         if (renderer == nullptr) continue;
-        // The dark look is the planet's own picture in shadow.
-        renderer->SetSprite(tex.empty() && planet < worldsTextures.size() ? worldsTextures[planet]
-                                                                          : tex);
+        // Without a dark texture the dark look is the planet's own picture in shadow.
+        renderer->SetSprite(own || blackTex.empty() ? picture : blackTex);
         renderer->color = own ? engine::Color::White() : engine::Color::FromBytes(22, 18, 52);
       }
     }

@@ -99,7 +99,7 @@ class ExploreGroup : public engine::Component {
   engine::ui::RectTransform* logoGroups = nullptr;  // the planets row
   std::vector<std::vector<engine::ui::Image*>> worldsRenderers;  // per world's planet
   std::vector<std::string> worldsTextures;
-  std::string blackTex;
+  std::string blackTex;  // empty: the planet's own picture in shadow
   std::vector<engine::GameObject*> planetLocks;  // shown on a planet in its dark look
   engine::GameObject* levelsPanel = nullptr;
   engine::GameObject* questPanel = nullptr;
@@ -119,8 +119,6 @@ class ExploreGroup : public engine::Component {
   void RefreshWorld();
   void RefreshButtons();
 
-  // Planet of world `i + 1` shows its own texture once world `i` is completed.
-  static bool PlanetShowsOwnTexture(bool previousWorldCompleted) { return previousWorldCompleted; }
   // A locked first level of a world opens for the first world, or once the world before it
   // is completed.
   static bool FirstLevelOpens(int32_t worldId, bool previousWorldCompleted) {
