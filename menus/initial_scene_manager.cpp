@@ -84,7 +84,8 @@ engine::Routine InitialSceneManager::LoadLoadingScene() {
   auto op = engine::App::Get().LoadSceneAsync("LoadingScene");
   // A plain pointer in the closure: g++ 12 may destroy a closure in a co_await twice.
   const engine::AsyncOperation* loading = op.get();
-  co_await engine::Until([loading] { return loading->isDone; });
+  auto loaded = [loading] { return loading->isDone; };  // named: see docs/engine.md
+  co_await engine::Until(loaded);
 }
 
 void InitialSceneManager::UpdateCoinsAndDiamonds() {

@@ -40,7 +40,8 @@ engine::Routine LoadingSceneManager::Sequence() {
   // g++ 12 may destroy a closure inside a co_await expression twice: capture nothing that
   // counts references (the local keeps the operation alive).
   const engine::AsyncOperation* loading = op.get();
-  co_await engine::Until([loading] { return loading->isDone; });
+  auto loaded = [loading] { return loading->isDone; };  // named: see docs/engine.md
+  co_await engine::Until(loaded);
   finished_ = true;
 }
 

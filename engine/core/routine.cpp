@@ -19,6 +19,8 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
 }
 
 RoutineState::~RoutineState() {
+  // Innermost first: each frame is destroyed before the frame that awaits it.
+  for (auto it = nested.rbegin(); it != nested.rend(); ++it) it->destroy();
   if (root) root.destroy();
 }
 
@@ -59,11 +61,5 @@ detail::WaitAwaiter RealSeconds(double seconds) {
 detail::WaitAwaiter NextFrame() { return {RoutineWait{Kind::NextFrame, 0, {}, 0}}; }
 detail::WaitAwaiter EndOfFrame() { return {RoutineWait{Kind::EndOfFrame, 0, {}, 0}}; }
 detail::WaitAwaiter FixedStep() { return {RoutineWait{Kind::FixedStep, 0, {}, 0}}; }
-detail::WaitAwaiter Until(std::function<bool()> pred) {
-  return {RoutineWait{Kind::Condition, 0, std::move(pred), 0}};
-}
-detail::WaitAwaiter While(std::function<bool()> pred) {
-  return {RoutineWait{Kind::Condition, 0, [p = std::move(pred)] { return !p(); }, 0}};
-}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -72,12 +73,19 @@ class Routine {
     handle_ = {};
   }
   Handle handle_;
+  Handle running_;  // the nested routine while it runs; owned by the routine state
 };
 
 /// Bookkeeping of one started routine: the innermost suspended frame and its wait.
 struct RoutineState {
   std::coroutine_handle<> leaf;   // innermost frame to resume
   Routine::Handle root;
+  // Nested routines being awaited, outermost first. The state owns them, not the awaiting
+  // expression: g++ 12 destroys the temporaries of a suspended co_await expression twice
+  // when its frame is destroyed, so nothing there may own anything.
+  std::vector<Routine::Handle> nested;
+  // Keeps a task awaited as a temporary alive while the routine waits on it (same reason).
+  std::shared_ptr<void> awaitedTask;
   RoutineWait wait;
   std::string name;
   Component* owner = nullptr;
@@ -128,9 +136,18 @@ detail::WaitAwaiter EndOfFrame();
 /// Resumes after the next fixed physics step.
 detail::WaitAwaiter FixedStep();
 /// Goes on at once when `pred` is already true, else in the first routine phase where it is.
-detail::WaitAwaiter Until(std::function<bool()> pred);
+/// The predicate is moved into the routine's state, so its captures are owned once.
+template <class Pred>
+detail::WaitAwaiter Until(Pred&& pred) {
+  return {RoutineWait{RoutineWait::Kind::Condition, 0,
+                      std::function<bool()>(std::forward<Pred>(pred)), 0}};
+}
 /// Goes on at once when `pred` is already false, else in the first routine phase where it is.
-detail::WaitAwaiter While(std::function<bool()> pred);
+template <class Pred>
+detail::WaitAwaiter While(Pred&& pred) {
+  return {RoutineWait{RoutineWait::Kind::Condition, 0,
+                      [p = std::forward<Pred>(pred)]() mutable { return !p(); }, 0}};
+}
 
 template <class P>
 std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<P> awaiting) {
@@ -138,11 +155,23 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<P> awaiting
   child.parent = awaiting;
   child.state = awaiting.promise().state;
   child.state->leaf = handle_;
-  return handle_;  // run the nested routine right away
+  child.state->nested.push_back(handle_);
+  running_ = std::exchange(handle_, {});
+  return running_;  // run the nested routine right away
 }
 
 inline void Routine::await_resume() {
-  if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+  Handle done = std::exchange(running_, {});
+  if (!done) done = handle_;  // finished without suspending (await_ready)
+  if (!done) return;
+  std::exception_ptr error = done.promise().error;
+  if (done == handle_) {
+    handle_ = {};
+  } else if (RoutineState* state = done.promise().state) {
+    if (!state->nested.empty() && state->nested.back() == done) state->nested.pop_back();
+  }
+  done.destroy();  // at its final suspend point
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace engine

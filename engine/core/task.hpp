@@ -114,21 +114,36 @@ class Task {
   static Task Run(Fn work);
 
   // --- awaiting ---
-  bool await_ready() const noexcept { return IsDone(); }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-    auto s = state_;
-    detail::WaitAwaiter w{RoutineWait{RoutineWait::Kind::Condition, 0,
-                                      [s] { return s->done(); }, 0}};
-    w.await_suspend(h);
-  }
-  template <class P>
-  void await_suspend(std::coroutine_handle<P> h) const {
-    state_->continuations.push_back([h] { h.resume(); });
-  }
-  decltype(auto) await_resume() const {
-    if (IsFailed()) throw TaskError(state_->error, false);
-    if (IsCancelled()) throw TaskError("task was cancelled", true);
-    if constexpr (!std::is_void_v<T>) return *state_->value;
+  /// Awaiting a task: a routine waits for it frame by frame; a task coroutine resumes from its
+  /// completion. A failed or cancelled task throws TaskError in the awaiting coroutine.
+  struct Awaiter {
+    std::shared_ptr<State> owned;  // set when the task was a temporary
+    State* state;
+
+    bool await_ready() const noexcept { return state->done(); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+      // g++ 12 destroys the temporaries of a suspended co_await twice when the frame is
+      // destroyed, so the routine's state holds the task and the awaiter only points at it.
+      if (RoutineState* rs = h.promise().state; rs && owned) rs->awaitedTask = std::move(owned);
+      State* raw = state;
+      detail::WaitAwaiter w{RoutineWait{RoutineWait::Kind::Condition, 0,
+                                        [raw] { return raw->done(); }, 0}};
+      w.await_suspend(h);
+    }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+      state->continuations.push_back([h] { h.resume(); });
+    }
+    decltype(auto) await_resume() const {
+      if (state->status == TaskStatus::Failed) throw TaskError(state->error, false);
+      if (state->status == TaskStatus::Cancelled) throw TaskError("task was cancelled", true);
+      if constexpr (!std::is_void_v<T>) return T(*state->value);
+    }
+  };
+  Awaiter operator co_await() const& { return Awaiter{nullptr, state_.get()}; }
+  Awaiter operator co_await() && {
+    State* raw = state_.get();
+    return Awaiter{std::move(state_), raw};
   }
 
   // --- coroutine support ---

@@ -303,3 +303,61 @@ TEST(Objects, DeactivationCallsOnDisableAndReactivationOnEnable) {
 }
 
 }  // namespace
+
+namespace {
+
+Routine WaitOn(std::shared_ptr<int> token) {
+  // Named, as docs/engine.md asks for predicates that own something.
+  auto ready = [token] { return *token > 0; };
+  co_await engine::Until(ready);
+}
+
+Routine NestedWait(std::shared_ptr<int> token) {
+  co_await WaitOn(token);
+}
+
+Routine WaitOnTemporaryTask(engine::TaskCompletionSource<int> source) {
+  int v = co_await Doubled(source.task());
+  (void)v;
+}
+
+// A routine stopped while it waits must release what its wait holds exactly once: nested
+// routines and temporary tasks are owned by the routine's state, not by the co_await.
+TEST(Routines, StoppingAWaitingRoutineReleasesItsCapturesOnce) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  auto token = std::make_shared<int>(0);
+  host.StartRoutine(WaitOn(token), "plain");
+  host.StartRoutine(NestedWait(token), "nested");
+  engine::TaskCompletionSource<int> source;
+  host.StartRoutine(WaitOnTemporaryTask(source), "task");
+  g.app->Step(2);
+  EXPECT_GT(token.use_count(), 1);
+  host.StopAllRoutines();
+  g.app->Step(2);
+  EXPECT_EQ(token.use_count(), 1);
+  EXPECT_EQ(g.app->runningRoutineCount(), 0u);
+  source.SetResult(1);  // the abandoned chain settles without touching freed frames
+}
+
+TEST(Routines, NestedRoutineErrorReachesItsCaller) {
+  HeadlessGame g;
+  Host& host = MakeHost(g);
+  std::string caught;
+  auto failing = []() -> Routine {
+    co_await engine::NextFrame();
+    throw std::runtime_error("inner failed");
+  };
+  auto outer = [&]() -> Routine {
+    try {
+      co_await failing();
+    } catch (const std::exception& e) {
+      caught = e.what();
+    }
+  };
+  host.StartRoutine(outer(), "outer");
+  g.app->Step(2);
+  EXPECT_EQ(caught, "inner failed");
+}
+
+}  // namespace
