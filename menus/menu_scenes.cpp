@@ -1,5 +1,7 @@
 #include "menus/menu_scenes.hpp"
 
+#include "play/game_bootstrap.hpp"
+
 #include "core/game_manager_god.hpp"
 #include "core/game_manager_host.hpp"
 #include "engine/core/app.hpp"
@@ -37,9 +39,7 @@ bool StartGameManager(engine::Scene& scene) {
     if (object->GetComponent<GameManagerHost>() != nullptr) return false;
   for (engine::GameObject* object : scene.Objects())
     if (object->GetComponent<GameManagerHost>() != nullptr) return false;
-  GameManagerHost::Settings settings;
-  settings.audioManager = [](engine::GameObject& g) { g.AddComponent<AudioManager>(); };
-  scene.CreateObject("GameManagerGod").AddComponent<GameManagerHost>(std::move(settings));
+  scene.CreateObject("GameManagerGod").AddComponent<GameManagerHost>(GameServices());
   return true;
 }
 

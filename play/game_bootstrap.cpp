@@ -2,14 +2,21 @@
 
 #include "core/game_manager_host.hpp"
 #include "engine/core/app.hpp"
+#include "services/audio/audio_manager.hpp"
 
 namespace golf {
+
+GameManagerHost::Settings GameServices() {
+  GameManagerHost::Settings settings;
+  settings.audioManager = [](engine::GameObject& g) { g.AddComponent<AudioManager>(); };
+  return settings;
+}
 
 GameManagerGod* EnsureGameManager() {
   if (GameManagerGod::Instance != nullptr) return GameManagerGod::Instance;
   // The host wakes at once outside a scene build and moves itself to the scene kept across loads.
   engine::GameObject& object = engine::CreateObject("GameManagerGod");
-  auto& host = object.AddComponent<GameManagerHost>();
+  auto& host = object.AddComponent<GameManagerHost>(GameServices());
   return host.manager();
 }
 

@@ -1,5 +1,7 @@
 #include "play/play_seams.hpp"
 
+#include "services/audio/audio_manager.hpp"
+
 #include <array>
 #include <utility>
 
@@ -63,6 +65,10 @@ void PlaySound(std::string_view sound) {
     tSeams.playSound(sound);
     return;
   }
+  if (AudioManager* audio = AudioManager::Instance) {  // honours the player's mute switch
+    audio->PlayEventInstace(sound);
+    return;
+  }
   engine::App* app = engine::App::Current();
   if (app == nullptr) return;
   for (const auto& [field, path] : kSounds) {
@@ -75,6 +81,10 @@ void PlaySound(std::string_view sound) {
 void PlayMusic(std::string_view music) {
   if (tSeams.playMusic) {
     tSeams.playMusic(music);
+    return;
+  }
+  if (AudioManager* audio = AudioManager::Instance) {
+    audio->PlayerMusic(music);
     return;
   }
   engine::App* app = engine::App::Current();
