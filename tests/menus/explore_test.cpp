@@ -107,6 +107,19 @@ TEST_F(ExploreTest, ButtonsShowTheSavedResults) {
   EXPECT_EQ(Button(3).animator->currentState(), "EmptyState");
 }
 
+TEST_F(ExploreTest, TheQuestsButtonTurnsYellowWhileAQuestWaits) {
+  EXPECT_EQ(explore->questPanelBtn->color, explore->green);
+  MenuHooks().hasQuestCompleted = [] { return true; };
+  explore->ToggleQuestPanel();
+  EXPECT_TRUE(explore->questPanel->activeSelf());
+  EXPECT_FALSE(explore->levelsPanel->activeSelf());
+  ASSERT_TRUE(game.Press("SettingsWindowButton"));
+  ASSERT_TRUE(game.Press("ExploreWindowButton"));
+  EXPECT_EQ(explore->questPanelBtn->color, explore->yellow);
+  EXPECT_FALSE(explore->questPanel->activeSelf()) << "the window opens on its levels";
+  EXPECT_TRUE(explore->levelsPanel->activeSelf());
+}
+
 TEST_F(ExploreTest, ArrowsStopAtTheEndsAndThePlanetsGlide) {
   const int32_t last = game.gm().WorldsCount() - 1;
   EXPECT_FALSE(explore->leftArrow->activeSelf());
