@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/tilemap/tile_word.hpp"
 
 namespace golf {
@@ -86,10 +88,13 @@ TEST_F(ShippedContent, LevelsArePlayableCourses) {
           EXPECT_TRUE(word == engine::TileWord::kEmpty ||
                       (engine::TileWord::Brush(word) >= 1 && engine::TileWord::Brush(word) <= 4));
         }
-        ASSERT_EQ(level.objectsData.size(), 2u);
+        // Exactly one ball and one hole, each centred on a floor cell; obstacles may follow.
         for (int kind : {0, 1}) {
-          const ObjectData& o = level.objectsData[static_cast<size_t>(kind)];
-          EXPECT_EQ(o._id, kind);
+          auto isKind = [kind](const ObjectData& o) { return o._id == kind; };
+          ASSERT_EQ(std::count_if(level.objectsData.begin(), level.objectsData.end(), isKind), 1)
+              << "kind " << kind;
+          const ObjectData& o =
+              *std::find_if(level.objectsData.begin(), level.objectsData.end(), isKind);
           const float cx = o._position.x - 0.5f;
           const float cy = o._position.y - 0.5f;
           EXPECT_EQ(cx, std::floor(cx));
