@@ -43,10 +43,11 @@ bool HasDisplay() {
 }
 
 void PrintNoDisplayHelp() {
-  std::cerr << "golf: there is no display to open the game window on.\n"
-               "  Run it headless:       build/bin/golf --headless --frames 600\n"
-               "  Screenshot headless:   build/bin/golf --headless --screenshot shot.png --frames 30\n"
-               "  Or in a virtual X:     xvfb-run -a build/bin/golf --screenshot shot.png --frames 30\n";
+  std::cerr
+      << "golf: there is no display to open the game window on.\n"
+         "  Run it headless:       build/bin/golf --headless --frames 600\n"
+         "  Screenshot headless:   build/bin/golf --headless --screenshot shot.png --frames 30\n"
+         "  Or in a virtual X:     xvfb-run -a build/bin/golf --screenshot shot.png --frames 30\n";
 }
 
 bool ParseWindowSize(const std::string& text, int& w, int& h) {
@@ -69,8 +70,10 @@ int RunMain(int argc, char** argv) {
   std::string screenshot;
   long frames = 0;
   uint64_t seed = 0;
-  cli.add_flag("--headless", options.headless, "Run with no window and no audio on a fixed frame step");
-  cli.add_option("--frames", frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--headless", options.headless,
+               "Run with no window and no audio on a fixed frame step");
+  cli.add_option("--frames", frames, "Run this many frames, then exit")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG");
   cli.add_option("--window", window, "Window size WxH (default 540x960)");
   cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
@@ -88,7 +91,8 @@ int RunMain(int argc, char** argv) {
                "With --editor: edit the shipped worlds' levels (the authoring host)");
   std::string scenarioFile;
   bool simPositions = false;
-  auto* sim = cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
+  auto* sim =
+      cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
   sim->add_option("scenario", scenarioFile, "Scenario file (docs/sim.md)")->required();
   sim->add_flag("--positions", simPositions, "Also print the ball's position at each physics step");
 #endif

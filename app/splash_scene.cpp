@@ -21,8 +21,8 @@ class StarfieldBackdrop : public engine::Renderable {
     sortingOrder = -1000;
     engine::Random rng(7);  // the same sky every run
     for (int i = 0; i < 180; ++i)
-      stars_.push_back({rng.Range(0.0f, 1080.0f), rng.Range(0.0f, 1920.0f),
-                        rng.Range(1.5f, 5.0f), rng.Range(0.0f, 6.28f)});
+      stars_.push_back({rng.Range(0.0f, 1080.0f), rng.Range(0.0f, 1920.0f), rng.Range(1.5f, 5.0f),
+                        rng.Range(0.0f, 6.28f)});
   }
   void Draw(engine::RenderContext& ctx) override {
     auto& r = ctx.renderer;
@@ -41,8 +41,9 @@ class StarfieldBackdrop : public engine::Renderable {
     for (int row = -static_cast<int>(radius); row <= radius; row += 4) {
       float half = std::sqrt(radius * radius - float(row * row));
       float shade = 0.5f + 0.5f * (-row / radius);
-      r.FillRect({cx - half, cy + row, 2 * half, 4},
-                 Color::Lerp(Color::FromBytes(60, 40, 140), Color::FromBytes(255, 120, 190), shade));
+      r.FillRect(
+          {cx - half, cy + row, 2 * half, 4},
+          Color::Lerp(Color::FromBytes(60, 40, 140), Color::FromBytes(255, 120, 190), shade));
     }
     for (int i = 0; i < 360; i += 2) {
       float a = i * engine::kDeg2Rad;

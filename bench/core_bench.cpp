@@ -75,7 +75,8 @@ BENCHMARK(BM_BuildShippedWorlds)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteShippedLevels(benchmark::State& state) {
   std::vector<golf::LevelData> levels;
-  for (const std::string& text : LevelTexts()) levels.push_back(*golf::LevelData::FromJson(text).value);
+  for (const std::string& text : LevelTexts())
+    levels.push_back(*golf::LevelData::FromJson(text).value);
   for (auto _ : state) {
     for (const golf::LevelData& level : levels) benchmark::DoNotOptimize(level.ToJson());
   }
@@ -97,8 +98,8 @@ golf::SaveData SeasonedPlayer() {
   for (const golf::Club& club : Content().clubs) save.SetClubLevel(club.id, 12);
   for (int32_t i = 0; i < 12; ++i) save.quests.push_back({i, 3, 40});
   for (int i = 0; i < 3; ++i) {
-    save.rewardRankingDaily.push_back({"period", "5250087842427387904", "5250088706427387904",
-                                       {50, 30, 20, 10}, "group"});
+    save.rewardRankingDaily.push_back(
+        {"period", "5250087842427387904", "5250088706427387904", {50, 30, 20, 10}, "group"});
   }
   return save;
 }

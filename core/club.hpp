@@ -56,8 +56,8 @@ struct Club {
 
  private:
   static float Stat(const RangeValue& range, int32_t level) {
-    return range.min + (range.max - range.min) / static_cast<float>(maxClubLevel) *
-                           static_cast<float>(level);
+    return range.min +
+           (range.max - range.min) / static_cast<float>(maxClubLevel) * static_cast<float>(level);
   }
 };
 

@@ -20,7 +20,8 @@ std::filesystem::path SafeRelative(const std::string& name, std::string_view wha
   for (const auto& part : path) {
     if (part == "..") escapes = true;
   }
-  if (escapes) throw ReadError(fmt::format("{} \"{}\" is not a path inside its folder", what, name));
+  if (escapes)
+    throw ReadError(fmt::format("{} \"{}\" is not a path inside its folder", what, name));
   return path;
 }
 
@@ -54,8 +55,8 @@ template <class T>
 void CheckIdsAreIndices(const std::vector<T>& table, std::string_view what) {
   for (size_t i = 0; i < table.size(); ++i) {
     if (table[i].id != static_cast<int32_t>(i)) {
-      throw ReadError(fmt::format("{}[{}] has id {}: ids must equal their place in the table",
-                                  what, i, table[i].id));
+      throw ReadError(fmt::format("{}[{}] has id {}: ids must equal their place in the table", what,
+                                  i, table[i].id));
     }
   }
 }
@@ -78,8 +79,8 @@ void LoadWorlds(const Json& settings, const char* key, const std::filesystem::pa
       continue;
     }
     if (world.value->isVersus != versus) {
-      problems.push_back(fmt::format("world {} is listed in '{}' but has isVersus {}", folder,
-                                     key, world.value->isVersus));
+      problems.push_back(fmt::format("world {} is listed in '{}' but has isVersus {}", folder, key,
+                                     world.value->isVersus));
     }
     out.push_back(std::move(*world.value));
   }

@@ -12,9 +12,9 @@ namespace golf {
 
 // The game object's content settings, as shipped under assets/.
 struct GameContent {
-  std::vector<WorldData> worlds;        // solo worlds
-  std::vector<WorldData> versusWorlds;  // battle worlds
-  std::vector<Club> clubs;              // id == index
+  std::vector<WorldData> worlds;              // solo worlds
+  std::vector<WorldData> versusWorlds;        // battle worlds
+  std::vector<Club> clubs;                    // id == index
   std::vector<CharacterData> charactersData;  // id == index
   GameModes gameMode = GameModes::ExploreMode;
   bool developmentBuild = false;

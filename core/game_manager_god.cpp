@@ -17,9 +17,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void SortByWorldId(std::vector<WorldData>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const WorldData& a, const WorldData& b) {
-    return a.worldId < b.worldId;
-  });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const WorldData& a, const WorldData& b) { return a.worldId < b.worldId; });
 }
 
 }  // namespace
@@ -156,8 +155,7 @@ SavedLevelData* GameManagerGod::GetSavedLevelData(const LevelData& levelData) {
   return GetSavedLevelData(levelData, playerData.currentWorld);
 }
 
-SavedLevelData* GameManagerGod::GetSavedLevelData(const LevelData& levelData,
-                                                  int32_t worldIndex) {
+SavedLevelData* GameManagerGod::GetSavedLevelData(const LevelData& levelData, int32_t worldIndex) {
   SavedWorldData* world = GetSavedWorldData(worldIndex);
   if (world == nullptr) return nullptr;
   auto it = std::find_if(world->levels.begin(), world->levels.end(),
@@ -278,7 +276,8 @@ bool GameManagerGod::ReceivingTrofys() {
   if (*stored > limit) {
     log_.Message(fmt::format("Ultimo ticket ainda não venceu a data. {0}  |||  {1}",
                              FormatDate(*stored), FormatDate(limit)));
-    if (hooks_.sendNotification) hooks_.sendNotification(NotificationType::Trofy, *stored + kTrofyPause);
+    if (hooks_.sendNotification)
+      hooks_.sendNotification(NotificationType::Trofy, *stored + kTrofyPause);
     return false;
   }
   return true;
@@ -293,8 +292,7 @@ Ticks GameManagerGod::TimeRemainToStartReceiveTrofys() const {
 
 void GameManagerGod::AddBattle(bool won) {
   playerData.AddBattle(won);
-  playerData.difficulty =
-      std::clamp(playerData.difficulty + (won ? 1 : -1), 0, kMaxDifficulty);
+  playerData.difficulty = std::clamp(playerData.difficulty + (won ? 1 : -1), 0, kMaxDifficulty);
   if (currentTutorialStep() == TutorialStep::VersusMode && playerData.battlesPlayed > 1) {
     AdvanceTutorialStep();
   }
@@ -334,18 +332,13 @@ void GameManagerGod::LoadFromFirestore() {
   }
   std::weak_ptr<GameManagerGod*> alive = alive_;
   if (prefs_.HasKey(kUserIdKey)) {
-    server_->LoadUser(prefs_.GetString(kUserIdKey),
-                      [alive](PlayerRecordServer::LoadResult result) {
+    server_->LoadUser(prefs_.GetString(kUserIdKey), [alive](PlayerRecordServer::LoadResult result) {
       auto self = alive.lock();
       if (!self) return;
       GameManagerGod& gm = **self;
       switch (result.outcome) {
-        case PlayerRecordServer::LoadOutcome::kFailed:
-          gm.log_.Message("Save com erro!");
-          break;
-        case PlayerRecordServer::LoadOutcome::kNoRecord:
-          gm.log_.Message("Save is null!");
-          break;
+        case PlayerRecordServer::LoadOutcome::kFailed: gm.log_.Message("Save com erro!"); break;
+        case PlayerRecordServer::LoadOutcome::kNoRecord: gm.log_.Message("Save is null!"); break;
         case PlayerRecordServer::LoadOutcome::kLoaded:
           gm.playerData = std::move(result.saveData);
           gm.prefs_.SetString(kSavedDataKey, gm.playerData.ToJson());
@@ -383,8 +376,8 @@ void GameManagerGod::FinishLoad(bool loadedFromServer) {
 std::string GameManagerGod::BackupUnreadableSave(const std::string& text) {
   // Never overwrite an earlier backup that holds something else.
   for (int n = 0;; ++n) {
-    std::string key = n == 0 ? std::string(kSavedDataBackupKey)
-                             : fmt::format("{}{}", kSavedDataBackupKey, n);
+    std::string key =
+        n == 0 ? std::string(kSavedDataBackupKey) : fmt::format("{}{}", kSavedDataBackupKey, n);
     if (!prefs_.HasKey(key) || prefs_.GetString(key) == text) {
       prefs_.SetString(key, text);
       return key;

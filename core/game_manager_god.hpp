@@ -28,8 +28,8 @@ struct OponentData;
 
 // What the manager calls in other subsystems. Each may be left empty.
 struct GameManagerHooks {
-  std::function<void()> createServices;  // audio, ads, then analytics manager
-  std::function<void()> startConnectivityCheck;  // every 30 s for the life of the app
+  std::function<void()> createServices;                    // audio, ads, then analytics manager
+  std::function<void()> startConnectivityCheck;            // every 30 s for the life of the app
   std::function<void(TutorialStep)> finishedTutorialStep;  // analytics
   std::function<void(NotificationType, DateTime)> sendNotification;
 };
@@ -48,8 +48,8 @@ class GameManagerGod : public engine::SingleInstance<GameManagerGod> {
   static constexpr std::chrono::hours kTrofyPause{6};
   static constexpr int32_t kMaxDifficulty = 10;
 
-  GameManagerGod(GameContent content, Preferences& prefs, LogSink& log,
-                 GameManagerHooks hooks = {}, PlayerRecordServer* server = nullptr);
+  GameManagerGod(GameContent content, Preferences& prefs, LogSink& log, GameManagerHooks hooks = {},
+                 PlayerRecordServer* server = nullptr);
   ~GameManagerGod();
   GameManagerGod(const GameManagerGod&) = delete;
   GameManagerGod& operator=(const GameManagerGod&) = delete;

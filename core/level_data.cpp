@@ -86,9 +86,9 @@ ParseResult<LevelData> LevelData::FromJson(std::string_view text) {
     }
     const auto cells = static_cast<int64_t>(level.mapWidth) * level.mapHeight;
     if (static_cast<int64_t>(level.levelTileMapData.size()) != cells) {
-      throw json_io::ReadError(fmt::format(
-          "'levelTileMapData' has {} words but the map is {} x {} ({} cells)",
-          level.levelTileMapData.size(), level.mapWidth, level.mapHeight, cells));
+      throw json_io::ReadError(
+          fmt::format("'levelTileMapData' has {} words but the map is {} x {} ({} cells)",
+                      level.levelTileMapData.size(), level.mapWidth, level.mapHeight, cells));
     }
     return level;
   });

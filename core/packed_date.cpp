@@ -38,15 +38,13 @@ std::optional<PackedDate> PackedDate::FromBinary(int64_t value) {
   date.ticks = static_cast<int64_t>(bits & static_cast<uint64_t>(kTickMask));
   const auto kindBits = static_cast<uint8_t>(bits >> 62);
   // Kind 3 marks a local time in a repeated daylight-saving hour; it is still local.
-  date.kind = kindBits == 0 ? DateKind::kUnspecified
-                            : (kindBits == 1 ? DateKind::kUtc : DateKind::kLocal);
+  date.kind =
+      kindBits == 0 ? DateKind::kUnspecified : (kindBits == 1 ? DateKind::kUtc : DateKind::kLocal);
   if (date.ticks > kMaxDateTicks) return std::nullopt;
   return date;
 }
 
-DateTime Now() {
-  return std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now());
-}
+DateTime Now() { return std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now()); }
 
 std::string PackDateText(DateTime utc) {
   PackedDate date{utc.time_since_epoch().count() + kUnixEpochTicks, DateKind::kUtc};

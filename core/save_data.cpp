@@ -116,8 +116,7 @@ void SaveData::RemoveRankingReward(bool isGlobal, const RankingInfo& reward) {
 }
 
 bool SaveData::CharacterIsUnlocked(int32_t charID) const {
-  return std::find(unlockedCharsID.begin(), unlockedCharsID.end(), charID) !=
-         unlockedCharsID.end();
+  return std::find(unlockedCharsID.begin(), unlockedCharsID.end(), charID) != unlockedCharsID.end();
 }
 
 void SaveData::SetCharacterUnlocked(int32_t charID) {

@@ -27,7 +27,7 @@ struct LevelLoadError {
 // sets are named by their asset names.
 struct WorldData {
   std::string worldName;
-  std::string uId;  // key of the world's saved results
+  std::string uId;      // key of the world's saved results
   int32_t worldId = 0;  // sort key
   std::string worldModel;
   engine::Color waterColor;

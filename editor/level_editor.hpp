@@ -98,7 +98,7 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   engine::Prefab selectorTemplate;
   engine::GameObject* selector = nullptr;
   engine::GameObject* buildAreaGrid = nullptr;  // editing aids left out of thumbnails
-  engine::GameObject* objectsGroup = nullptr;  // its children are ordered by object id
+  engine::GameObject* objectsGroup = nullptr;   // its children are ordered by object id
   engine::GameObject* frameObjectGroupSelector = nullptr;
   engine::GameObject* tileGroup = nullptr;
   std::vector<engine::GameObject*> tileGroupSelectables;

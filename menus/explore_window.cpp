@@ -33,12 +33,8 @@ ExploreLevelButton::Look ExploreLevelButton::LookFor(int32_t levelState, bool pa
         look = {2, par ? 0 : -1, !par && coin ? 0 : -1, 1, true, true, "Idle"};
       }
       break;
-    case LevelState::Open:
-      look = {1, -1, -1, 0, true, true, "ColorShift"};
-      break;
-    default:
-      look = {0, -1, -1, 0, false, false, "EmptyState"};
-      break;
+    case LevelState::Open: look = {1, -1, -1, 0, true, true, "ColorShift"}; break;
+    default: look = {0, -1, -1, 0, false, false, "EmptyState"}; break;
   }
   return look;
 }
@@ -107,7 +103,8 @@ void ExploreGroup::RefreshPlanets() {
     const SavedWorldData* saved = gm->GetSavedWorldData(i);
     const bool own = saved != nullptr && saved->comleted;
     if (planet < worldsRenderers.size()) {
-      const std::string& picture = planet < worldsTextures.size() ? worldsTextures[planet] : blackTex;
+      const std::string& picture =
+          planet < worldsTextures.size() ? worldsTextures[planet] : blackTex;
       for (engine::ui::Image* renderer : worldsRenderers[planet]) {
         if (renderer == nullptr) continue;
         // Without a dark texture the dark look is the planet's own picture in shadow.
@@ -124,12 +121,14 @@ void ExploreGroup::RefreshWorld() {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm == nullptr) return;
   currentWorld = gm->CurrentWorldIndex();
-  if (InitialSceneManager::Instance != nullptr) InitialSceneManager::Instance->UpdateCoinsAndDiamonds();
+  if (InitialSceneManager::Instance != nullptr)
+    InitialSceneManager::Instance->UpdateCoinsAndDiamonds();
   selectedPlanet = currentWorld;
   const int32_t count = gm->WorldsCount();
   if (leftArrow != nullptr) leftArrow->SetActive(currentWorld > 0);
   if (rightArrow != nullptr) rightArrow->SetActive(currentWorld < count - 1);
-  if (worldNameImage != nullptr && count > 0) worldNameImage->SetSprite(gm->CurrentWorld().worldNameImage);
+  if (worldNameImage != nullptr && count > 0)
+    worldNameImage->SetSprite(gm->CurrentWorld().worldNameImage);
 }
 
 void ExploreGroup::RefreshButtons() {
@@ -176,9 +175,8 @@ void ExploreGroup::RefreshButtons() {
   }
   if (worldProgress != nullptr) {
     const int32_t done = completed;
-    worldProgress->SetLocalized([done, levels] {
-      return std::to_string(done) + " / " + std::to_string(levels);
-    });
+    worldProgress->SetLocalized(
+        [done, levels] { return std::to_string(done) + " / " + std::to_string(levels); });
   }
 }
 

@@ -96,10 +96,10 @@ class ExploreGroup : public engine::Component {
   engine::GameObject* buttonsGroupContent = nullptr;
   engine::GameObject* leftArrow = nullptr;
   engine::GameObject* rightArrow = nullptr;
-  engine::ui::RectTransform* logoGroups = nullptr;  // the planets row
+  engine::ui::RectTransform* logoGroups = nullptr;               // the planets row
   std::vector<std::vector<engine::ui::Image*>> worldsRenderers;  // per world's planet
   std::vector<std::string> worldsTextures;
-  std::string blackTex;  // empty: the planet's own picture in shadow
+  std::string blackTex;                          // empty: the planet's own picture in shadow
   std::vector<engine::GameObject*> planetLocks;  // shown on a planet in its dark look
   engine::GameObject* levelsPanel = nullptr;
   engine::GameObject* questPanel = nullptr;

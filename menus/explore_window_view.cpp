@@ -20,8 +20,8 @@ constexpr float kPlanetSize = 370;
 void BuildLevelButton(engine::GameObject& g) {
   auto& rect = g.AddComponent<ui::RectTransform>();
   rect.sizeDelta = {160, 160};
-  ui::Image& glow = ui::MakeImage(g, "Glow", ui::Place::Fill(-46, -46, -46, -46), ui::Theme::kGlow,
-                                  {1, 1, 1, 0});
+  ui::Image& glow =
+      ui::MakeImage(g, "Glow", ui::Place::Fill(-46, -46, -46, -46), ui::Theme::kGlow, {1, 1, 1, 0});
   glow.raycastTarget = false;
   ui::Image& face = ui::MakeImage(g, "Face", ui::Place::Fill(), "art/ui/level_button_locked.png");
   auto& button = g.AddComponent<ui::Button>();
@@ -33,12 +33,14 @@ void BuildLevelButton(engine::GameObject& g) {
   number.shadow = {0, 0, 0, 0.25f};
   number.shadowOffset = {0, -4};
   ui::Text& label = ui::MakeText(g, "Number", ui::Place::Fill(0, 0, 0, 12), "", number);
-  ui::Image& par = ui::MakeImage(g, "Par", ui::Place::At(ui::Anchor::BottomLeft, {-4, -18}, {70, 70}),
-                                 "art/ui/icons/star.png");
+  ui::Image& par =
+      ui::MakeImage(g, "Par", ui::Place::At(ui::Anchor::BottomLeft, {-4, -18}, {70, 70}),
+                    "art/ui/icons/star.png");
   par.preserveAspect = true;
   par.raycastTarget = false;
-  ui::Image& coin = ui::MakeImage(g, "Coin", ui::Place::At(ui::Anchor::BottomRight, {4, -18}, {70, 70}),
-                                  "art/ui/icons/coin.png");
+  ui::Image& coin =
+      ui::MakeImage(g, "Coin", ui::Place::At(ui::Anchor::BottomRight, {4, -18}, {70, 70}),
+                    "art/ui/icons/coin.png");
   coin.preserveAspect = true;
   coin.raycastTarget = false;
 
@@ -64,21 +66,24 @@ void BuildLevelButton(engine::GameObject& g) {
 }
 
 void BuildPlanets(engine::GameObject& window, ExploreGroup& explore) {
-  engine::GameObject& area = ui::MakeObject(window, "Planets", ui::Place::At(ui::Anchor::Top, {0, -150}, {1080, 400}));
+  engine::GameObject& area =
+      ui::MakeObject(window, "Planets", ui::Place::At(ui::Anchor::Top, {0, -150}, {1080, 400}));
   engine::GameObject& row = ui::MakeObject(area, "LogoGroups", ui::Place::Center({10, 10}));
   explore.logoGroups = row.GetComponent<ui::RectTransform>();
   GameManagerGod* gm = GameManagerGod::Instance;
   const int32_t count = gm != nullptr ? static_cast<int32_t>(gm->worlds.size()) : 0;
   for (int32_t i = 0; i < count; ++i) {
     const WorldData& world = gm->worlds[static_cast<size_t>(i)];
-    const float x = ExploreGroup::kPlanetSpacing * ExploreGroup::kCanvasPerUnit * static_cast<float>(i);
-    engine::GameObject& planet = ui::MakeObject(row, "Planet", ui::Place::Center({kPlanetSize, kPlanetSize}, {x, 0}));
-    ui::Image& halo = ui::MakeImage(planet, "Halo", ui::Place::Fill(-90, -90, -90, -90), ui::Theme::kGlow,
-                                    {0.7f, 0.8f, 1, 0.45f});
+    const float x =
+        ExploreGroup::kPlanetSpacing * ExploreGroup::kCanvasPerUnit * static_cast<float>(i);
+    engine::GameObject& planet =
+        ui::MakeObject(row, "Planet", ui::Place::Center({kPlanetSize, kPlanetSize}, {x, 0}));
+    ui::Image& halo = ui::MakeImage(planet, "Halo", ui::Place::Fill(-90, -90, -90, -90),
+                                    ui::Theme::kGlow, {0.7f, 0.8f, 1, 0.45f});
     halo.raycastTarget = false;
     // Now and then a gleam passes over the planets, each at its own moment.
-    ui::Image& gleam = ui::MakeImage(planet, "Gleam", ui::Place::Fill(-60, -60, -60, -60), ui::Theme::kGlow,
-                                     {1, 1, 1, 0});
+    ui::Image& gleam = ui::MakeImage(planet, "Gleam", ui::Place::Fill(-60, -60, -60, -60),
+                                     ui::Theme::kGlow, {1, 1, 1, 0});
     gleam.raycastTarget = false;
     planet.AddComponent<PulseTargets>().glow = &gleam;
     auto& shineAnimator = planet.AddComponent<engine::Animator>();
@@ -90,16 +95,19 @@ void BuildPlanets(engine::GameObject& window, ExploreGroup& explore) {
     picture.raycastTarget = false;
     explore.worldsRenderers.push_back({&picture});
     explore.worldsTextures.push_back(world.worldThumbnail);
-    ui::Image& lock = ui::MakeImage(planet, "Lock", ui::Place::Center({150, 150}), "art/ui/icons/lock.png");
+    ui::Image& lock =
+        ui::MakeImage(planet, "Lock", ui::Place::Center({150, 150}), "art/ui/icons/lock.png");
     lock.preserveAspect = true;
     lock.raycastTarget = false;
     lock.gameObject().SetActive(false);
     explore.planetLocks.push_back(&lock.gameObject());
   }
-  ui::Button& left = ui::MakeIconButton(area, "LeftArrow", ui::Place::At(ui::Anchor::Left, {26, 0}, {130, 130}),
-                                        "art/ui/icons/arrow_left.png", ui::ButtonStyle::Purple);
-  ui::Button& right = ui::MakeIconButton(area, "RightArrow", ui::Place::At(ui::Anchor::Right, {-26, 0}, {130, 130}),
-                                         "art/ui/icons/arrow_right.png", ui::ButtonStyle::Purple);
+  ui::Button& left =
+      ui::MakeIconButton(area, "LeftArrow", ui::Place::At(ui::Anchor::Left, {26, 0}, {130, 130}),
+                         "art/ui/icons/arrow_left.png", ui::ButtonStyle::Purple);
+  ui::Button& right =
+      ui::MakeIconButton(area, "RightArrow", ui::Place::At(ui::Anchor::Right, {-26, 0}, {130, 130}),
+                         "art/ui/icons/arrow_right.png", ui::ButtonStyle::Purple);
   left.onClick.AddListener([&explore] { explore.ChangePLanet(-1); });
   right.onClick.AddListener([&explore] { explore.ChangePLanet(1); });
   explore.leftArrow = &left.gameObject();
@@ -120,10 +128,12 @@ void BuildLevelsPanel(engine::GameObject& window, ExploreGroup& explore) {
   explore.buttonTemplate = BuildLevelButton;
 
   ui::Image& quests = ui::MakePanel(window, "QuestPanel", ui::Place::Fill(36, 652, 36, 26));
-  MakeRibbonTitle(quests, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, 50}, {560, 120}), ui::Term("quests"));
+  MakeRibbonTitle(quests, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, 50}, {560, 120}),
+                  ui::Term("quests"));
   ui::TextStyle caption = ui::TextStyle::Body();
   caption.color = ui::Theme::kTextSoft;
-  ui::MakeText(quests, "Caption", ui::Place::Fill(70, 140, 70, 140), ui::Term("quests_caption"), caption);
+  ui::MakeText(quests, "Caption", ui::Place::Fill(70, 140, 70, 140), ui::Term("quests_caption"),
+               caption);
   explore.questPanel = &quests.gameObject();
   quests.gameObject().SetActive(false);
 }
@@ -132,29 +142,31 @@ void BuildLevelsPanel(engine::GameObject& window, ExploreGroup& explore) {
 
 ExploreGroup& BuildExploreWindow(engine::GameObject& window) {
   auto& explore = window.AddComponent<ExploreGroup>();
-  ui::Button& quest = ui::MakeIconLabelButton(window, "QuestButton",
-                                              ui::Place::At(ui::Anchor::TopLeft, {30, -6}, {230, 104}),
-                                              "art/ui/icons/star.png", ui::Term("quests"),
-                                              ui::ButtonStyle::Grey);
+  ui::Button& quest = ui::MakeIconLabelButton(
+      window, "QuestButton", ui::Place::At(ui::Anchor::TopLeft, {30, -6}, {230, 104}),
+      "art/ui/icons/star.png", ui::Term("quests"), ui::ButtonStyle::Grey);
   quest.onClick.AddListener([&explore] { explore.ToggleQuestPanel(); });
   explore.questPanelBtn = quest.targetGraphic.get();
-  ui::Image& name = ui::MakeImage(window, "WorldName", ui::Place::At(ui::Anchor::Top, {60, 0}, {560, 140}));
+  ui::Image& name =
+      ui::MakeImage(window, "WorldName", ui::Place::At(ui::Anchor::Top, {60, 0}, {560, 140}));
   name.preserveAspect = true;
   name.raycastTarget = false;
   explore.worldNameImage = &name;
   BuildPlanets(window, explore);
 
-  engine::GameObject& progress = ui::MakeObject(window, "Progress", ui::Place::At(ui::Anchor::Top, {0, -560}, {320, 74}));
+  engine::GameObject& progress =
+      ui::MakeObject(window, "Progress", ui::Place::At(ui::Anchor::Top, {0, -560}, {320, 74}));
   ui::Image& back = progress.AddComponent<ui::Image>();
   ui::Theme::ApplyPanel(back, ui::PanelStyle::Pill);
   back.raycastTarget = false;
-  ui::Image& check = ui::MakeImage(progress, "Check", ui::Place::At(ui::Anchor::Left, {10, 0}, {60, 60}),
-                                   ui::Theme::kCheckMark);
+  ui::Image& check = ui::MakeImage(
+      progress, "Check", ui::Place::At(ui::Anchor::Left, {10, 0}, {60, 60}), ui::Theme::kCheckMark);
   check.raycastTarget = false;
   ui::TextStyle count = ui::TextStyle::Number();
   count.size = 40;
   count.outline = 3;
-  explore.worldProgress = &ui::MakeText(progress, "Count", ui::Place::Fill(70, 0, 20, 0), "", count);
+  explore.worldProgress =
+      &ui::MakeText(progress, "Count", ui::Place::Fill(70, 0, 20, 0), "", count);
 
   BuildLevelsPanel(window, explore);
   return explore;

@@ -102,10 +102,11 @@ engine::Routine FinishLevelCanvas::ScreenSequence() {
   co_await engine::NextFrame();
   co_await engine::RealSeconds(0.4);
 
-  if (!hadBoth && attempt.gotPar && attempt.collectedCoins) ReportQuest(1, QuestType::PlatineLevels);
-  StartRoutine(CoinFlight(before.levelState == static_cast<int32_t>(LevelState::Completed), before,
-                          attempt),
-               "CoinFlight");
+  if (!hadBoth && attempt.gotPar && attempt.collectedCoins)
+    ReportQuest(1, QuestType::PlatineLevels);
+  StartRoutine(
+      CoinFlight(before.levelState == static_cast<int32_t>(LevelState::Completed), before, attempt),
+      "CoinFlight");
   if (InGameSceneManager::Instance != nullptr) InGameSceneManager::Instance->SaveSceneStats();
 
   if (gm->HasCompletedTutorial(TutorialStep::EndSoloTraining) && homeButton != nullptr)
@@ -146,9 +147,11 @@ void FinishLevelCanvas::RunGoalBar(Bar which, Goal goal) {
   GoalBar& bar = bars[static_cast<size_t>(which)];
   if (which != kLevelComplete) PopIn(bar.group);
   if (which == kPar && bar.title != nullptr) {
-    const int32_t par =
-        InGameSceneManager::Instance != nullptr ? InGameSceneManager::Instance->thisLevelData.par : 0;
-    bar.title->SetLocalized([par] { return std::to_string(par) + " " + engine::Loc::Get("winpar"); });
+    const int32_t par = InGameSceneManager::Instance != nullptr
+                            ? InGameSceneManager::Instance->thisLevelData.par
+                            : 0;
+    bar.title->SetLocalized(
+        [par] { return std::to_string(par) + " " + engine::Loc::Get("winpar"); });
   }
   if (which == kCoins && bar.title != nullptr) bar.title->SetTerm("collectstars");
   if (bar.background != nullptr) bar.background->color = barColors[static_cast<size_t>(goal)];
@@ -256,8 +259,10 @@ void FinishLevelCanvas::OpenCharBox() {
     GameManagerGod* gm = GameManagerGod::Instance;
     if (gm == nullptr) return;
     gm->playerData.charBox += 1;
-    if (boxTemplate) engine::Instantiate(boxTemplate, "CharBox");
-    else if (MenuHooks().createCharBox) MenuHooks().createCharBox();
+    if (boxTemplate)
+      engine::Instantiate(boxTemplate, "CharBox");
+    else if (MenuHooks().createCharBox)
+      MenuHooks().createCharBox();
     if (MenuHooks().analyticsWatchReward) MenuHooks().analyticsWatchReward(kCharBoxPlacement);
   });
 }

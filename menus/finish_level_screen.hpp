@@ -91,8 +91,7 @@ class FinishLevelCanvas : public engine::Component,
 
  private:
   engine::Routine ScreenSequence();
-  engine::Routine CoinFlight(bool levelWasCompleted, SavedLevelData before,
-                             SavedLevelData attempt);
+  engine::Routine CoinFlight(bool levelWasCompleted, SavedLevelData before, SavedLevelData attempt);
   void RunLevelCompleteBar(SavedLevelData& saved);
   void RunGoalBar(Bar bar, Goal goal);
   void ShowCollected(GoalBar& bar);

@@ -15,15 +15,18 @@ namespace {
 FinishLevelCanvas::GoalBar MakeGoalBar(ui::Parent parent, const char* name, float y,
                                        const std::string& icon, const ui::Label& title) {
   FinishLevelCanvas::GoalBar bar;
-  engine::GameObject& group = ui::MakeObject(parent, name, ui::Place::At(ui::Anchor::Top, {0, y}, {820, 168}));
+  engine::GameObject& group =
+      ui::MakeObject(parent, name, ui::Place::At(ui::Anchor::Top, {0, y}, {820, 168}));
   bar.group = &group;
   ui::Image& back = ui::MakeImage(group, "Background", ui::Place::Fill());
   back.SetSliced("art/ui/buttons/button_grey_normal.png", {34, 34, 34, 46}, 1.0f);
   bar.background = &back;
-  ui::Image& glow = ui::MakeImage(group, "Glow", ui::Place::At(ui::Anchor::Left, {-30, 4}, {230, 230}),
-                                  ui::Theme::kGlow, {1, 1, 1, 0});
+  ui::Image& glow =
+      ui::MakeImage(group, "Glow", ui::Place::At(ui::Anchor::Left, {-30, 4}, {230, 230}),
+                    ui::Theme::kGlow, {1, 1, 1, 0});
   glow.raycastTarget = false;
-  bar.icon = &ui::MakeImage(group, "Icon", ui::Place::At(ui::Anchor::Left, {28, 6}, {116, 116}), icon);
+  bar.icon =
+      &ui::MakeImage(group, "Icon", ui::Place::At(ui::Anchor::Left, {28, 6}, {116, 116}), icon);
   bar.icon->preserveAspect = true;
   bar.icon->raycastTarget = false;
 
@@ -44,7 +47,8 @@ FinishLevelCanvas::GoalBar MakeGoalBar(ui::Parent parent, const char* name, floa
   infoStyle.outlineColor = MenuColors::kInk;
   bar.info = &ui::MakeText(group, "Info", ui::Place::Fill(170, 88, 240, 20), "", infoStyle);
 
-  engine::GameObject& coins = ui::MakeObject(group, "CoinGroup", ui::Place::At(ui::Anchor::Right, {-26, 6}, {220, 100}));
+  engine::GameObject& coins =
+      ui::MakeObject(group, "CoinGroup", ui::Place::At(ui::Anchor::Right, {-26, 6}, {220, 100}));
   bar.coinGroup = &coins;
   bar.coinImage = &ui::MakeImage(coins, "Coin", ui::Place::At(ui::Anchor::Left, {0, 0}, {92, 92}),
                                  "art/ui/icons/coin.png");
@@ -82,12 +86,14 @@ FinishLevelCanvas& MakeFinishLevelCanvas() {
     canvas.screen = &screen;
     ui::MakeImage(screen, "Dim", ui::Place::Fill(), {}, ui::Theme::kDim);
 
-    CounterPill coins = MakeCounterPill(screen, "TotalCoins", ui::Place::At(ui::Anchor::TopLeft, {70, -60}, {300, 92}),
+    CounterPill coins = MakeCounterPill(screen, "TotalCoins",
+                                        ui::Place::At(ui::Anchor::TopLeft, {70, -60}, {300, 92}),
                                         "art/ui/icons/coin.png");
     canvas.totalCoinGroup = coins.group;
     canvas.coinLabel = coins.value;
     canvas.coinTarget = coins.icon->GetComponent<ui::RectTransform>();
-    CounterPill stars = MakeCounterPill(screen, "TotalStars", ui::Place::At(ui::Anchor::TopRight, {-40, -60}, {300, 92}),
+    CounterPill stars = MakeCounterPill(screen, "TotalStars",
+                                        ui::Place::At(ui::Anchor::TopRight, {-40, -60}, {300, 92}),
                                         "art/ui/icons/diamond.png");
     canvas.totalStarsGroup = stars.group;
     canvas.starsLabel = stars.value;
@@ -97,11 +103,11 @@ FinishLevelCanvas& MakeFinishLevelCanvas() {
                                      ui::Place::At(ui::Anchor::Top, {0, 175}, {300, 300}));
     thumb.preserveAspect = true;
     canvas.worldThumbnail = &thumb;
-    canvas.levelTitle = &MakeRibbonTitle(window, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, -140}, {700, 130}),
-                                         ui::Term("level"));
+    canvas.levelTitle = &MakeRibbonTitle(
+        window, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, -140}, {700, 130}), ui::Term("level"));
 
-    canvas.bars[FinishLevelCanvas::kLevelComplete] =
-        MakeGoalBar(window, "LevelCompleteBar", -300, "art/sprites/flag.png", ui::Term("levelcompleted"));
+    canvas.bars[FinishLevelCanvas::kLevelComplete] = MakeGoalBar(
+        window, "LevelCompleteBar", -300, "art/sprites/flag.png", ui::Term("levelcompleted"));
     canvas.bars[FinishLevelCanvas::kPar] =
         MakeGoalBar(window, "ParBar", -496, "art/ui/icons/star.png", ui::Term("winpar"));
     canvas.bars[FinishLevelCanvas::kCoins] =
@@ -110,13 +116,12 @@ FinishLevelCanvas& MakeFinishLevelCanvas() {
     ui::Button& home = ui::MakeIconButton(window, "HomeButton",
                                           ui::Place::At(ui::Anchor::Bottom, {-310, 70}, {160, 160}),
                                           "art/ui/icons/home.png", ui::ButtonStyle::Purple);
-    ui::Button& retry = ui::MakeIconButton(window, "RetryButton",
-                                           ui::Place::At(ui::Anchor::Bottom, {-130, 70}, {160, 160}),
-                                           "art/ui/icons/restart.png", ui::ButtonStyle::Blue);
-    ui::Button& next = ui::MakeIconLabelButton(window, "NextButton",
-                                               ui::Place::At(ui::Anchor::Bottom, {175, 70}, {390, 160}),
-                                               "art/ui/icons/next.png", ui::Term("next"),
-                                               ui::ButtonStyle::Green);
+    ui::Button& retry = ui::MakeIconButton(
+        window, "RetryButton", ui::Place::At(ui::Anchor::Bottom, {-130, 70}, {160, 160}),
+        "art/ui/icons/restart.png", ui::ButtonStyle::Blue);
+    ui::Button& next = ui::MakeIconLabelButton(
+        window, "NextButton", ui::Place::At(ui::Anchor::Bottom, {175, 70}, {390, 160}),
+        "art/ui/icons/next.png", ui::Term("next"), ui::ButtonStyle::Green);
     canvas.homeButton = &home;
     canvas.retryButton = &retry;
     canvas.nextButton = &next;
@@ -124,10 +129,9 @@ FinishLevelCanvas& MakeFinishLevelCanvas() {
     retry.onClick.AddListener([&canvas] { canvas.Retry(); });
     next.onClick.AddListener([&canvas] { canvas.NextScene(); });
 
-    ui::Button& box = ui::MakeIconLabelButton(screen, "CharBoxButton",
-                                              ui::Place::At(ui::Anchor::Bottom, {0, 60}, {560, 130}),
-                                              "art/ui/icons/play.png", ui::Term("freecharbox"),
-                                              ui::ButtonStyle::Orange);
+    ui::Button& box = ui::MakeIconLabelButton(
+        screen, "CharBoxButton", ui::Place::At(ui::Anchor::Bottom, {0, 60}, {560, 130}),
+        "art/ui/icons/play.png", ui::Term("freecharbox"), ui::ButtonStyle::Orange);
     box.onClick.AddListener([&canvas] { canvas.OpenCharBox(); });
     canvas.charBoxGroup = &box.gameObject();
     box.gameObject().SetActive(false);

@@ -26,8 +26,10 @@ bool InGameCanvasExtra::StoredMute() {
 }
 
 void InGameCanvasExtra::Start() {
-  if (engine::PlayerPrefs::HasKey(std::string(kSoundKey))) ShowSoundMarkers(StoredMute());
-  else ShowSoundMarkers(false);
+  if (engine::PlayerPrefs::HasKey(std::string(kSoundKey)))
+    ShowSoundMarkers(StoredMute());
+  else
+    ShowSoundMarkers(false);
 }
 
 void InGameCanvasExtra::ShowSoundMarkers(bool isMute) {
@@ -51,7 +53,8 @@ void InGameCanvasExtra::Update() {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm == nullptr || gm->gameMode != GameModes::ExploreMode || gm->testingLevel) return;
   if (engine::ui::Ui().focused() != nullptr) return;
-  const bool finished = FinishLevelCanvas::Instance != nullptr && FinishLevelCanvas::Instance->showing();
+  const bool finished =
+      FinishLevelCanvas::Instance != nullptr && FinishLevelCanvas::Instance->showing();
   if (input.GetKeyDown(engine::Key::Escape)) {
     if (PowerupBuyWindow::Instance != nullptr && PowerupBuyWindow::Instance->isOpen()) {
       PowerupBuyWindow::Instance->CloseBuyPowerupScreen();

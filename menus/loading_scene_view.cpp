@@ -10,32 +10,37 @@ namespace golf {
 namespace ui = engine::ui;
 
 namespace {
-constexpr const char* kTips[] = {"loading_tip_0", "loading_tip_1", "loading_tip_2", "loading_tip_3"};
+constexpr const char* kTips[] = {"loading_tip_0", "loading_tip_1", "loading_tip_2",
+                                 "loading_tip_3"};
 }
 
 void BuildLoadingScreen(engine::Scene& scene) {
   auto& universe = scene.CreateObject("Universe").AddComponent<Universe>();
   universe.vel = 8;  // a brisker drift while the next scene loads
   engine::GameObject& canvas = ui::MakeCanvas("LoadingCanvas", ui::Layer::kScreen);
-  ui::Image& glow = ui::MakeImage(canvas, "Glow", ui::Place::Center({1100, 800}, {0, 330}), ui::Theme::kGlow,
-                                  {0.6f, 0.5f, 1, 0.55f});
+  ui::Image& glow = ui::MakeImage(canvas, "Glow", ui::Place::Center({1100, 800}, {0, 330}),
+                                  ui::Theme::kGlow, {0.6f, 0.5f, 1, 0.55f});
   glow.raycastTarget = false;
-  ui::Image& logo = ui::MakeImage(canvas, "Logo", ui::Place::Center({900, 440}, {0, 330}), "art/ui/logo.png");
+  ui::Image& logo =
+      ui::MakeImage(canvas, "Logo", ui::Place::Center({900, 440}, {0, 330}), "art/ui/logo.png");
   logo.preserveAspect = true;
   logo.raycastTarget = false;
 
-  ui::Image& spinner = ui::MakeImage(canvas, "Spinner", ui::Place::At(ui::Anchor::Bottom, {0, 430}, {150, 150}),
-                                     ui::Theme::kSpinner);
+  ui::Image& spinner =
+      ui::MakeImage(canvas, "Spinner", ui::Place::At(ui::Anchor::Bottom, {0, 430}, {150, 150}),
+                    ui::Theme::kSpinner);
   spinner.raycastTarget = false;
   spinner.gameObject().AddComponent<ui::Spinner>();
   ui::TextStyle loading = ui::TextStyle::Heading();
   loading.size = 54;
-  ui::MakeText(canvas, "Loading", ui::Place::At(ui::Anchor::Bottom, {0, 330}, {800, 80}), ui::Term("loading"), loading);
+  ui::MakeText(canvas, "Loading", ui::Place::At(ui::Anchor::Bottom, {0, 330}, {800, 80}),
+               ui::Term("loading"), loading);
   ui::TextStyle tip = ui::TextStyle::Body();
   tip.size = 36;
   tip.color = ui::Theme::kTextSoft;
   const int pick = engine::Rng::Range(0, static_cast<int>(std::size(kTips)));
-  ui::MakeText(canvas, "Tip", ui::Place::At(ui::Anchor::Bottom, {0, 150}, {860, 150}), ui::Term(kTips[pick]), tip);
+  ui::MakeText(canvas, "Tip", ui::Place::At(ui::Anchor::Bottom, {0, 150}, {860, 150}),
+               ui::Term(kTips[pick]), tip);
 }
 
 }  // namespace golf

@@ -46,14 +46,14 @@ void MenuButton::CheckLock() {
 }
 
 float MenuButton::height() const {
-  auto* rect = background != nullptr ? background->GetComponent<engine::ui::RectTransform>()
-                                     : nullptr;
+  auto* rect =
+      background != nullptr ? background->GetComponent<engine::ui::RectTransform>() : nullptr;
   return rect != nullptr ? rect->sizeDelta.y : 0;
 }
 
 void MenuButton::SetHeight(float h) {
-  auto* rect = background != nullptr ? background->GetComponent<engine::ui::RectTransform>()
-                                     : nullptr;
+  auto* rect =
+      background != nullptr ? background->GetComponent<engine::ui::RectTransform>() : nullptr;
   if (rect != nullptr) rect->sizeDelta.y = h;
 }
 
@@ -70,8 +70,8 @@ engine::Routine MenuButton::Resize(float goalHeight, engine::Color goalColor, bo
   Look look{height(), background != nullptr ? background->color : goalColor};
   for (;;) {
     // Menus animate on real time: the menu may be shown while the game clock stands.
-    const bool done = StepTowards(look, goalHeight, goalColor, vel,
-                                  engine::Time::unscaledDeltaTime());
+    const bool done =
+        StepTowards(look, goalHeight, goalColor, vel, engine::Time::unscaledDeltaTime());
     SetHeight(look.height);
     if (background != nullptr) background->color = look.color;
     if (done) break;

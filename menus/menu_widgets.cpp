@@ -12,9 +12,9 @@ CounterPill MakeCounterPill(ui::Parent parent, std::string name, const ui::Place
   ui::Image& back = ui::MakePanel(parent, std::move(name), place, ui::PanelStyle::Pill);
   pill.group = &back.gameObject();
   const float h = place.size.y;
-  pill.icon = &ui::MakeImage(back, "Icon", ui::Place::At(ui::Anchor::Left, {-h * 0.18f, 0},
-                                                         {h * 1.15f, h * 1.15f}),
-                             std::move(icon));
+  pill.icon = &ui::MakeImage(
+      back, "Icon", ui::Place::At(ui::Anchor::Left, {-h * 0.18f, 0}, {h * 1.15f, h * 1.15f}),
+      std::move(icon));
   pill.icon->preserveAspect = true;
   pill.icon->raycastTarget = false;
   ui::TextStyle style = ui::TextStyle::Number();
@@ -22,7 +22,8 @@ CounterPill MakeCounterPill(ui::Parent parent, std::string name, const ui::Place
   style.align = ui::TextAlign::MiddleCenter;
   style.bestFit = true;
   style.minSize = 20;
-  pill.value = &ui::MakeText(back, "Value", ui::Place::Fill(h * 0.95f, 0, h * 0.25f, 0), "0", style);
+  pill.value =
+      &ui::MakeText(back, "Value", ui::Place::Fill(h * 0.95f, 0, h * 0.25f, 0), "0", style);
   return pill;
 }
 

@@ -27,8 +27,8 @@ const char* PowerupBuyWindow::DescriptionTerm(Powerup type) {
 bool PowerupBuyWindow::TryBuy(GameManagerGod& gm, Powerup type, int32_t cost) {
   if (cost < 0 || gm.totalCoins() < cost) return false;
   gm.totalCoins() -= cost;
-  int32_t& owned = type == Powerup::Rewinder ? gm.totalPowerupRewinder()
-                                             : gm.totalPowerupTrajectory();
+  int32_t& owned =
+      type == Powerup::Rewinder ? gm.totalPowerupRewinder() : gm.totalPowerupTrajectory();
   owned += kAmountPerPurchase;
   return true;
 }
@@ -80,8 +80,9 @@ PowerupBuyWindow& MakePowerupBuyWindow() {
     ui::Image& panel = ui::MakePanel(window, "Panel", ui::Place::Center({860, 1000}, {0, 40}));
     MakeRibbonTitle(panel, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, 60}, {640, 130}),
                     ui::Term("buypowerup"));
-    ui::Image& glow = ui::MakeImage(panel, "Glow", ui::Place::At(ui::Anchor::Top, {0, -120}, {380, 380}),
-                                    ui::Theme::kGlow, {1, 0.9f, 1, 0.7f});
+    ui::Image& glow =
+        ui::MakeImage(panel, "Glow", ui::Place::At(ui::Anchor::Top, {0, -120}, {380, 380}),
+                      ui::Theme::kGlow, {1, 0.9f, 1, 0.7f});
     glow.raycastTarget = false;
     buy.icon = &ui::MakeImage(panel, "Icon", ui::Place::At(ui::Anchor::Top, {0, -170}, {260, 260}));
     buy.icon->preserveAspect = true;
@@ -89,28 +90,31 @@ PowerupBuyWindow& MakePowerupBuyWindow() {
 
     ui::TextStyle body = ui::TextStyle::Body();
     body.size = 42;
-    buy.description = &ui::MakeText(panel, "Description", ui::Place::At(ui::Anchor::Top, {0, -450}, {720, 200}),
-                                    ui::Label{}, body);
+    buy.description =
+        &ui::MakeText(panel, "Description", ui::Place::At(ui::Anchor::Top, {0, -450}, {720, 200}),
+                      ui::Label{}, body);
     ui::TextStyle amount = ui::TextStyle::Heading();
     amount.size = 52;
     ui::MakeText(panel, "Amount", ui::Place::At(ui::Anchor::Top, {0, -650}, {720, 70}),
                  "x" + std::to_string(PowerupBuyWindow::kAmountPerPurchase), amount);
 
-    CounterPill wallet = MakeCounterPill(panel, "Coins", ui::Place::At(ui::Anchor::Bottom, {-150, 250}, {260, 84}),
-                                         "art/ui/icons/coin.png");
+    CounterPill wallet =
+        MakeCounterPill(panel, "Coins", ui::Place::At(ui::Anchor::Bottom, {-150, 250}, {260, 84}),
+                        "art/ui/icons/coin.png");
     buy.coins = wallet.value;
-    CounterPill gems = MakeCounterPill(panel, "Diamonds", ui::Place::At(ui::Anchor::Bottom, {160, 250}, {260, 84}),
-                                       "art/ui/icons/diamond.png");
+    CounterPill gems =
+        MakeCounterPill(panel, "Diamonds", ui::Place::At(ui::Anchor::Bottom, {160, 250}, {260, 84}),
+                        "art/ui/icons/diamond.png");
     buy.diamonds = gems.value;
 
-    ui::Button& pay = ui::MakeIconLabelButton(panel, "BuyButton",
-                                              ui::Place::At(ui::Anchor::Bottom, {0, 60}, {440, 150}),
-                                              "art/ui/icons/coin.png", "0", ui::ButtonStyle::Green);
+    ui::Button& pay = ui::MakeIconLabelButton(
+        panel, "BuyButton", ui::Place::At(ui::Anchor::Bottom, {0, 60}, {440, 150}),
+        "art/ui/icons/coin.png", "0", ui::ButtonStyle::Green);
     buy.price = pay.label.get();
     pay.onClick.AddListener([&buy] { buy.BuyPowerup(); });
-    ui::Button& close = ui::MakeIconButton(panel, "CloseButton",
-                                           ui::Place::At(ui::Anchor::TopRight, {30, 30}, {120, 120}),
-                                           "art/ui/icons/close.png", ui::ButtonStyle::Purple);
+    ui::Button& close = ui::MakeIconButton(
+        panel, "CloseButton", ui::Place::At(ui::Anchor::TopRight, {30, 30}, {120, 120}),
+        "art/ui/icons/close.png", ui::ButtonStyle::Purple);
     close.onClick.AddListener([&buy] { buy.CloseBuyPowerupScreen(); });
     window.SetActive(false);
   });

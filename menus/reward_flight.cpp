@@ -144,8 +144,7 @@ void CoinsMovimentGroup::OnCoinFinish() {
   if (finish) finish();
 }
 
-std::vector<int32_t> CoinsMovimentGroup::StartPointOfEachIcon(int32_t icons,
-                                                              int32_t startPoints) {
+std::vector<int32_t> CoinsMovimentGroup::StartPointOfEachIcon(int32_t icons, int32_t startPoints) {
   std::vector<int32_t> out;
   if (icons <= 0 || startPoints <= 0) return out;
   const int32_t run = icons / startPoints;
@@ -170,17 +169,19 @@ CoinsMovimentGroup& MakeRewardFlight(int32_t icons, bool cover) {
   namespace ui = engine::ui;
   engine::GameObject& canvas = ui::MakeCanvas("RewardFlight", ui::Layer::kOverlay - 1);
   auto& group = canvas.AddComponent<CoinsMovimentGroup>();
-  group.coinTypes = {"art/ui/icons/coin.png", "art/ui/icons/diamond.png",
-                     engine::ui::Theme::kBadge, "art/ui/icons/trophy.png"};
+  group.coinTypes = {"art/ui/icons/coin.png", "art/ui/icons/diamond.png", engine::ui::Theme::kBadge,
+                     "art/ui/icons/trophy.png"};
   if (cover) {
-    ui::Image& shield = ui::MakeImage(canvas, "Block", ui::Place::Fill(), {}, engine::Color::Clear());
+    ui::Image& shield =
+        ui::MakeImage(canvas, "Block", ui::Place::Fill(), {}, engine::Color::Clear());
     shield.gameObject().SetActive(false);
     group.block = &shield.gameObject();
   }
   engine::GameObject& content = ui::MakeObject(canvas, "Coins", ui::Place::Fill());
   group.contentCoins = &content;
   for (int32_t i = 0; i < icons; ++i) {
-    ui::Image& icon = ui::MakeImage(content, "Coin", ui::Place::At(ui::Anchor::BottomLeft, {}, {96, 96}));
+    ui::Image& icon =
+        ui::MakeImage(content, "Coin", ui::Place::At(ui::Anchor::BottomLeft, {}, {96, 96}));
     icon.raycastTarget = false;
     icon.preserveAspect = true;
     auto& rt = *icon.GetComponent<ui::RectTransform>();

@@ -139,8 +139,8 @@ EventTable ParseEventTable(const std::string& jsonText) {
     const int version = json["version"].get<int>();
     if (version > kEventsVersion) {
       table.problems.push_back("version " + std::to_string(version) +
-                               " is newer than this game reads (" +
-                               std::to_string(kEventsVersion) + ")");
+                               " is newer than this game reads (" + std::to_string(kEventsVersion) +
+                               ")");
       return table;
     }
   }
@@ -387,7 +387,8 @@ struct AudioState {
 
   void Push(const InstanceState& inst) {
     if (inst.channel < 0) return;
-    const int level = int(std::lround(std::clamp(AudibleVolume(inst), 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    const int level =
+        int(std::lround(std::clamp(AudibleVolume(inst), 0.0f, 1.0f) * MIX_MAX_VOLUME));
     Mix_Volume(inst.channel, level);
     if (EffectivelyPaused(inst)) {
       Mix_Pause(inst.channel);
@@ -541,9 +542,7 @@ PlaybackState EventInstance::GetPlaybackState() const {
   return inst ? inst->playback : PlaybackState::Stopped;
 }
 
-bool EventInstance::IsPlaying() const {
-  return GetPlaybackState() != PlaybackState::Stopped;
-}
+bool EventInstance::IsPlaying() const { return GetPlaybackState() != PlaybackState::Stopped; }
 
 void EventInstance::SetPaused(bool paused) {
   const auto state = state_.lock();
@@ -650,7 +649,8 @@ bool OpenDevice(AudioState& state) {
     return false;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    state.WarnOnce("device", std::string("Audio: no audio subsystem (") + SDL_GetError() + "); running silent");
+    state.WarnOnce("device", std::string("Audio: no audio subsystem (") + SDL_GetError() +
+                                 "); running silent");
     gDeviceTaken = false;
     return false;
   }
@@ -658,7 +658,8 @@ bool OpenDevice(AudioState& state) {
     state.WarnOnce("ogg", std::string("Audio: no Ogg Vorbis support (") + Mix_GetError() + ")");
   }
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    state.WarnOnce("device", std::string("Audio: cannot open the audio device (") + Mix_GetError() + "); running silent");
+    state.WarnOnce("device", std::string("Audio: cannot open the audio device (") + Mix_GetError() +
+                                 "); running silent");
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gDeviceTaken = false;

@@ -25,8 +25,8 @@ enum class PlaybackState {
 
 // One event of assets/audio/events.json.
 struct EventDescription {
-  std::string path;  // "event:/SFX/Interaction/Confirm"
-  std::string file;  // relative to the audio folder
+  std::string path;     // "event:/SFX/Interaction/Confirm"
+  std::string file;     // relative to the audio folder
   bool oneShot = true;  // false: a reusable instance, loaded at start-up
   bool loop = false;
   float volume = 1.0f;

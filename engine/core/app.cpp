@@ -33,7 +33,8 @@ double SteadySeconds() {
 Key MapKey(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
     case SDLK_BACKSPACE: return Key::Backspace;
     case SDLK_DELETE: return Key::Delete;
     case SDLK_TAB: return Key::Tab;
@@ -56,8 +57,10 @@ Key MapKey(SDL_Keycode k) {
     case SDLK_w: return Key::W;
     case SDLK_x: return Key::X;
     case SDLK_z: return Key::Z;
-    case SDLK_LCTRL: case SDLK_RCTRL: return Key::LeftCtrl;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::LeftShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return Key::LeftCtrl;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return Key::LeftShift;
     default:
       if (k >= SDLK_0 && k <= SDLK_9)
         return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
@@ -231,7 +234,6 @@ void App::Frame() {
   tCurrent = saved;
 }
 
-
 double App::RunFixedSteps(double scaledDelta) {
   // Steps are counted from the total game time, so rounding never drifts: one second of game
   // time is always 50 steps, whatever the time scale or frame rate.
@@ -288,7 +290,8 @@ bool App::ProcessPlatformEvents() {
     switch (e.type) {
       case SDL_QUIT: keepGoing = false; break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) input_->PointerDown(toInput(e.button.x, e.button.y));
+        if (e.button.button == SDL_BUTTON_LEFT)
+          input_->PointerDown(toInput(e.button.x, e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) input_->PointerUp(toInput(e.button.x, e.button.y));
@@ -378,9 +381,8 @@ void App::StopAllRoutines(Component* owner) {
 }
 
 size_t App::runningRoutineCount() const {
-  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& r) {
-    return !r->finished && !r->stopped;
-  }));
+  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                           [](auto& r) { return !r->finished && !r->stopped; }));
 }
 
 void App::RunRoutines(RoutineWait::Kind phase) {
@@ -628,9 +630,8 @@ void App::TearDownScene(Scene& scene) {
     StopAllRoutines(c);
   }
   for (Component* c : comps) NotifyDestroyed(*c);
-  std::erase_if(routines_, [&](auto& r) {
-    return r->owner && &r->owner->gameObject().scene() == &scene;
-  });
+  std::erase_if(routines_,
+                [&](auto& r) { return r->owner && &r->owner->gameObject().scene() == &scene; });
   std::erase_if(destroyQueue_, [&](GameObject* g) { return &g->scene() == &scene; });
   std::erase_if(componentDestroyQueue_,
                 [&](Component* c) { return &c->gameObject().scene() == &scene; });
@@ -696,7 +697,8 @@ bool App::SaveScreenshot(const std::filesystem::path& file) {
 }
 
 Renderer& App::EnsureRenderer() {
-  if (!renderer_) renderer_ = Renderer::CreateOffscreen(options_.windowWidth, options_.windowHeight);
+  if (!renderer_)
+    renderer_ = Renderer::CreateOffscreen(options_.windowWidth, options_.windowHeight);
   return *renderer_;
 }
 

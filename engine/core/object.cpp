@@ -174,8 +174,8 @@ GameObject& CreateObject(std::string name, Transform* parent) {
   return go;
 }
 
-GameObject& Instantiate(const Prefab& prefab, std::string name, Transform* parent,
-                        Vector3 position, float rotation) {
+GameObject& Instantiate(const Prefab& prefab, std::string name, Transform* parent, Vector3 position,
+                        float rotation) {
   App& app = App::Get();
   app.BeginBuild();
   GameObject& go = app.activeScene().CreateObject(std::move(name));

@@ -246,8 +246,7 @@ using Prefab = std::function<void(GameObject&)>;
 /// Creates an object from a template in the active scene. Awake and OnEnable of everything the
 /// template builds run after the template returns, so components can find their siblings.
 GameObject& Instantiate(const Prefab& prefab, std::string name = "GameObject",
-                        Transform* parent = nullptr, Vector3 position = {},
-                        float rotation = 0);
+                        Transform* parent = nullptr, Vector3 position = {}, float rotation = 0);
 /// A plain new object in the active scene.
 GameObject& CreateObject(std::string name, Transform* parent = nullptr);
 /// Destroys the object (and its children) at the end of the frame.

@@ -16,9 +16,9 @@ class Component;
 struct RoutineWait {
   enum class Kind { None, NextFrame, EndOfFrame, FixedStep, ScaledTime, RealTime, Condition };
   Kind kind = Kind::None;
-  double until = 0;                  // clock value for the time kinds
-  std::function<bool()> condition;   // resume when it returns true
-  long frame = 0;                    // frame in which the wait began
+  double until = 0;                 // clock value for the time kinds
+  std::function<bool()> condition;  // resume when it returns true
+  long frame = 0;                   // frame in which the wait began
 };
 
 struct RoutineState;
@@ -27,8 +27,8 @@ struct RoutineState;
 class Routine {
  public:
   struct promise_type {
-    RoutineState* state = nullptr;  // owned by the scheduler; shared with every awaited routine
-    std::coroutine_handle<> parent;          // routine that awaits this one
+    RoutineState* state = nullptr;   // owned by the scheduler; shared with every awaited routine
+    std::coroutine_handle<> parent;  // routine that awaits this one
     std::exception_ptr error;
 
     Routine get_return_object() {
@@ -78,7 +78,7 @@ class Routine {
 
 /// Bookkeeping of one started routine: the innermost suspended frame and its wait.
 struct RoutineState {
-  std::coroutine_handle<> leaf;   // innermost frame to resume
+  std::coroutine_handle<> leaf;  // innermost frame to resume
   Routine::Handle root;
   // Nested routines being awaited, outermost first. The state owns them, not the awaiting
   // expression: g++ 12 destroys the temporaries of a suspended co_await expression twice

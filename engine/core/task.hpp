@@ -78,8 +78,7 @@ class Task {
   const std::string& Error() const { return state_->error; }
 
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  const U& Result() const {
+  requires(!std::is_void_v<U>) const U& Result() const {
     if (!IsCompleted()) throw TaskError("task has no result: " + Describe(), IsCancelled());
     return *state_->value;
   }
@@ -126,8 +125,8 @@ class Task {
       // destroyed, so the routine's state holds the task and the awaiter only points at it.
       if (RoutineState* rs = h.promise().state; rs && owned) rs->awaitedTask = std::move(owned);
       State* raw = state;
-      detail::WaitAwaiter w{RoutineWait{RoutineWait::Kind::Condition, 0,
-                                        [raw] { return raw->done(); }, 0}};
+      detail::WaitAwaiter w{
+          RoutineWait{RoutineWait::Kind::Condition, 0, [raw] { return raw->done(); }, 0}};
       w.await_suspend(h);
     }
     template <class P>
@@ -200,17 +199,13 @@ class TaskCompletionSource {
  public:
   Task<T> task() const { return task_; }
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  void SetResult(U value) {
+  requires(!std::is_void_v<U>) void SetResult(U value) {
     if (task_.IsDone()) return;
     task_.state()->value = std::move(value);
     task_.state()->Settle(TaskStatus::Completed);
   }
   template <class U = T>
-    requires(std::is_void_v<U>)
-  void SetResult() {
-    task_.state()->Settle(TaskStatus::Completed);
-  }
+  requires(std::is_void_v<U>) void SetResult() { task_.state()->Settle(TaskStatus::Completed); }
   void SetError(std::string error) {
     if (task_.IsDone()) return;
     task_.state()->error = std::move(error);

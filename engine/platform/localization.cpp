@@ -47,8 +47,7 @@ const std::string& Localization::Get(const std::string& term) {
     auto it = t->second.find(term);
     if (it != t->second.end()) return it->second;
   }
-  if (reportedMissing_.insert(term).second)
-    Log::Warning("Missing localisation term '{}'", term);
+  if (reportedMissing_.insert(term).second) Log::Warning("Missing localisation term '{}'", term);
   return missingEchoes_.try_emplace(term, term).first->second;
 }
 

@@ -63,8 +63,8 @@ void Write(LogLevel level, std::string_view text) {
     return;
   }
   static const char* names[] = {"message", "warning", "error"};
-  std::fprintf(stderr, "[%s] %.*s\n", names[static_cast<int>(level)],
-               static_cast<int>(text.size()), text.data());
+  std::fprintf(stderr, "[%s] %.*s\n", names[static_cast<int>(level)], static_cast<int>(text.size()),
+               text.data());
 }
 }  // namespace Log
 

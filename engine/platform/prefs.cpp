@@ -121,7 +121,9 @@ void Prefs::DeleteKey(const std::string& key) {
 void Prefs::DeleteAll() { Exec(db_, "DELETE FROM prefs;"); }
 
 namespace PlayerPrefs {
-int GetInt(const std::string& key, int fallback) { return App::Get().prefs().GetInt(key, fallback); }
+int GetInt(const std::string& key, int fallback) {
+  return App::Get().prefs().GetInt(key, fallback);
+}
 float GetFloat(const std::string& key, float fallback) {
   return App::Get().prefs().GetFloat(key, fallback);
 }

@@ -47,9 +47,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int w
     Log::Error("Could not open a window: {}", SDL_GetError());
     return nullptr;
   }
-  r->renderer_ = SDL_CreateRenderer(r->window_, -1,
-                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                        SDL_RENDERER_TARGETTEXTURE);
+  r->renderer_ = SDL_CreateRenderer(
+      r->window_, -1,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!r->renderer_) {
     Log::Error("Could not create a renderer: {}", SDL_GetError());
@@ -91,8 +91,7 @@ Renderer::~Renderer() {
 void Renderer::BeginFrame(Color clear) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(clear.r * 255),
-                         static_cast<Uint8>(clear.g * 255), static_cast<Uint8>(clear.b * 255),
-                         255);
+                         static_cast<Uint8>(clear.g * 255), static_cast<Uint8>(clear.b * 255), 255);
   SDL_RenderClear(renderer_);
 }
 
@@ -112,9 +111,8 @@ TextureRef Renderer::CreateTextureFromSurface(SDL_Surface* surface) {
 }
 
 TextureRef Renderer::CreateTexture(int width, int height, const std::vector<uint8_t>& rgba) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
-                                                      height, 32, width * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
   TextureRef t = CreateTextureFromSurface(s);
   SDL_FreeSurface(s);
   return t;
@@ -128,8 +126,9 @@ TextureRef Renderer::LoadTexture(const std::string& assetPath) {
   if (s) SDL_FreeSurface(s);
   if (!t) {
     Log::Warning("Missing texture '{}'", assetPath);
-    if (!missing_) missing_ = CreateTexture(2, 2, {255, 0, 255, 255, 40, 0, 40, 255, 40, 0, 40,
-                                                   255, 255, 0, 255, 255});
+    if (!missing_)
+      missing_ =
+          CreateTexture(2, 2, {255, 0, 255, 255, 40, 0, 40, 255, 40, 0, 40, 255, 255, 0, 255, 255});
     t = missing_;
   }
   cache_[assetPath] = t;
@@ -182,8 +181,8 @@ void Renderer::SetClip(const Rect* clip) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  SDL_Rect r{static_cast<int>(clip->x), static_cast<int>(clip->y),
-             static_cast<int>(clip->width), static_cast<int>(clip->height)};
+  SDL_Rect r{static_cast<int>(clip->x), static_cast<int>(clip->y), static_cast<int>(clip->width),
+             static_cast<int>(clip->height)};
   SDL_RenderSetClipRect(renderer_, &r);
 }
 
@@ -224,9 +223,8 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
 bool WritePng(const std::filesystem::path& file, int width, int height, int channels,
               const std::vector<uint8_t>& pixels) {
   Uint32 format = channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels.data()), width,
-                                                      height, channels * 8, width * channels,
-                                                      format);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(pixels.data()), width, height, channels * 8, width * channels, format);
   if (!s) return false;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -245,8 +243,8 @@ bool Renderer::SavePNG(const std::filesystem::path& file) {
 
 bool Renderer::RenderToPixels(int width, int height, const std::function<void()>& draw,
                               std::vector<uint8_t>& rgb) {
-  SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                          SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!target) {
     Log::Warning("Off-screen target unavailable: {}", SDL_GetError());
     return false;

@@ -162,12 +162,10 @@ class ContentFolder : public ::testing::Test {
     fs::create_directories(root / "worlds" / "w" / "levels");
   }
   void TearDown() override { fs::remove_all(root); }
-  void Write(const fs::path& rel, const std::string& text) {
-    std::ofstream(root / rel) << text;
-  }
+  void Write(const fs::path& rel, const std::string& text) { std::ofstream(root / rel) << text; }
   void WriteSettings(const std::string& worlds) {
-    Write("content/game.json", R"({"worlds":)" + worlds +
-                                   R"(,"clubs":[{"id":0}],"initialPlayerData":{}})");
+    Write("content/game.json",
+          R"({"worlds":)" + worlds + R"(,"clubs":[{"id":0}],"initialPlayerData":{}})");
   }
   fs::path root;
 };

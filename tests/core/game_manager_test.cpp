@@ -24,7 +24,8 @@ WorldData World(const std::string& uId, int32_t worldId, std::vector<std::string
   world.worldId = worldId;
   world.isVersus = versus;
   int order = 0;
-  for (const auto& id : levelIds) world.levelsAsset.push_back({id + ".json", LevelText(id, order++)});
+  for (const auto& id : levelIds)
+    world.levelsAsset.push_back({id + ".json", LevelText(id, order++)});
   return world;
 }
 
@@ -264,7 +265,8 @@ TEST_F(GameManagerTest, TrophiesPauseForSixHoursAfterACompletedTicket) {
   EXPECT_EQ(g.playerData.trofys, 10);
   ASSERT_TRUE(prefs.HasKey("LastTicket"));
   EXPECT_EQ(prefs.GetString("LastTicket"), "5250087842427387904");
-  EXPECT_TRUE(log.Has(LogLevel::kMessage, "Recebeu um trofeu e salvou a data: 2024-01-07T00:00:00Z"));
+  EXPECT_TRUE(
+      log.Has(LogLevel::kMessage, "Recebeu um trofeu e salvou a data: 2024-01-07T00:00:00Z"));
   EXPECT_EQ(g.TimeRemainToStartReceiveTrofys(), duration_cast<Ticks>(hours{6}));
 
   now += hours{5} + minutes{59};

@@ -29,9 +29,9 @@ TEST(Identifier, FreshOnesAreDistinct) {
   for (int i = 0; i < 1000; ++i) {
     const std::string id = NewIdentifier();
     ASSERT_EQ(id.size(), 22u);
-    ASSERT_EQ(id.find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-              std::string::npos);
+    ASSERT_EQ(
+        id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+        std::string::npos);
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 1000u);

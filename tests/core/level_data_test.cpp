@@ -24,11 +24,14 @@ LevelData SampleLevel() {
   level.easyPath = {{1, {0.5f, 0.5f}}, {0, {1.1f, 2.3f}}};
   level.normalPath = {{0, {-0.1f, 1e-7f}}};
   level.hardPath = {{2, {3.4028235e38f, 0.3f}}};
-  level.levelTileMapData = {engine::TileWord::kEmpty, engine::TileWord::Make(5, 1),
-                            engine::TileWord::Make(3, 2, engine::TileWord::kRotated90 | engine::TileWord::kFlipY),
-                            engine::TileWord::Make(0, 3) | engine::TileWord::kUpdateMark, 0, 0xFFFF0000u};
-  level.objectsData = {{0, {0.5f, 0.5f}, 0, false, 0, 0},
-                       {7, {1.5f, 2.5f}, 270, true, 3, 2}};
+  level.levelTileMapData = {
+      engine::TileWord::kEmpty,
+      engine::TileWord::Make(5, 1),
+      engine::TileWord::Make(3, 2, engine::TileWord::kRotated90 | engine::TileWord::kFlipY),
+      engine::TileWord::Make(0, 3) | engine::TileWord::kUpdateMark,
+      0,
+      0xFFFF0000u};
+  level.objectsData = {{0, {0.5f, 0.5f}, 0, false, 0, 0}, {7, {1.5f, 2.5f}, 270, true, 3, 2}};
   return level;
 }
 
@@ -126,9 +129,11 @@ TEST(LevelData, TextsThatAreNotLevelsSayWhy) {
        "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
       {R"({"mapWidth":1,"mapHeight":1,"levelTileMapData":[4294967296]})",
        "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
-      {R"({"objectsData":[{"_position":{"x":"1"}}]})", "'objectsData[0]._position.x' is not a number"},
+      {R"({"objectsData":[{"_position":{"x":"1"}}]})",
+       "'objectsData[0]._position.x' is not a number"},
       {R"({"objectsData":{}})", "'objectsData' is not an array"},
-      {R"({"isActive":1,"objectsData":[{"isActive":1}]})", "'objectsData[0].isActive' is not true or false"},
+      {R"({"isActive":1,"objectsData":[{"isActive":1}]})",
+       "'objectsData[0].isActive' is not true or false"},
       {R"({"levelThumbnail":[256]})", "'levelThumbnail[0]' is not a byte (0-255)"},
       {R"({"mapWidth":3,"mapHeight":2,"levelTileMapData":[0,0,0]})",
        "'levelTileMapData' has 3 words but the map is 3 x 2 (6 cells)"},

@@ -94,17 +94,18 @@ TEST(SaveData, TextListsKeysInOrder) {
   SaveData s;
   s.rewardRankingDaily = {{"d", "1", "2", {5}, "g"}};
   const std::string text = s.ToJson();
-  EXPECT_EQ(text,
-            R"({"playerName":"","totalCoins":0,"totalDiamonds":0,"totalBattleMedals":0,)"
-            R"("currentWorld":0,"currentLevelInSequence":0,"totalPowerupRewinder":0,)"
-            R"("totalPowerupTrajectory":0,"selectedCharacter":0,"isUnlockedInterstitial":false,)"
-            R"("charPerLevelReceived":0,"charBox":0,"clubBox":0,"trofys":0,"ticketsUsed":0,)"
-            R"("winSequence":0,"wonLastBattle":false,"currentTutorialStep":0,"difficulty":4,)"
-            R"("medalsToLose":0,"battlesPlayed":0,"battlesWin":0,"battlesLoses":0,)"
-            R"("equipedClubId":0,"playerSavedExploreWorldData":[],"unlockedCharsID":[],"clubs":[],)"
-            R"("rewardRankingGlobal":[],)"
-            R"("rewardRankingDaily":[{"id":"d","startedAt":"1","endAt":"2","rewards":[5],"group":"g"}],)"
-            R"("quests":[]})");
+  EXPECT_EQ(
+      text,
+      R"({"playerName":"","totalCoins":0,"totalDiamonds":0,"totalBattleMedals":0,)"
+      R"("currentWorld":0,"currentLevelInSequence":0,"totalPowerupRewinder":0,)"
+      R"("totalPowerupTrajectory":0,"selectedCharacter":0,"isUnlockedInterstitial":false,)"
+      R"("charPerLevelReceived":0,"charBox":0,"clubBox":0,"trofys":0,"ticketsUsed":0,)"
+      R"("winSequence":0,"wonLastBattle":false,"currentTutorialStep":0,"difficulty":4,)"
+      R"("medalsToLose":0,"battlesPlayed":0,"battlesWin":0,"battlesLoses":0,)"
+      R"("equipedClubId":0,"playerSavedExploreWorldData":[],"unlockedCharsID":[],"clubs":[],)"
+      R"("rewardRankingGlobal":[],)"
+      R"("rewardRankingDaily":[{"id":"d","startedAt":"1","endAt":"2","rewards":[5],"group":"g"}],)"
+      R"("quests":[]})");
 }
 
 TEST(SaveData, MissingKeysKeepNewRecordDefaultsAndExtraKeysAreIgnored) {
@@ -125,8 +126,9 @@ TEST(SaveData, MissingKeysKeepNewRecordDefaultsAndExtraKeysAreIgnored) {
 
 TEST(SaveData, TextsThatAreNotSaveRecordsSayWhy) {
   EXPECT_NE(SaveData::FromJson("{\"totalCoins\":").error.find("not valid JSON"), std::string::npos);
-  EXPECT_NE(SaveData::FromJson(R"({"clubs":[{"clubLevel":"max"}]})").error.find("'clubs[0].clubLevel'"),
-            std::string::npos);
+  EXPECT_NE(
+      SaveData::FromJson(R"({"clubs":[{"clubLevel":"max"}]})").error.find("'clubs[0].clubLevel'"),
+      std::string::npos);
   EXPECT_NE(SaveData::FromJson("null").error.find("not a JSON object"), std::string::npos);
 }
 

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -35,8 +35,8 @@ void WriteWav(const fs::path& file, int rate, int frames) {
   PutLe(s, 4 + 24 + 12 + 8 + frames * 2, 4);
   s += "WAVEfmt ";
   PutLe(s, 16, 4);
-  PutLe(s, 1, 2);         // PCM
-  PutLe(s, 1, 2);         // mono
+  PutLe(s, 1, 2);  // PCM
+  PutLe(s, 1, 2);  // mono
   PutLe(s, rate, 4);
   PutLe(s, rate * 2, 4);  // byte rate
   PutLe(s, 2, 2);
@@ -59,9 +59,9 @@ void WriteOgg(const fs::path& file, int rate, std::uint64_t samples) {
     p.push_back('\0');  // version
     p.push_back('\0');  // header type
     PutLe(p, granule, 8);
-    PutLe(p, 1, 4);     // serial
-    PutLe(p, 0, 4);     // sequence
-    PutLe(p, 0, 4);     // checksum (not checked)
+    PutLe(p, 1, 4);  // serial
+    PutLe(p, 0, 4);  // sequence
+    PutLe(p, 0, 4);  // checksum (not checked)
     p.push_back(char(1));
     p.push_back(char(packet.size()));
     return p + packet;
@@ -72,8 +72,8 @@ void WriteOgg(const fs::path& file, int rate, std::uint64_t samples) {
   PutLe(ident, rate, 4);
   ident.append(14, '\0');
   std::string last(40, '\x55');
-  std::ofstream(file, std::ios::binary) << page(0, ident) << std::string(3000, '\x33')
-                                        << page(samples, last);
+  std::ofstream(file, std::ios::binary)
+      << page(0, ident) << std::string(3000, '\x33') << page(samples, last);
 }
 
 // An assets folder with audio/events.json and WAVs of known length.
@@ -84,7 +84,7 @@ class AudioFixture : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "audio" / "sfx");
     WriteWav(root_ / "audio" / "sfx" / "half.wav", 8000, 4000);  // 0.5 s
-    WriteWav(root_ / "audio" / "theme.wav", 8000, 8000);          // 1 s
+    WriteWav(root_ / "audio" / "theme.wav", 8000, 8000);         // 1 s
     std::ofstream(root_ / "audio" / "events.json") << R"({
       "version": 1,
       "buses": ["bus:/Music", "bus:/SFX"],
@@ -145,8 +145,8 @@ TEST(ParseEventTable, SkipsBadEntriesAndNamesThem) {
       {R"("sfx/A": {"file": "a.ogg"})", "sfx/A: an event path starts with"},
   };
   for (const auto& c : cases) {
-    const std::string text = std::string(R"({"events": {"event:/Good": {"file": "g.ogg"}, )") +
-                             c.entry + "}}";
+    const std::string text =
+        std::string(R"({"events": {"event:/Good": {"file": "g.ogg"}, )") + c.entry + "}}";
     const auto table = engine::ParseEventTable(text);
     ASSERT_EQ(table.problems.size(), 1u) << c.entry;
     EXPECT_EQ(table.problems[0].rfind(c.problem, 0), 0u) << table.problems[0];

@@ -102,9 +102,8 @@ TEST(Localization, CurrentLanguageFallsBackToEnglishThenTheKey) {
   EXPECT_EQ(loc.Get("play"), "Jogar");
   EXPECT_EQ(loc.Get("only_en"), "English only");
   int warnings = 0;
-  int id = g.app->logger().AddListener([&](engine::LogLevel l, const std::string&) {
-    warnings += l == engine::LogLevel::Warning;
-  });
+  int id = g.app->logger().AddListener(
+      [&](engine::LogLevel l, const std::string&) { warnings += l == engine::LogLevel::Warning; });
   EXPECT_EQ(loc.Get("no_such_term"), "no_such_term");
   EXPECT_EQ(loc.Get("no_such_term"), "no_such_term");
   EXPECT_EQ(warnings, 1) << "a missing term is logged once";
@@ -153,10 +152,11 @@ TEST(Window, ScreenshotUnderXvfbHasThePortraitShape) {
   auto shot = dir.path() / "shot.png";
   // Leak checks stay off for the windowed child: the X and GL drivers it loads are unloaded at
   // exit, and their allocations can then be neither symbolized nor suppressed.
-  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(bin) + "/golf --screenshot " + shot.string() + " --frames 5 --data-dir " +
-                    (dir.path() / "data").string() + " > " + (dir.path() / "out.txt").string() +
-                    " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << engine::Files::ReadText(dir.path() / "out.txt").value_or("");
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(bin) + "/golf --screenshot " +
+                    shot.string() + " --frames 5 --data-dir " + (dir.path() / "data").string() +
+                    " > " + (dir.path() / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0)
+      << engine::Files::ReadText(dir.path() / "out.txt").value_or("");
   std::ifstream png(shot, std::ios::binary);
   ASSERT_TRUE(png);
   unsigned char header[24];

@@ -238,7 +238,8 @@ TEST(Scenes, KeptObjectsSurviveALoadAndTheRestAreDestroyed) {
     kept.tag = "Manager";
     s.CreateObject("local").AddComponent<Probe>(log);
   });
-  g.app->RegisterScene("B", [&](engine::Scene& s) { s.CreateObject("fresh").AddComponent<Probe>(log); });
+  g.app->RegisterScene("B",
+                       [&](engine::Scene& s) { s.CreateObject("fresh").AddComponent<Probe>(log); });
   g.app->LoadSceneImmediate("A");
   engine::DontDestroyOnLoad(*engine::Find("kept"));
   g.app->Frame();
@@ -263,10 +264,12 @@ TEST(Objects, PrefabComponentsSeeTheirSiblingsInAwake) {
     bool sawHost = false;
     void Awake() override { sawHost = GetComponent<Host>() != nullptr; }
   };
-  auto& go = engine::Instantiate([](engine::GameObject& o) {
-    o.AddComponent<Needs>();
-    o.AddComponent<Host>();
-  }, "prefab");
+  auto& go = engine::Instantiate(
+      [](engine::GameObject& o) {
+        o.AddComponent<Needs>();
+        o.AddComponent<Host>();
+      },
+      "prefab");
   EXPECT_TRUE(go.GetComponent<Needs>()->sawHost);
 }
 
@@ -312,9 +315,7 @@ Routine WaitOn(std::shared_ptr<int> token) {
   co_await engine::Until(ready);
 }
 
-Routine NestedWait(std::shared_ptr<int> token) {
-  co_await WaitOn(token);
-}
+Routine NestedWait(std::shared_ptr<int> token) { co_await WaitOn(token); }
 
 Routine WaitOnTemporaryTask(engine::TaskCompletionSource<int> source) {
   int v = co_await Doubled(source.task());

@@ -36,7 +36,8 @@ TEST(Character, SetPlayingShowsTheClubAndLogs) {
   int id = g.app->logger().AddListener(
       [&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
   auto& figure = engine::CreateObject("figure");
-  auto& club = engine::CreateObject("club", &figure.transform()).AddComponent<engine::SpriteRenderer>();
+  auto& club =
+      engine::CreateObject("club", &figure.transform()).AddComponent<engine::SpriteRenderer>();
   auto& character = figure.AddComponent<golf::Character>();
   character.clubRenderer = &club;
   character.SetPlaying(engine::Sprite("art/clubs/putter.png"));

@@ -28,7 +28,9 @@ class ExploreTest : public ::testing::Test {
     for (ExploreLevelButton* b : explore->levelButtons) shown += b->gameObject().activeSelf();
     return shown;
   }
-  ExploreLevelButton& Button(int k) const { return *explore->levelButtons.at(static_cast<size_t>(k)); }
+  ExploreLevelButton& Button(int k) const {
+    return *explore->levelButtons.at(static_cast<size_t>(k));
+  }
   std::string Number(int k) const { return Button(k).levelNumber->text(); }
 
   MenuGame game;

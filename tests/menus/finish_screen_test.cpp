@@ -1,8 +1,8 @@
 // The finish-level screen at the end of a real level.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/quest_type.hpp"
@@ -49,13 +49,20 @@ class FinishScreenTest : public ::testing::Test {
     m.WhatToDoToNextScene(false);
     ASSERT_TRUE(finish->showing());
   }
-  bool SequenceDone() { return game.StepUntil([&] { return finish->sequenceDone(); }, 10); }
-  bool FlightDone() {
-    return game.StepUntil([] {
-      return CoinsMovimentGroup::Instance != nullptr && !CoinsMovimentGroup::Instance->IsShowing();
-    }, 10);
+  bool SequenceDone() {
+    return game.StepUntil([&] { return finish->sequenceDone(); }, 10);
   }
-  engine::Color BarColor(int bar) { return finish->bars[static_cast<size_t>(bar)].background->color; }
+  bool FlightDone() {
+    return game.StepUntil(
+        [] {
+          return CoinsMovimentGroup::Instance != nullptr &&
+                 !CoinsMovimentGroup::Instance->IsShowing();
+        },
+        10);
+  }
+  engine::Color BarColor(int bar) {
+    return finish->bars[static_cast<size_t>(bar)].background->color;
+  }
   engine::Color GoalColor(Goal goal) { return finish->barColors[static_cast<size_t>(goal)]; }
   int Reported(QuestType type) {
     int n = 0;
@@ -86,10 +93,12 @@ TEST_F(FinishScreenTest, AFirstCompletionAtParWithEveryCoinPaysThreeHundred) {
 
   // The counter counts up as the coins land, then shows the exact total.
   std::vector<int> shown;
-  game.StepUntil([&] {
-    shown.push_back(std::stoi(finish->coinLabel->text()));
-    return !CoinsMovimentGroup::Instance->IsShowing();
-  }, 10);
+  game.StepUntil(
+      [&] {
+        shown.push_back(std::stoi(finish->coinLabel->text()));
+        return !CoinsMovimentGroup::Instance->IsShowing();
+      },
+      10);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), coinsBefore);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
@@ -159,21 +168,23 @@ TEST_F(FinishScreenTest, ButtonsAppearOnlyOnceTheBarsHaveRunAndTheResultIsSaved)
   };
   int framesWithButtons = 0;
   bool sawBarsUnfinished = false;
-  game.StepUntil([&] {
-    const bool buttons = finish->nextButton->gameObject().activeSelf() ||
-                         finish->retryButton->gameObject().activeSelf() ||
-                         finish->homeButton->gameObject().activeSelf();
-    if (!buttons) {
-      sawBarsUnfinished = true;
-      EXPECT_NE(storedState(), 2) << "nothing is saved before the bars have run";
-    } else {
-      ++framesWithButtons;
-      EXPECT_TRUE(finish->sequenceDone());
-      EXPECT_TRUE(finish->bars[2].group->activeSelf());
-      EXPECT_EQ(storedState(), 2);
-    }
-    return framesWithButtons > 2;
-  }, 10);
+  game.StepUntil(
+      [&] {
+        const bool buttons = finish->nextButton->gameObject().activeSelf() ||
+                             finish->retryButton->gameObject().activeSelf() ||
+                             finish->homeButton->gameObject().activeSelf();
+        if (!buttons) {
+          sawBarsUnfinished = true;
+          EXPECT_NE(storedState(), 2) << "nothing is saved before the bars have run";
+        } else {
+          ++framesWithButtons;
+          EXPECT_TRUE(finish->sequenceDone());
+          EXPECT_TRUE(finish->bars[2].group->activeSelf());
+          EXPECT_EQ(storedState(), 2);
+        }
+        return framesWithButtons > 2;
+      },
+      10);
   EXPECT_TRUE(sawBarsUnfinished);
   EXPECT_GT(framesWithButtons, 2);
 }
@@ -195,10 +206,12 @@ TEST_F(FinishScreenTest, ASecondFlightDuringAFlightIsDropped) {
   auto& from = *finish->bars[0].group->GetComponent<engine::ui::RectTransform>();
   std::vector<float> first;
   int firstEnds = 0, secondEnds = 0, secondArrivals = 0;
-  flight.ShowCoins(CoinGroupType::Diamond, from, *finish->coinTarget, 1,
-                   [&](int32_t, float p) { first.push_back(p); }, [&] { ++firstEnds; });
-  flight.ShowCoins(CoinGroupType::Coin, from, *finish->coinTarget, 1,
-                   [&](int32_t, float) { ++secondArrivals; }, [&] { ++secondEnds; });
+  flight.ShowCoins(
+      CoinGroupType::Diamond, from, *finish->coinTarget, 1,
+      [&](int32_t, float p) { first.push_back(p); }, [&] { ++firstEnds; });
+  flight.ShowCoins(
+      CoinGroupType::Coin, from, *finish->coinTarget, 1, [&](int32_t, float) { ++secondArrivals; },
+      [&] { ++secondEnds; });
   ASSERT_TRUE(FlightDone());
   EXPECT_EQ(firstEnds, 1);
   EXPECT_EQ(secondEnds, 0);

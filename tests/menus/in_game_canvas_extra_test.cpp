@@ -69,7 +69,8 @@ TEST_F(InGameCanvasExtraTest, BuyingWithoutEnoughCoinsClosesTheWindowAndChangesN
 
 TEST_F(InGameCanvasExtraTest, BuyingTakesThePriceAndGivesFive) {
   int bought = 0;
-  MenuHooks().analyticsBuyPowerUp = [&](std::string_view name, int32_t amount, int32_t cost, int32_t) {
+  MenuHooks().analyticsBuyPowerUp = [&](std::string_view name, int32_t amount, int32_t cost,
+                                        int32_t) {
     ++bought;
     EXPECT_EQ(name, "Trajectory");
     EXPECT_EQ(amount, 5);

@@ -22,10 +22,10 @@ TEST(MainMenuRules, AnUnopenedBoxAlwaysLandsOnTheShop) {
     WindowType expected;
   };
   const Case cases[] = {
-      {1, 0, 2, WindowType::Shop},      {0, 3, 3, WindowType::Shop},
-      {0, 0, 2, WindowType::Explore},   {0, 0, 3, WindowType::Versus},
-      {0, 0, 5, WindowType::Settings},  {0, 0, 0, WindowType::Shop},
-      {0, 0, 9, WindowType::Explore},   {0, 0, -1, WindowType::Explore},  // names no window
+      {1, 0, 2, WindowType::Shop},     {0, 3, 3, WindowType::Shop},
+      {0, 0, 2, WindowType::Explore},  {0, 0, 3, WindowType::Versus},
+      {0, 0, 5, WindowType::Settings}, {0, 0, 0, WindowType::Shop},
+      {0, 0, 9, WindowType::Explore},  {0, 0, -1, WindowType::Explore},  // names no window
   };
   for (const Case& c : cases) {
     SaveData player;
@@ -38,10 +38,12 @@ TEST(MainMenuRules, AnUnopenedBoxAlwaysLandsOnTheShop) {
 
 TEST(MainMenuRules, OnlyTheVersusAndExploreWindowsChangeTheMode) {
   for (GameModes before : {GameModes::EditorMode, GameModes::ExploreMode, GameModes::VersusMode}) {
-    EXPECT_EQ(InitialSceneManager::ModeForWindow(WindowType::Versus, before), GameModes::VersusMode);
-    EXPECT_EQ(InitialSceneManager::ModeForWindow(WindowType::Explore, before), GameModes::ExploreMode);
-    for (WindowType kept : {WindowType::Shop, WindowType::Customize, WindowType::Leaderboards,
-                            WindowType::Settings})
+    EXPECT_EQ(InitialSceneManager::ModeForWindow(WindowType::Versus, before),
+              GameModes::VersusMode);
+    EXPECT_EQ(InitialSceneManager::ModeForWindow(WindowType::Explore, before),
+              GameModes::ExploreMode);
+    for (WindowType kept :
+         {WindowType::Shop, WindowType::Customize, WindowType::Leaderboards, WindowType::Settings})
       EXPECT_EQ(InitialSceneManager::ModeForWindow(kept, before), before);
   }
 }
@@ -145,7 +147,8 @@ TEST(MenuButtonRules, GrowingEndsExactlyAtTheTallestAndGreen) {
   EXPECT_EQ(look.height, 196);
   EXPECT_EQ(look.color, green);
   // Shrinking the same way lands on the shortest.
-  while (!MenuButton::StepTowards(look, 150, {0.3f, 0.2f, 0.7f, 1}, 8, 1.0f / 60)) {}
+  while (!MenuButton::StepTowards(look, 150, {0.3f, 0.2f, 0.7f, 1}, 8, 1.0f / 60)) {
+  }
   EXPECT_EQ(look.height, 150);
 }
 

@@ -92,7 +92,8 @@ TEST(MainMenu, TheSelectedButtonGrowsGreenAndTheOthersShrinkPurple) {
   for (MenuButton* b : menu.menuButtons) {
     const bool selected = b->windowType == WindowType::Settings;
     EXPECT_FALSE(b->animating());
-    EXPECT_EQ(b->height(), selected ? b->maxHeight : b->minHeight) << static_cast<int>(b->windowType);
+    EXPECT_EQ(b->height(), selected ? b->maxHeight : b->minHeight)
+        << static_cast<int>(b->windowType);
     EXPECT_EQ(b->background->color, selected ? b->greenColor : b->purpleColor);
     EXPECT_EQ(b->title->activeSelf(), selected);
   }

@@ -71,12 +71,14 @@ class MenuGame {
     return true;
   }
   bool LevelReady(double seconds = 20) {
-    return StepUntil([] {
-      auto* m = InGameSceneManager::Instance;
-      Ball* b = Ball::ball;
-      return m != nullptr && m->sceneReady() && !m->cameraMoving() && b != nullptr &&
-             b->canBeShooted && b->canInteract && b->ballState == Ball::BallState::Stoped;
-    }, seconds);
+    return StepUntil(
+        [] {
+          auto* m = InGameSceneManager::Instance;
+          Ball* b = Ball::ball;
+          return m != nullptr && m->sceneReady() && !m->cameraMoving() && b != nullptr &&
+                 b->canBeShooted && b->canInteract && b->ballState == Ball::BallState::Stoped;
+        },
+        seconds);
   }
 
   // Taps a control by name as a finger would, and lets the tap land.

@@ -9,8 +9,8 @@
 #include "engine/render/render_system.hpp"
 #include "engine/ui/text.hpp"
 #include "menus/explore_window.hpp"
-#include "menus/in_game_canvas.hpp"
 #include "menus/finish_level_screen.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "menus/reward_flight.hpp"
 #include "tests/menus/menus_fixture.hpp"
 
@@ -87,15 +87,17 @@ TEST(SoloLoop, FromTheMenuThroughTheFirstLevelToItsResultOnDisk) {
   ASSERT_TRUE(g.InScene("InGameScene", 5));
   ASSERT_TRUE(g.LevelReady());
   EXPECT_EQ(InGameSceneManager::Instance->thisLevelData.id, first.id);
-  if (!shots.empty())
-    g.StepUntil([] { return !CanvasManager::Instance->bannerShowing(); }, 5);
+  if (!shots.empty()) g.StepUntil([] { return !CanvasManager::Instance->bannerShowing(); }, 5);
 
   Shoot(g, shots.empty() ? shots : shots / "level_aiming.png");
   FinishLevelCanvas* finish = nullptr;
-  ASSERT_TRUE(g.StepUntil([&] {
-    finish = FinishLevelCanvas::Instance;
-    return finish != nullptr && finish->showing();
-  }, 15)) << "the ball is holed and the finish screen opens";
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        finish = FinishLevelCanvas::Instance;
+        return finish != nullptr && finish->showing();
+      },
+      15))
+      << "the ball is holed and the finish screen opens";
   InGameSceneManager& scene = *InGameSceneManager::Instance;
   EXPECT_LE(scene.strokes, first.par);
   EXPECT_TRUE(scene.thisLevelPerformance.gotPar);
@@ -137,9 +139,12 @@ TEST(SoloLoop, NextGoesOnToTheNextLevel) {
   ASSERT_TRUE(g.InScene("InGameScene", 5));
   ASSERT_TRUE(g.LevelReady());
   Shoot(g);
-  ASSERT_TRUE(g.StepUntil([] {
-    return FinishLevelCanvas::Instance != nullptr && FinishLevelCanvas::Instance->sequenceDone();
-  }, 20));
+  ASSERT_TRUE(g.StepUntil(
+      [] {
+        return FinishLevelCanvas::Instance != nullptr &&
+               FinishLevelCanvas::Instance->sequenceDone();
+      },
+      20));
   ASSERT_TRUE(g.Press("NextButton"));
   ASSERT_TRUE(g.LevelReady());
   EXPECT_EQ(g.gm().currentLevelInSequence(), 1);
@@ -158,9 +163,12 @@ TEST(SoloLoop, TheLastLevelOfAWorldCompletesItAndOpensTheNextWorld) {
   ASSERT_TRUE(g.InScene("InGameScene", 5));
   ASSERT_TRUE(g.LevelReady());
   Shoot(g);
-  ASSERT_TRUE(g.StepUntil([] {
-    return FinishLevelCanvas::Instance != nullptr && FinishLevelCanvas::Instance->sequenceDone();
-  }, 20));
+  ASSERT_TRUE(g.StepUntil(
+      [] {
+        return FinishLevelCanvas::Instance != nullptr &&
+               FinishLevelCanvas::Instance->sequenceDone();
+      },
+      20));
   EXPECT_TRUE(g.gm().GetSavedWorldData(0)->comleted);
 
   ASSERT_TRUE(g.Press("NextButton"));
