@@ -330,7 +330,7 @@ engine::Routine Ball::TrajectoryPrediction() {
 void Ball::OnCollisionEnter2D(const engine::Collision2D& collision) {
   if (collision.contactCount() < 1) return;
   if (auto* manager = InGameSceneManager::Instance) manager->SetDustFx(position());
-  PlaySound("ballcollides");
+  if (isLocal()) PlaySound("ballcollides");  // the opponent's copy is silent
   if (speed() > kWallShakeSpeed) ShakeEffect::ShakeScreen(ShakeEffect::kWallHit);
 }
 

@@ -35,7 +35,8 @@ constexpr int kBulletDrawingOrder = 120;  // flies over everything on the course
 }  // namespace
 
 void BuildBullet(engine::GameObject& object) {
-  auto& sprite = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("shooter", "bullet.png"));
+  auto& sprite =
+      object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("shooter", "bullet.png"));
   sprite.size = {0.6f, 0.6f};  // the glow reaches well beyond the trigger
   sprite.sortingOrder = kBulletDrawingOrder;
   auto& body = object.AddComponent<engine::Rigidbody2D>();

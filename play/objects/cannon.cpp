@@ -21,7 +21,8 @@ void Cannon::SetObjectState(const ObjectData& data) {
     if (spawnHolder != nullptr) spawnHolder->localRotation = cannon->localRotation;
   }
   const int order = DrawingOrderFor(transform().position().y);
-  for (auto* r : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true)) r->sortingOrder = order;
+  for (auto* r : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
+    r->sortingOrder = order;
   StopRoutine("Turning");
   if (data.velocity != 0 && cannon != nullptr) StartRoutine(TurningRoutine(), "Turning");
 }
@@ -37,7 +38,8 @@ engine::Routine Cannon::TurningRoutine() {
   for (;;) {
     const float start = cannon->localRotation;
     const float end = start + 45;  // counter-clockwise
-    const float speed = lerfVelocity * static_cast<float>(obstacles::StepValue(rotationVel, objectData.velocity));
+    const float speed =
+        lerfVelocity * static_cast<float>(obstacles::StepValue(rotationVel, objectData.velocity));
     if (speed <= 0) co_return;
     float t = 0;
     double elapsed = 0;
@@ -105,7 +107,8 @@ std::shared_ptr<const engine::AnimatorController> CannonController() {
     auto pop = obstacles::MakeClip("PopCannonShot", 0.3f);
     // Only the pictures swell: the muzzle point keeps its place.
     for (const char* part : {"Base", "Barrel", "BallInside"})
-      pop->tracks.push_back({part, engine::AnimatedProperty::Scale, Keys({{0, 1}, {0.1f, 1.18f}, {0.3f, 1}}), {}});
+      pop->tracks.push_back(
+          {part, engine::AnimatedProperty::Scale, Keys({{0, 1}, {0.1f, 1.18f}, {0.3f, 1}}), {}});
     auto c = std::make_shared<engine::AnimatorController>();
     c->AddState("Idle", idle);
     c->AddState("PopCannonShot", pop, "Idle");
@@ -120,7 +123,8 @@ std::shared_ptr<const engine::AnimatorController> CannonController() {
 void BuildCannon(engine::GameObject& object) {
   using obstacles::ArtSprite;
   object.tag = obstacles::kTag;
-  auto& base = obstacles::AddSpriteChild(object, "Base", ArtSprite("cannon", "cannon_base.png"), {1, 1});
+  auto& base =
+      obstacles::AddSpriteChild(object, "Base", ArtSprite("cannon", "cannon_base.png"), {1, 1});
   auto& trigger = object.AddComponent<engine::CircleCollider2D>();
   trigger.SetTrigger(true);
   trigger.SetRadius(kCannonTriggerRadius);
@@ -130,11 +134,12 @@ void BuildCannon(engine::GameObject& object) {
   cannon.lerfVelocity = kCannonTurnFactor;
   cannon.rotationVel.assign(std::begin(kCannonSteps), std::end(kCannonSteps));
 
-  auto& inside = obstacles::AddSpriteChild(object, "BallInside", engine::Sprite("art/sprites/ball.png"),
-                                           {0.5f, 0.5f});
+  auto& inside = obstacles::AddSpriteChild(object, "BallInside",
+                                           engine::Sprite("art/sprites/ball.png"), {0.5f, 0.5f});
   inside.SetEnabled(false);
   cannon.ballSprite = &inside;
-  auto& barrel = obstacles::AddSpriteChild(object, "Barrel", ArtSprite("cannon", "cannon_barrel.png"), {1, 1});
+  auto& barrel =
+      obstacles::AddSpriteChild(object, "Barrel", ArtSprite("cannon", "cannon_barrel.png"), {1, 1});
   cannon.cannon = &barrel.transform();
   auto& holder = engine::CreateObject("SpawnHolder", &object.transform());
   cannon.spawnHolder = &holder.transform();

@@ -19,13 +19,13 @@ namespace golf {
 // time, pausing between turns.
 class Cannon : public BaseObject, public ICannon {
  public:
-  engine::Transform* cannon = nullptr;        // the barrel
-  engine::Transform* spawnHolder = nullptr;   // takes the barrel's turn at each rest
-  engine::Transform* spawnPoint = nullptr;    // where the ball comes out (child of the holder)
+  engine::Transform* cannon = nullptr;           // the barrel
+  engine::Transform* spawnHolder = nullptr;      // takes the barrel's turn at each rest
+  engine::Transform* spawnPoint = nullptr;       // where the ball comes out (child of the holder)
   engine::SpriteRenderer* ballSprite = nullptr;  // the ball seen inside the cannon
   engine::Animator* animator = nullptr;
-  float bulletVel = 0;     // exit speed
-  float lerfVelocity = 0;  // turning speed factor
+  float bulletVel = 0;               // exit speed
+  float lerfVelocity = 0;            // turning speed factor
   std::vector<int32_t> rotationVel;  // by speed step
   // The barrel's up direction at its last rest: the firing direction.
   engine::Vector2 currentEulerAngleRef{0, 1};

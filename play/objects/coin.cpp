@@ -45,13 +45,17 @@ std::shared_ptr<const engine::AnimatorController> CoinController() {
   static thread_local auto controller = [] {
     using obstacles::Keys;
     auto idle = obstacles::MakeClip("Idle", 1.4f, true);
-    idle->tracks.push_back({"", engine::AnimatedProperty::Scale,
-                            Keys({{0, 0.92f}, {0.7f, 1.04f}, {1.4f, 0.92f}}), {}});
-    idle->tracks.push_back({"", engine::AnimatedProperty::Rotation,
-                            Keys({{0, -6}, {0.7f, 6}, {1.4f, -6}}), {}});
+    idle->tracks.push_back({"",
+                            engine::AnimatedProperty::Scale,
+                            Keys({{0, 0.92f}, {0.7f, 1.04f}, {1.4f, 0.92f}}),
+                            {}});
+    idle->tracks.push_back(
+        {"", engine::AnimatedProperty::Rotation, Keys({{0, -6}, {0.7f, 6}, {1.4f, -6}}), {}});
     auto pop = obstacles::MakeClip("PopStar", 0.35f);
-    pop->tracks.push_back({"", engine::AnimatedProperty::Scale, Keys({{0, 1}, {0.12f, 1.45f}, {0.35f, 1.8f}}), {}});
-    pop->tracks.push_back({"", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.15f, 1}, {0.35f, 0}}), {}});
+    pop->tracks.push_back(
+        {"", engine::AnimatedProperty::Scale, Keys({{0, 1}, {0.12f, 1.45f}, {0.35f, 1.8f}}), {}});
+    pop->tracks.push_back(
+        {"", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.15f, 1}, {0.35f, 0}}), {}});
     pop->events.push_back({0.35f, "DestroyIt"});
     auto c = std::make_shared<engine::AnimatorController>();
     c->AddState("Idle", idle);
@@ -66,7 +70,8 @@ std::shared_ptr<const engine::AnimatorController> CoinController() {
 
 void BuildCoin(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& star = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("coin", "star.png"));
+  auto& star =
+      object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("coin", "star.png"));
   star.size = {0.8f, 0.8f};
   auto& trigger = object.AddComponent<engine::CircleCollider2D>();
   trigger.SetTrigger(true);

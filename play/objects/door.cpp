@@ -21,7 +21,8 @@ void Door::ShowColor() {
   if (topRenderer != nullptr) topRenderer->sortingOrder = order;
   if (bottomRenderer != nullptr) bottomRenderer->sortingOrder = order;
   if (sprites.empty()) return;
-  const ColoredSprites& look = sprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) % sprites.size()];
+  const ColoredSprites& look =
+      sprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) % sprites.size()];
   if (topRenderer != nullptr) topRenderer->sprite = look.topSprite;
   if (bottomRenderer != nullptr) bottomRenderer->sprite = look.bottomSprite;
 }
@@ -56,9 +57,12 @@ std::shared_ptr<const engine::AnimatorController> DoorController() {
     for (int32_t color = 0; color < obstacles::kColorCount; ++color) {
       // The gate sinks into the floor between its posts and its glow goes out.
       auto open = obstacles::MakeClip("DoorOpen" + std::to_string(color), 0.5f);
-      open->tracks.push_back({"Top", engine::AnimatedProperty::ScaleY, Keys({{0, 1}, {0.1f, 1.08f}, {0.5f, 0}}), {}});
-      open->tracks.push_back({"Top", engine::AnimatedProperty::PositionY, Keys({{0, 0}, {0.5f, -0.3f}}), {}});
-      open->tracks.push_back({"Top", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.3f, 0.8f}, {0.5f, 0}}), {}});
+      open->tracks.push_back(
+          {"Top", engine::AnimatedProperty::ScaleY, Keys({{0, 1}, {0.1f, 1.08f}, {0.5f, 0}}), {}});
+      open->tracks.push_back(
+          {"Top", engine::AnimatedProperty::PositionY, Keys({{0, 0}, {0.5f, -0.3f}}), {}});
+      open->tracks.push_back(
+          {"Top", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.3f, 0.8f}, {0.5f, 0}}), {}});
       c->AddState(open->name, open);
     }
     auto closed = obstacles::MakeClip("Closed", 1);
@@ -73,11 +77,13 @@ std::shared_ptr<const engine::AnimatorController> DoorController() {
 
 void BuildDoor(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& bottom = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("door", "door_cyan_bottom.png"));
+  auto& bottom = object.AddComponent<engine::SpriteRenderer>(
+      obstacles::ArtSprite("door", "door_cyan_bottom.png"));
   bottom.size = {1, 1};
   auto& box = object.AddComponent<engine::BoxCollider2D>();
   box.SetSize({1, 1});
-  auto& top = obstacles::AddSpriteChild(object, "Top", obstacles::ArtSprite("door", "door_cyan_top.png"), {1, 1});
+  auto& top = obstacles::AddSpriteChild(object, "Top",
+                                        obstacles::ArtSprite("door", "door_cyan_top.png"), {1, 1});
   auto& animator = object.AddComponent<engine::Animator>();
   animator.controller = DoorController();
   // Shut doors hold still; the animator wakes when the door opens.

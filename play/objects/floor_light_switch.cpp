@@ -13,7 +13,9 @@ void FloorLightSwitch::SetObjectState(const ObjectData& data) {
   ShowState();
 }
 
-void FloorLightSwitch::Start() { switches = obstacles::SwitchesOfColor(gameObject(), objectData.color); }
+void FloorLightSwitch::Start() {
+  switches = obstacles::SwitchesOfColor(gameObject(), objectData.color);
+}
 
 void FloorLightSwitch::OnTriggerEnter2D(engine::Collider2D& other) {
   if (isOn || BallOf(other) == nullptr) return;
@@ -26,7 +28,8 @@ void FloorLightSwitch::OnTriggerEnter2D(engine::Collider2D& other) {
 
 void FloorLightSwitch::ShowState() {
   if (renderer == nullptr || buttonSprites.empty()) return;
-  const auto& pair = buttonSprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) % buttonSprites.size()];
+  const auto& pair = buttonSprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) %
+                                   buttonSprites.size()];
   renderer->sprite = pair[isOn ? 1 : 0];
 }
 
@@ -46,8 +49,9 @@ void BuildFloorLightSwitch(engine::GameObject& object) {
   button.renderer = &sprite;
   button.trigger = &trigger;
   for (int32_t color = 0; color < obstacles::kColorCount; ++color)
-    button.buttonSprites.push_back({obstacles::ArtSprite("floor_switch", "switch_{c}_off.png", color),
-                                    obstacles::ArtSprite("floor_switch", "switch_{c}_on.png", color)});
+    button.buttonSprites.push_back(
+        {obstacles::ArtSprite("floor_switch", "switch_{c}_off.png", color),
+         obstacles::ArtSprite("floor_switch", "switch_{c}_on.png", color)});
 }
 
 }  // namespace kinds

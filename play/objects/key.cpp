@@ -19,7 +19,8 @@ void Key::SetColor(int32_t _color) {
   if (renderer == nullptr) return;
   renderer->sortingOrder = DrawingOrderFor(transform().position().y);
   if (!keySprites.empty())
-    renderer->sprite = keySprites[static_cast<size_t>(obstacles::ColorSlot(_color)) % keySprites.size()];
+    renderer->sprite =
+        keySprites[static_cast<size_t>(obstacles::ColorSlot(_color)) % keySprites.size()];
 }
 
 void Key::OnTriggerEnter2D(engine::Collider2D& other) {
@@ -37,7 +38,8 @@ constexpr float kKeyTriggerRadius = 0.3f;
 
 void BuildKey(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& sprite = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("key", "key_cyan.png"));
+  auto& sprite =
+      object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("key", "key_cyan.png"));
   sprite.size = {0.9f, 0.9f};
   auto& trigger = object.AddComponent<engine::CircleCollider2D>();
   trigger.SetTrigger(true);

@@ -99,10 +99,12 @@ void BuildLaserRay(engine::GameObject& object) {
 
   auto& top = engine::CreateObject("Top", &object.transform());
   laserRay.top = &top.transform();
-  auto& housing = top.AddComponent<engine::SpriteRenderer>(ArtSprite("laser", "laser_cyan_top_on.png"));
+  auto& housing =
+      top.AddComponent<engine::SpriteRenderer>(ArtSprite("laser", "laser_cyan_top_on.png"));
   housing.size = {1, 1};
   laserRay.topRenderer = &housing;
-  auto& front = obstacles::AddSpriteChild(top, "Front", ArtSprite("laser", "laser_cyan_front_on.png"), {1, 1});
+  auto& front = obstacles::AddSpriteChild(top, "Front",
+                                          ArtSprite("laser", "laser_cyan_front_on.png"), {1, 1});
   laserRay.frontRenderer = &front;
 
   auto& beam = engine::CreateObject("Laser", &top.transform());
@@ -121,15 +123,16 @@ void BuildLaserRay(engine::GameObject& object) {
 
   auto& hit = engine::CreateObject("HitFx", &object.transform());
   laserRay.hitFx = &hit;
-  auto& spark = obstacles::AddSpriteChild(hit, "Glow", ArtSprite("laser", "hit_glow.png"), {0.55f, 0.55f},
-                                          obstacles::kBeamDrawingOrder + 1);
+  auto& spark = obstacles::AddSpriteChild(hit, "Glow", ArtSprite("laser", "hit_glow.png"),
+                                          {0.55f, 0.55f}, obstacles::kBeamDrawingOrder + 1);
   laserRay.colisionFx = &spark.gameObject();
 
   for (int32_t color = 0; color < obstacles::kColorCount; ++color) {
     laserRay.coloredSprites.push_back({ArtSprite("laser", "laser_{c}_top_on.png", color),
                                        ArtSprite("laser", "laser_{c}_front_on.png", color)});
-    laserRay.desativetedColoredSprites.push_back({ArtSprite("laser", "laser_{c}_top_off.png", color),
-                                                  ArtSprite("laser", "laser_{c}_front_off.png", color)});
+    laserRay.desativetedColoredSprites.push_back(
+        {ArtSprite("laser", "laser_{c}_top_off.png", color),
+         ArtSprite("laser", "laser_{c}_front_off.png", color)});
     laserRay.beamSprites.emplace_back(obstacles::ArtPath("laser", "beam_{c}.png", color), 64,
                                       engine::Vector2{0.5f, 0});
   }

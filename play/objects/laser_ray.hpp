@@ -26,13 +26,13 @@ class LaserRay : public BaseObject, public ISwitch {
   static constexpr double kBeamInterval = 0.1;  // seconds between beam updates
 
   bool isActive = true;
-  engine::Transform* top = nullptr;        // the head, turned by the record's rotation
-  engine::GameObject* laser = nullptr;     // the beam: its y scale is its length
-  engine::GameObject* hitFx = nullptr;     // moved to where the beam stops
+  engine::Transform* top = nullptr;          // the head, turned by the record's rotation
+  engine::GameObject* laser = nullptr;       // the beam: its y scale is its length
+  engine::GameObject* hitFx = nullptr;       // moved to where the beam stops
   engine::GameObject* colisionFx = nullptr;  // the glow there, shown with the beam
   engine::SpriteRenderer* topRenderer = nullptr;
   engine::SpriteRenderer* frontRenderer = nullptr;
-  std::vector<ColoredSprites> coloredSprites;            // on, by colour
+  std::vector<ColoredSprites> coloredSprites;             // on, by colour
   std::vector<ColoredSprites> desativetedColoredSprites;  // off, by colour
   std::vector<engine::Sprite> beamSprites;                // by colour
   engine::LayerMask whatIsHittable;

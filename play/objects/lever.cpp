@@ -26,7 +26,8 @@ void Lever::OnTriggerEnter2D(engine::Collider2D& other) {
 
 void Lever::ShowState() {
   if (renderer == nullptr || leverSprites.empty()) return;
-  const auto& pair = leverSprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) % leverSprites.size()];
+  const auto& pair = leverSprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) %
+                                  leverSprites.size()];
   renderer->sprite = pair[isOn ? 1 : 0];
 }
 
@@ -38,7 +39,8 @@ constexpr int kLeverDrawingOrder = 4;
 
 void BuildLever(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& sprite = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("lever", "lever_cyan_off.png"));
+  auto& sprite = object.AddComponent<engine::SpriteRenderer>(
+      obstacles::ArtSprite("lever", "lever_cyan_off.png"));
   sprite.size = {1, 1};
   sprite.sortingOrder = kLeverDrawingOrder;
   auto& trigger = object.AddComponent<engine::CircleCollider2D>();

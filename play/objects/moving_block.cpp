@@ -30,7 +30,8 @@ void MovingBlock::Start() {
 
 engine::Vector2 MovingBlock::PushDirection(engine::Vector2 ballPosition) const {
   const engine::Vector2 away = engine::Vector2(transform().position()) - ballPosition;
-  if (std::fabs(away.x) > std::fabs(away.y)) return away.x > 0 ? engine::Vector2{1, 0} : engine::Vector2{-1, 0};
+  if (std::fabs(away.x) > std::fabs(away.y))
+    return away.x > 0 ? engine::Vector2{1, 0} : engine::Vector2{-1, 0};
   return away.y > 0 ? engine::Vector2{0, 1} : engine::Vector2{0, -1};
 }
 
@@ -84,7 +85,8 @@ constexpr float kBlockMinSquaredSpeed = 4;
 
 void BuildMovingBlock(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& sprite = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("moving_block", "block.png"));
+  auto& sprite = object.AddComponent<engine::SpriteRenderer>(
+      obstacles::ArtSprite("moving_block", "block.png"));
   sprite.size = {1, 1};
   auto& body = object.AddComponent<engine::Rigidbody2D>();
   body.SetBodyType(engine::RigidbodyType2D::Kinematic);

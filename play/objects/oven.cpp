@@ -31,9 +31,12 @@ engine::Routine Oven::HeatCycle() {
 }
 
 void Oven::OnAnimationEvent(const std::string& name) {
-  if (name == "Hot") hot_ = true;
-  else if (name == "Cold") hot_ = false;
-  else return;
+  if (name == "Hot")
+    hot_ = true;
+  else if (name == "Cold")
+    hot_ = false;
+  else
+    return;
   if (heatTrigger != nullptr) heatTrigger->SetEnabled(hot_);
 }
 
@@ -49,13 +52,17 @@ std::shared_ptr<const engine::AnimatorController> OvenController() {
     using obstacles::Keys;
     // The coils glow up; the plate burns once they are bright.
     auto hot = obstacles::MakeClip("OvenGetHot", 0.4f);
-    hot->tracks.push_back({"Heat", engine::AnimatedProperty::Alpha, Keys({{0, 0}, {0.25f, 0.8f}, {0.4f, 1}}), {}});
-    hot->tracks.push_back({"Heat", engine::AnimatedProperty::Scale, Keys({{0, 0.9f}, {0.4f, 1}}), {}});
+    hot->tracks.push_back(
+        {"Heat", engine::AnimatedProperty::Alpha, Keys({{0, 0}, {0.25f, 0.8f}, {0.4f, 1}}), {}});
+    hot->tracks.push_back(
+        {"Heat", engine::AnimatedProperty::Scale, Keys({{0, 0.9f}, {0.4f, 1}}), {}});
     hot->events.push_back({0.2f, "Hot"});
     auto glowing = obstacles::MakeClip("Hot", 0.8f, true);
-    glowing->tracks.push_back({"Heat", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.4f, 0.8f}, {0.8f, 1}}), {}});
+    glowing->tracks.push_back(
+        {"Heat", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.4f, 0.8f}, {0.8f, 1}}), {}});
     auto cold = obstacles::MakeClip("OvenGetCold", 0.5f);
-    cold->tracks.push_back({"Heat", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.5f, 0}}), {}});
+    cold->tracks.push_back(
+        {"Heat", engine::AnimatedProperty::Alpha, Keys({{0, 1}, {0.5f, 0}}), {}});
     cold->events.push_back({0.05f, "Cold"});
     auto c = std::make_shared<engine::AnimatorController>();
     c->AddState("Cold", obstacles::MakeClip("Cold", 1));
@@ -72,14 +79,15 @@ std::shared_ptr<const engine::AnimatorController> OvenController() {
 
 void BuildOven(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& plate = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("oven", "oven.png"));
+  auto& plate =
+      object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("oven", "oven.png"));
   plate.size = {1, 1};
   auto& trigger = object.AddComponent<engine::BoxCollider2D>();
   trigger.SetTrigger(true);
   trigger.SetSize({kOvenTriggerSize, kOvenTriggerSize});
   trigger.SetEnabled(false);  // cold until the first heat comes up
-  auto& heat = obstacles::AddSpriteChild(object, "Heat", obstacles::ArtSprite("oven", "heat.png"), {1, 1},
-                                         BaseObject::kFlatDrawingOrder);
+  auto& heat = obstacles::AddSpriteChild(object, "Heat", obstacles::ArtSprite("oven", "heat.png"),
+                                         {1, 1}, BaseObject::kFlatDrawingOrder);
   heat.color = {1, 1, 1, 0};
   auto& animator = object.AddComponent<engine::Animator>();
   animator.controller = OvenController();

@@ -76,10 +76,12 @@ std::shared_ptr<const engine::AnimatorController> PortalController() {
       const std::string name = "Color" + std::to_string(color);
       auto on = obstacles::MakeClip(name, 1.2f, true);
       obstacles::ShowSprite(*on, "", obstacles::ArtSprite("portal", "portal_{c}_on.png", color));
-      on->tracks.push_back({"", engine::AnimatedProperty::Scale,
-                            Keys({{0, 1}, {0.6f, 1.06f}, {1.2f, 1}}), {}});
-      on->tracks.push_back({"Swirl", engine::AnimatedProperty::Rotation,
-                            engine::AnimationCurve::Linear(0, 0, 1.2f, kSwirlSpeed * 1.2f), {}});
+      on->tracks.push_back(
+          {"", engine::AnimatedProperty::Scale, Keys({{0, 1}, {0.6f, 1.06f}, {1.2f, 1}}), {}});
+      on->tracks.push_back({"Swirl",
+                            engine::AnimatedProperty::Rotation,
+                            engine::AnimationCurve::Linear(0, 0, 1.2f, kSwirlSpeed * 1.2f),
+                            {}});
       c->AddState(name, on);
       auto off = obstacles::MakeClip(name + "Desativado", 1, false);
       obstacles::ShowSprite(*off, "", obstacles::ArtSprite("portal", "portal_{c}_off.png", color));
@@ -96,13 +98,15 @@ std::shared_ptr<const engine::AnimatorController> PortalController() {
 
 void BuildPortal(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& ring = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("portal", "portal_cyan_on.png"));
+  auto& ring = object.AddComponent<engine::SpriteRenderer>(
+      obstacles::ArtSprite("portal", "portal_cyan_on.png"));
   ring.size = {1.1f, 1.1f};
   auto& trigger = object.AddComponent<engine::CircleCollider2D>();
   trigger.SetTrigger(true);
   trigger.SetRadius(kPortalTriggerRadius);
-  auto& swirl = obstacles::AddSpriteChild(object, "Swirl", obstacles::ArtSprite("portal", "portal_swirl.png"),
-                                          {0.95f, 0.95f}, BaseObject::kFlatDrawingOrder);
+  auto& swirl =
+      obstacles::AddSpriteChild(object, "Swirl", obstacles::ArtSprite("portal", "portal_swirl.png"),
+                                {0.95f, 0.95f}, BaseObject::kFlatDrawingOrder);
   swirl.color = {1, 1, 1, 0.75f};
   auto& animator = object.AddComponent<engine::Animator>();
   animator.controller = PortalController();

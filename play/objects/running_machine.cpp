@@ -89,12 +89,13 @@ std::shared_ptr<const engine::AnimatorController> BeltController() {
       frames.property = engine::AnimatedProperty::SpriteFrame;
       frames.curve = engine::AnimationCurve::Linear(0, 0, 4 * kBeltFrameTime, 3.999f);
       for (int f = 0; f < 4; ++f)
-        frames.frames.push_back(
-            obstacles::ArtSprite("running_machine", "belt_{c}_" + std::to_string(f) + ".png", color));
+        frames.frames.push_back(obstacles::ArtSprite(
+            "running_machine", "belt_{c}_" + std::to_string(f) + ".png", color));
       run->tracks.push_back(std::move(frames));
       c->AddState(name, run);
       auto off = obstacles::MakeClip(name + "Desativado", 1);
-      obstacles::ShowSprite(*off, "", obstacles::ArtSprite("running_machine", "belt_{c}_off.png", color));
+      obstacles::ShowSprite(*off, "",
+                            obstacles::ArtSprite("running_machine", "belt_{c}_off.png", color));
       c->AddState(name + "Desativado", off);
     }
     c->defaultState = "Color0";

@@ -17,7 +17,8 @@ void Shooter::SetObjectState(const ObjectData& data) {
   BaseObject::SetObjectState(data);
   if (cannon != nullptr) cannon->localRotation = -static_cast<float>(data.rotation);
   const int order = DrawingOrderFor(transform().position().y);
-  for (auto* r : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true)) r->sortingOrder = order;
+  for (auto* r : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
+    r->sortingOrder = order;
 }
 
 void Shooter::Start() { StartRoutine(FiringRoutine(), "Firing"); }
@@ -34,8 +35,10 @@ engine::GameObject* Shooter::Fire() {
   const engine::Vector2 from = spawnPoint != nullptr ? engine::Vector2(spawnPoint->position())
                                                      : engine::Vector2(transform().position());
   // Bullets live under the shooter so they go with its level.
-  engine::GameObject& bullet = engine::Instantiate(bulletTemplate, "Bullet", &transform(), {from.x, from.y, 0});
-  if (auto* b = bullet.GetComponent<Bullet>()) b->SetBulletDirection(cannon->up() * bulletVel, from);
+  engine::GameObject& bullet =
+      engine::Instantiate(bulletTemplate, "Bullet", &transform(), {from.x, from.y, 0});
+  if (auto* b = bullet.GetComponent<Bullet>())
+    b->SetBulletDirection(cannon->up() * bulletVel, from);
   return &bullet;
 }
 
@@ -61,7 +64,8 @@ constexpr float kMuzzle = 0.6f;  // beyond the base, so a bullet never starts in
 void BuildShooter(engine::GameObject& object) {
   using obstacles::ArtSprite;
   object.tag = obstacles::kTag;
-  auto& base = object.AddComponent<engine::SpriteRenderer>(ArtSprite("shooter", "shooter_base.png"));
+  auto& base =
+      object.AddComponent<engine::SpriteRenderer>(ArtSprite("shooter", "shooter_base.png"));
   base.size = {1, 1};
   auto& body = object.AddComponent<engine::CircleCollider2D>();
   body.SetRadius(kShooterRadius);
@@ -71,7 +75,8 @@ void BuildShooter(engine::GameObject& object) {
   shooter.fireRate = kFireRate;
   shooter.bulletVel = kBulletSpeed;
   shooter.rotationVel.assign(std::begin(kShooterSteps), std::end(kShooterSteps));
-  auto& barrel = obstacles::AddSpriteChild(object, "Barrel", ArtSprite("shooter", "shooter_barrel.png"), {1, 1});
+  auto& barrel = obstacles::AddSpriteChild(object, "Barrel",
+                                           ArtSprite("shooter", "shooter_barrel.png"), {1, 1});
   shooter.cannon = &barrel.transform();
   auto& spawn = engine::CreateObject("SpawnPoint", &barrel.transform());
   spawn.transform().localPosition = {0, kMuzzle, 0};

@@ -24,7 +24,8 @@ constexpr float kSpikesTriggerSize = 0.7f;
 
 void BuildSpikes(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& sprite = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("spikes", "spikes.png"));
+  auto& sprite =
+      object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("spikes", "spikes.png"));
   sprite.size = {1, 1};
   auto& trigger = object.AddComponent<engine::BoxCollider2D>();
   trigger.SetTrigger(true);

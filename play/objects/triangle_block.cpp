@@ -41,7 +41,8 @@ void TriangleBlock::SetState() {
       if (auto* shape = colliderObject->GetComponent<engine::Collider2D>()) shape->Refresh();
   }
   if (renderer != nullptr)
-    renderer->sortingOrder = isActive ? kFlatDrawingOrder : DrawingOrderFor(transform().position().y);
+    renderer->sortingOrder =
+        isActive ? kFlatDrawingOrder : DrawingOrderFor(transform().position().y);
   engine::Log::Message("Rotation : " + std::to_string(rotation));
   engine::Log::Message(std::string("Is Active: ") + obstacles::BoolText(isActive));
   ShowSprite();
@@ -50,12 +51,25 @@ void TriangleBlock::SetState() {
 void TriangleBlock::ShowSprite() {
   const auto& table = isActive ? activeSprites : inactiveSprites;
   if (renderer == nullptr || table.empty()) return;
-  const auto& sprites = table[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) % table.size()];
+  const auto& sprites =
+      table[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) % table.size()];
   switch (objectData.rotation) {
-    case 0: renderer->sprite = sprites.spriteStates[0]; renderer->flipX = false; break;
-    case 90: renderer->sprite = sprites.spriteStates[1]; renderer->flipX = false; break;
-    case 180: renderer->sprite = sprites.spriteStates[1]; renderer->flipX = true; break;
-    case 270: renderer->sprite = sprites.spriteStates[0]; renderer->flipX = true; break;
+    case 0:
+      renderer->sprite = sprites.spriteStates[0];
+      renderer->flipX = false;
+      break;
+    case 90:
+      renderer->sprite = sprites.spriteStates[1];
+      renderer->flipX = false;
+      break;
+    case 180:
+      renderer->sprite = sprites.spriteStates[1];
+      renderer->flipX = true;
+      break;
+    case 270:
+      renderer->sprite = sprites.spriteStates[0];
+      renderer->flipX = true;
+      break;
     default: break;  // an odd turn keeps the picture it had
   }
 }

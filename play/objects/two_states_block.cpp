@@ -29,8 +29,8 @@ void TwoStatesBlock::SetState() {
   if (renderer == nullptr) return;
   renderer->sortingOrder = isActive ? kFlatDrawingOrder : DrawingOrderFor(transform().position().y);
   if (coloredSprites.empty()) return;
-  const auto& sprites =
-      coloredSprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) % coloredSprites.size()];
+  const auto& sprites = coloredSprites[static_cast<size_t>(obstacles::ColorSlot(objectData.color)) %
+                                       coloredSprites.size()];
   renderer->sprite = sprites.spriteStates[isActive ? 1 : 0];
 }
 

@@ -36,7 +36,8 @@ constexpr float kVortexSwirlSpeed = -160;  // clockwise
 
 void BuildVortex(engine::GameObject& object) {
   object.tag = obstacles::kTag;
-  auto& well = object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("vortex", "vortex_base.png"));
+  auto& well = object.AddComponent<engine::SpriteRenderer>(
+      obstacles::ArtSprite("vortex", "vortex_base.png"));
   well.size = {2.5f, 2.5f};
   auto& trigger = object.AddComponent<engine::CircleCollider2D>();
   trigger.SetTrigger(true);
@@ -45,8 +46,9 @@ void BuildVortex(engine::GameObject& object) {
   vortex.renderer = &well;
   vortex.force = kVortexForce;
   vortex.swirlSpeed = kVortexSwirlSpeed;
-  auto& swirl = obstacles::AddSpriteChild(object, "Swirl", obstacles::ArtSprite("vortex", "vortex_swirl.png"),
-                                          {2.4f, 2.4f}, BaseObject::kFlatDrawingOrder);
+  auto& swirl =
+      obstacles::AddSpriteChild(object, "Swirl", obstacles::ArtSprite("vortex", "vortex_swirl.png"),
+                                {2.4f, 2.4f}, BaseObject::kFlatDrawingOrder);
   swirl.color = {1, 1, 1, 0.8f};
   vortex.swirl = &swirl.transform();
 }

@@ -14,22 +14,31 @@ struct PushCase {
 };
 
 TEST(MovingBlocks, AHardHitPushesOneCellOntoFreeFloorAndNothingElseMovesIt) {
-  const std::vector<std::string> open = {"#######", "#.....#", "#.....#", "#..M..#", "#.....#",
-                                         "#.....#", "#.B..H#", "#######"};
+  const std::vector<std::string> open = {"#######", "#.....#", "#.....#", "#..M..#",
+                                         "#.....#", "#.....#", "#.B..H#", "#######"};
   const PushCase cases[] = {
       {"straight up", open, {3.5f, 2.5f}, {0, 6}, {3.5f, 5.5f}},
       {"from the left", open, {1.5f, 4.6f}, {6, 0}, {4.5f, 4.5f}},
       {"a soft touch", open, {3.5f, 3.55f}, {0, 1.8f}, {3.5f, 4.5f}},
       {"against a wall",
-       {"#######", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"}, {3.5f, 2.5f}, {0, 6}, {3.5f, 4.5f}},
+       {"#######", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"},
+       {3.5f, 2.5f},
+       {0, 6},
+       {3.5f, 4.5f}},
       {"onto water",
-       {"#######", "#..~..#", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"}, {3.5f, 2.5f}, {0, 6},
+       {"#######", "#..~..#", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"},
+       {3.5f, 2.5f},
+       {0, 6},
        {3.5f, 4.5f}},
       {"onto sand",
-       {"#######", "#..:..#", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"}, {3.5f, 2.5f}, {0, 6},
+       {"#######", "#..:..#", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"},
+       {3.5f, 2.5f},
+       {0, 6},
        {3.5f, 4.5f}},
       {"onto another block",
-       {"#######", "#..M..#", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"}, {3.5f, 2.5f}, {0, 6},
+       {"#######", "#..M..#", "#..M..#", "#.....#", "#.....#", "#.B..H#", "#######"},
+       {3.5f, 2.5f},
+       {0, 6},
        {3.5f, 4.5f}},
   };
   for (const PushCase& c : cases) {
@@ -58,8 +67,9 @@ TEST(MovingBlocks, AHardHitPushesOneCellOntoFreeFloorAndNothingElseMovesIt) {
 
 TEST(MovingBlocks, ASlidingBlockIgnoresNewPushesAndSnapsToItsCell) {
   ObjectsGame play;
-  play.Play(CourseWith({"#######", "#.....#", "#.....#", "#..M..#", "#.....#", "#.B..H#", "#######"},
-                       {{'M', Obj(kind::MovingBlock)}}));
+  play.Play(
+      CourseWith({"#######", "#.....#", "#.....#", "#..M..#", "#.....#", "#.B..H#", "#######"},
+                 {{'M', Obj(kind::MovingBlock)}}));
   MovingBlock& block = *SideObjects<MovingBlock>(play.manager()).at(0);
   ASSERT_TRUE(block.TryMove({1, 0}));
   play.Step(3);

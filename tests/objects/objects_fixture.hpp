@@ -31,8 +31,9 @@ inline ObjectData Obj(int32_t id, int32_t color = 0, bool isActive = false, int3
 }
 
 // A course as Course() draws it, with an object on every cell whose letter the legend names.
-inline LevelData CourseWith(const std::vector<std::string>& rows, const std::map<char, ObjectData>& legend,
-                            int32_t par = 3, int32_t strokes = 9) {
+inline LevelData CourseWith(const std::vector<std::string>& rows,
+                            const std::map<char, ObjectData>& legend, int32_t par = 3,
+                            int32_t strokes = 9) {
   LevelData level = Course(rows, par, strokes);
   const int32_t height = static_cast<int32_t>(rows.size());
   for (int32_t row = 0; row < height; ++row) {

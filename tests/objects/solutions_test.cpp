@@ -51,7 +51,9 @@ TEST_P(Solution, HolesWithinTheStrokeLimit) {
 
 std::string FileName(const ::testing::TestParamInfo<fs::path>& info) {
   std::string name = info.param.stem().string();
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+      '_');
   return name;
 }
 
@@ -62,18 +64,21 @@ TEST(Solutions, CoverTheFirstTwoWorldsAndEveryShowcase) {
   std::set<fs::path> solved;
   for (const fs::path& file : SolutionFiles()) {
     auto json = nlohmann::json::parse(ReadText(file));
-    solved.insert(fs::weakly_canonical(file.parent_path() / json["level"]["file"].get<std::string>()));
+    solved.insert(
+        fs::weakly_canonical(file.parent_path() / json["level"]["file"].get<std::string>()));
   }
   std::vector<fs::path> levels;
   for (const char* world : {"solo_0", "solo_1"}) {
     auto listing = nlohmann::json::parse(ReadText(kWorlds / world / "world.json"));
     ASSERT_GE(listing["levels"].size(), 10u) << world;
-    for (const auto& level : listing["levels"]) levels.push_back(kWorlds / world / level.get<std::string>());
+    for (const auto& level : listing["levels"])
+      levels.push_back(kWorlds / world / level.get<std::string>());
   }
   // The cannon's course needs a tap, which golf sim cannot script: its scene test plays it.
   for (const auto& entry : fs::directory_iterator(kLevels)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("objects_") && name != "objects_cannon.json") levels.push_back(entry.path());
+    if (name.starts_with("objects_") && name != "objects_cannon.json")
+      levels.push_back(entry.path());
   }
   for (const fs::path& level : levels)
     EXPECT_TRUE(solved.count(fs::weakly_canonical(level))) << "no shot list for " << level;

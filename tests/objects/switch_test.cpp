@@ -17,13 +17,8 @@ namespace {
 
 // Two rooms: the ball's on the left with portal A in its path, portal Z on the right.
 const std::vector<std::string> kPortalRooms = {
-    "##########",
-    "#...#....#",
-    "#.A.#....#",
-    "#...#.Z..#",
-    "#...#....#",
-    "#.B.#..H.#",
-    "##########",
+    "##########", "#...#....#", "#.A.#....#", "#...#.Z..#",
+    "#...#....#", "#.B.#..H.#", "##########",
 };
 
 TEST(Portals, TeleportOnlyFromAPortalThatIsOnAndNeverStraightBack) {
@@ -53,9 +48,11 @@ TEST(Portals, TeleportOnlyFromAPortalThatIsOnAndNeverStraightBack) {
 
 TEST(Portals, PairByColourWithinTheirOwnSide) {
   ObjectsGame play;
-  play.Play(CourseWith({"#######", "#.P.Q.#", "#.R...#", "#.B.H.#", "#######"},
-                       {{'P', Obj(kind::Portal, 0)}, {'Q', Obj(kind::Portal, 0)}, {'R', Obj(kind::Portal, 1)}}),
-            GameModes::VersusMode);
+  play.Play(
+      CourseWith(
+          {"#######", "#.P.Q.#", "#.R...#", "#.B.H.#", "#######"},
+          {{'P', Obj(kind::Portal, 0)}, {'Q', Obj(kind::Portal, 0)}, {'R', Obj(kind::Portal, 1)}}),
+      GameModes::VersusMode);
   for (bool remote : {false, true}) {
     SCOPED_TRACE(remote ? "opponent's side" : "player's side");
     auto portals = SideObjects<Portal>(play.manager(), remote);
@@ -73,8 +70,12 @@ TEST(DoorsAndKeys, ADoorOpensOnceEveryKeyOfItsColourOnItsSideIsTaken) {
   ObjectsGame play;
   play.Play(CourseWith({"###########", "#.D.E.G.F.#", "#.........#", "#.K.k.j...#", "#...B...H.#",
                         "###########"},
-                       {{'D', Obj(kind::Door, 0)}, {'K', Obj(kind::Key, 0)}, {'k', Obj(kind::Key, 0)},
-                        {'E', Obj(kind::Door, 1)}, {'G', Obj(kind::Door, 1)}, {'j', Obj(kind::Key, 1)},
+                       {{'D', Obj(kind::Door, 0)},
+                        {'K', Obj(kind::Key, 0)},
+                        {'k', Obj(kind::Key, 0)},
+                        {'E', Obj(kind::Door, 1)},
+                        {'G', Obj(kind::Door, 1)},
+                        {'j', Obj(kind::Key, 1)},
                         {'F', Obj(kind::Door, 2)}}),
             GameModes::VersusMode);
   auto doors = SideObjects<Door>(play.manager());
@@ -116,25 +117,15 @@ TEST(DoorsAndKeys, ADoorOpensOnceEveryKeyOfItsColourOnItsSideIsTaken) {
 
 // Every switchable kind in colour 1, and a block of colour 2 that must not move.
 const std::vector<std::string> kSwitchYard = {
-    "###########",
-    "#.T.W.P.Q.#",
-    "#.........#",
-    "#R.....M..#",
-    "#.........#",
-    "#.X.L..S..#",
-    "#...B...H.#",
-    "###########",
+    "###########", "#.T.W.P.Q.#", "#.........#", "#R.....M..#",
+    "#.........#", "#.X.L..S..#", "#...B...H.#", "###########",
 };
 
 std::map<char, ObjectData> SwitchYard(int32_t switchKind) {
-  return {{'T', Obj(kind::TwoStatesBlock, 1)},
-          {'W', Obj(kind::TriangleBlock, 1, false, 90)},
-          {'P', Obj(kind::Portal, 1, false)},
-          {'Q', Obj(kind::Portal, 1, false)},
-          {'R', Obj(kind::LaserRay, 1, true, 90)},
-          {'M', Obj(kind::RunningMachine, 1, false)},
-          {'X', Obj(kind::TwoStatesBlock, 2)},
-          {'L', Obj(switchKind, 1)},
+  return {{'T', Obj(kind::TwoStatesBlock, 1)},      {'W', Obj(kind::TriangleBlock, 1, false, 90)},
+          {'P', Obj(kind::Portal, 1, false)},       {'Q', Obj(kind::Portal, 1, false)},
+          {'R', Obj(kind::LaserRay, 1, true, 90)},  {'M', Obj(kind::RunningMachine, 1, false)},
+          {'X', Obj(kind::TwoStatesBlock, 2)},      {'L', Obj(switchKind, 1)},
           {'S', Obj(kind::TwoStatesBlock, 1, true)}};
 }
 
@@ -231,25 +222,31 @@ TEST(TriangleBlocks, PictureFollowsTheQuarterTurnAndOddTurnsKeepIt) {
     int sprite;  // -1: the picture it had
     bool flipX;
   };
-  const Case cases[] = {{0, 0, false}, {90, 1, false}, {180, 1, true}, {270, 0, true}, {45, -1, false}};
+  const Case cases[] = {
+      {0, 0, false}, {90, 1, false}, {180, 1, true}, {270, 0, true}, {45, -1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotation);
     ObjectsGame play;
-    play.Play(CourseWith({"#####", "#.K.#", "#.B.#", "#####"}, {{'K', Obj(kind::TriangleBlock, 2, false, c.rotation)}}));
+    play.Play(CourseWith({"#####", "#.K.#", "#.B.#", "#####"},
+                         {{'K', Obj(kind::TriangleBlock, 2, false, c.rotation)}}));
     TriangleBlock& block = *SideObjects<TriangleBlock>(play.manager()).at(0);
-    const engine::Sprite expected = c.sprite < 0 ? engine::Sprite(obstacles::ArtPath("triangle_block", "triangle_cyan_raised_0.png"))
-                                                 : block.inactiveSprites.at(2).spriteStates.at(static_cast<size_t>(c.sprite));
+    const engine::Sprite expected =
+        c.sprite < 0
+            ? engine::Sprite(obstacles::ArtPath("triangle_block", "triangle_cyan_raised_0.png"))
+            : block.inactiveSprites.at(2).spriteStates.at(static_cast<size_t>(c.sprite));
     EXPECT_EQ(block.renderer->sprite.assetPath, expected.assetPath);
     EXPECT_EQ(block.renderer->flipX, c.flipX);
     // The wedge's shape turns with the record whatever the picture.
-    EXPECT_FLOAT_EQ(block.colliderObject->transform().localRotation, -static_cast<float>(c.rotation));
+    EXPECT_FLOAT_EQ(block.colliderObject->transform().localRotation,
+                    -static_cast<float>(c.rotation));
   }
 }
 
 TEST(Lasers, TheBeamStopsAtTheFirstSolidThingAndSendsTheBallBack) {
   ObjectsGame play;
-  play.Play(CourseWith({"#########", "#.......#", "#R..K...#", "#.......#", "#.B....H#", "#########"},
-                       {{'R', Obj(kind::LaserRay, 0, true, 90)}, {'K', Obj(kind::TwoStatesBlock, 0)}}));
+  play.Play(
+      CourseWith({"#########", "#.......#", "#R..K...#", "#.......#", "#.B....H#", "#########"},
+                 {{'R', Obj(kind::LaserRay, 0, true, 90)}, {'K', Obj(kind::TwoStatesBlock, 0)}}));
   LaserRay& laser = *SideObjects<LaserRay>(play.manager()).at(0);
   auto& block = *SideObjects<TwoStatesBlock>(play.manager()).at(0);
   // From the head's mouth at x 1.92 to the block's face at x 4.

@@ -13,8 +13,8 @@ namespace {
 
 TEST(Vortices, PullABallOverThemToTheCentreAndLeaveOthersAlone) {
   ObjectsGame play;
-  play.Play(CourseWith({"#########", "#.......#", "#.......#", "#...V...#", "#.......#", "#.......#",
-                        "#.B...H.#", "#########"},
+  play.Play(CourseWith({"#########", "#.......#", "#.......#", "#...V...#", "#.......#",
+                        "#.......#", "#.B...H.#", "#########"},
                        {{'V', Obj(kind::Vortex)}}));
   const engine::Vector2 centre = SideObjects<Vortex>(play.manager()).at(0)->transform().position();
   ObjectsGame::Launch(play.ball(), centre + engine::Vector2{1.0f, 0.3f});
@@ -35,8 +35,8 @@ TEST(RunningMachines, PushAlongTheirTurnToTheBeltSpeedAndOddTurnsPushRight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotation);
     ObjectsGame play;
-    play.Play(CourseWith({"#########", "#.......#", "#.......#", "#...M...#", "#.......#", "#.......#",
-                          "#.B...H.#", "#########"},
+    play.Play(CourseWith({"#########", "#.......#", "#.......#", "#...M...#", "#.......#",
+                          "#.......#", "#.B...H.#", "#########"},
                          {{'M', Obj(kind::RunningMachine, 2, false, c.rotation)}}));
     RunningMachine& belt = *SideObjects<RunningMachine>(play.manager()).at(0);
     EXPECT_EQ(belt.direction, c.direction);
@@ -69,7 +69,8 @@ TEST(RunningMachines, AnOffBeltLeavesTheBallAlone) {
 
 TEST(BreakableBlocks, GiveWayAfterOneHit) {
   ObjectsGame play;
-  play.Play(CourseWith({"#####", "#...#", "#.Y.#", "#...#", "#.B.#", "#####"}, {{'Y', Obj(kind::BrakebleBlock)}}));
+  play.Play(CourseWith({"#####", "#...#", "#.Y.#", "#...#", "#.B.#", "#####"},
+                       {{'Y', Obj(kind::BrakebleBlock)}}));
   BrakebleBlock& block = *SideObjects<BrakebleBlock>(play.manager()).at(0);
   ObjectsGame::Launch(play.ball(), {2.5f, 1.5f}, {0, 5});
   ASSERT_TRUE(play.StepUntilStopped());
@@ -87,10 +88,12 @@ TEST(BreakableBlocks, GiveWayAfterOneHit) {
 // Both sides play alike; only the player's side makes sounds.
 TEST(Sides, ObstaclesActOnBothBallsAndOnlyThePlayersSideIsHeard) {
   ObjectsGame play;
-  play.Play(CourseWith({"#########", "#.......#", "#.X.F.Y.#", "#.......#", "#.B...H.#", "#########"},
-                       {{'X', Obj(kind::Spikes)}, {'F', Obj(kind::FloorLightSwitch, 1)},
-                        {'Y', Obj(kind::BrakebleBlock)}}),
-            GameModes::VersusMode);
+  play.Play(
+      CourseWith({"#########", "#.......#", "#.X.F.Y.#", "#.......#", "#.B...H.#", "#########"},
+                 {{'X', Obj(kind::Spikes)},
+                  {'F', Obj(kind::FloorLightSwitch, 1)},
+                  {'Y', Obj(kind::BrakebleBlock)}}),
+      GameModes::VersusMode);
   const float offset = play.manager().OpponentOffset();
   ASSERT_NE(Ball::remoteBall, nullptr);
   Ball& theirs = *Ball::remoteBall;
@@ -102,7 +105,8 @@ TEST(Sides, ObstaclesActOnBothBallsAndOnlyThePlayersSideIsHeard) {
   ObjectsGame::Launch(theirs, {6.5f + offset, 2.2f}, {0, 5});
   play.StepSeconds(1.5);
   int remoteHazards = 0;
-  for (const PlayEvent& e : play.events) remoteHazards += e.kind == PlayEvent::Kind::Hazard && e.isRemote;
+  for (const PlayEvent& e : play.events)
+    remoteHazards += e.kind == PlayEvent::Kind::Hazard && e.isRemote;
   EXPECT_EQ(remoteHazards, 1);
   EXPECT_TRUE(SideObjects<FloorLightSwitch>(play.manager(), true).at(0)->isOn);
   EXPECT_TRUE(SideObjects<BrakebleBlock>(play.manager(), true).at(0)->broken());
@@ -124,7 +128,8 @@ TEST(Sides, ObstaclesActOnBothBallsAndOnlyThePlayersSideIsHeard) {
 
 TEST(Coins, TheOpponentTakesOnlyItsOwnCopyAndItNeverCounts) {
   ObjectsGame play;
-  play.Play(CourseWith({"#######", "#.....#", "#..$..#", "#.....#", "#.B.H.#", "#######"}, {{'$', Obj(kind::Coin)}}),
+  play.Play(CourseWith({"#######", "#.....#", "#..$..#", "#.....#", "#.B.H.#", "#######"},
+                       {{'$', Obj(kind::Coin)}}),
             GameModes::VersusMode);
   InGameSceneManager& m = play.manager();
   EXPECT_EQ(m.coinsInScene, 1) << "the player's copy only";

@@ -28,8 +28,9 @@ float AngleBetween(engine::Vector2 a, engine::Vector2 b) {
 
 TEST(Ovens, StepZeroStaysHotAndAStepCyclesHotAndCold) {
   ObjectsGame play;
-  play.Play(CourseWith({"#######", "#.O.o.#", "#.....#", "#.B.H.#", "#######"},
-                       {{'O', Obj(kind::Oven, 0, false, 0, 0)}, {'o', Obj(kind::Oven, 0, false, 0, 1)}}));
+  play.Play(
+      CourseWith({"#######", "#.O.o.#", "#.....#", "#.B.H.#", "#######"},
+                 {{'O', Obj(kind::Oven, 0, false, 0, 0)}, {'o', Obj(kind::Oven, 0, false, 0, 1)}}));
   auto ovens = SideObjects<Oven>(play.manager());
   ASSERT_EQ(ovens.size(), 2u);
   Oven& still = *ovens[0];
@@ -121,10 +122,12 @@ TEST(Cannons, AShotMidTurnLeavesAlongTheLastRestDirection) {
   ASSERT_EQ(play.ball().ballState, Ball::BallState::IntoCannon);
   // Wait for a turn to be under way.
   const engine::Vector2 rest = cannon.currentEulerAngleRef;
-  ASSERT_TRUE(play.StepUntil([&] {
-    const float a = AngleBetween(cannon.cannon->up(), rest);
-    return a > 10 && a < 35;
-  }, 3));
+  ASSERT_TRUE(play.StepUntil(
+      [&] {
+        const float a = AngleBetween(cannon.cannon->up(), rest);
+        return a > 10 && a < 35;
+      },
+      3));
   EXPECT_EQ(cannon.currentEulerAngleRef, rest);
   cannon.ShootBall();
   const engine::Vector2 v = play.ball().velocity();
@@ -187,7 +190,8 @@ TEST(Cannons, TheShowcaseIsHoledByAPuttIntoTheCannonAndATap) {
   play.Play(*level.value);
   Cannon& cannon = *SideObjects<Cannon>(play.manager()).at(0);
   play.Shoot({0, 1}, 1.4f);
-  ASSERT_TRUE(play.StepUntil([&] { return play.ball().ballState == Ball::BallState::IntoCannon; }, 5));
+  ASSERT_TRUE(
+      play.StepUntil([&] { return play.ball().ballState == Ball::BallState::IntoCannon; }, 5));
   EXPECT_EQ(play.ball().lastCannon, &cannon);
   play.StepSeconds(0.5);
   // The player's tap: a press while the ball is inside.
@@ -198,8 +202,9 @@ TEST(Cannons, TheShowcaseIsHoledByAPuttIntoTheCannonAndATap) {
 
 TEST(Shooters, BulletsFlyOverTriggersAndVanishOnTheFirstSolidThing) {
   ObjectsGame play;
-  play.Play(CourseWith({"##########", "#........#", "#S.::~L..#", "#........#", "#.B....H.#", "##########"},
-                       {{'S', Obj(kind::Shooter, 0, false, 90)}, {'L', Obj(kind::Lever, 3)}}));
+  play.Play(CourseWith(
+      {"##########", "#........#", "#S.::~L..#", "#........#", "#.B....H.#", "##########"},
+      {{'S', Obj(kind::Shooter, 0, false, 90)}, {'L', Obj(kind::Lever, 3)}}));
   Shooter& shooter = *SideObjects<Shooter>(play.manager()).at(0);
   std::map<Bullet*, engine::Weak<Bullet>> alive;
   std::map<Bullet*, float> lastX;
