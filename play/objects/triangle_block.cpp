@@ -14,6 +14,16 @@ bool CellIsFree(engine::Vector2 centre, engine::LayerMask blockers) {
   return engine::Physics2D::OverlapCircle(centre, obstacles::kCellCheckRadius, blockers) == nullptr;
 }
 
+bool ToggleLowered(bool& lowered, engine::Vector2 centre, engine::LayerMask blockers) {
+  if (!lowered) {
+    lowered = true;
+    return true;
+  }
+  if (!CellIsFree(centre, blockers)) return false;
+  lowered = false;
+  return true;
+}
+
 void TriangleBlock::SetObjectState(const ObjectData& data) {
   BaseObject::SetObjectState(data);
   isActive = data.isActive;
@@ -21,14 +31,7 @@ void TriangleBlock::SetObjectState(const ObjectData& data) {
 }
 
 void TriangleBlock::ChangeState() {
-  if (!isActive) {
-    isActive = true;
-  } else if (CellIsFree(transform().position(), blockingLayers)) {
-    isActive = false;
-  } else {
-    return;
-  }
-  SetState();
+  if (ToggleLowered(isActive, transform().position(), blockingLayers)) SetState();
 }
 
 void TriangleBlock::SetState() {

@@ -38,4 +38,8 @@ class TriangleBlock : public BaseObject, public ISwitch {
 // True when no collider of `blockers` lies within the check radius of the cell centre.
 bool CellIsFree(engine::Vector2 centre, engine::LayerMask blockers);
 
+// The lowered/raised toggle shared by the blocks that sink into the floor: a lowered block
+// rises only when nothing of `blockers` stands on its cell. True when `lowered` changed.
+bool ToggleLowered(bool& lowered, engine::Vector2 centre, engine::LayerMask blockers);
+
 }  // namespace golf

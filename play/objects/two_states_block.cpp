@@ -14,14 +14,7 @@ void TwoStatesBlock::SetObjectState(const ObjectData& data) {
 }
 
 void TwoStatesBlock::ChangeState() {
-  if (!isActive) {
-    isActive = true;
-  } else if (CellIsFree(transform().position(), blockingLayers)) {
-    isActive = false;
-  } else {
-    return;
-  }
-  SetState();
+  if (ToggleLowered(isActive, transform().position(), blockingLayers)) SetState();
 }
 
 void TwoStatesBlock::SetState() {
