@@ -11,4 +11,6 @@ if(golf_game_sources)
   add_library(golf_game STATIC ${golf_game_sources})
   target_include_directories(golf_game PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(golf_game PUBLIC engine golf_core golf_core_runtime CLI11::CLI11)
+  # The editor's level files carry their thumbnails in Base64.
+  target_link_libraries(golf_game PRIVATE PkgConfig::SODIUM)
 endif()

@@ -6,8 +6,8 @@
 
 namespace golf {
 
-// A fresh identifier for a level or a world: 128 random bits as URL-safe Base64 without
-// padding, 22 characters.
+// A fresh identifier for a level or a world: 128 random bits from the system's secure source
+// as URL-safe Base64 without padding, 22 characters.
 std::string NewIdentifier();
 
 // The identifier of 16 given bytes (NewIdentifier uses it with random bytes).

@@ -23,6 +23,9 @@ using ui::TextStyle;
 using namespace editor_layout;
 
 constexpr float kRowHeight = 210;
+// Room kept on the right of a row: the list's scroll bar, then Delete and Open.
+constexpr float kRowRightInset = 22;
+constexpr float kRowButtonsWidth = kRowRightInset + 96 + 14 + 190;
 
 ui::Button& OnClick(ui::Button& button, std::function<void(LevelEditor&)> action) {
   button.onClick.AddListener([action] {
@@ -136,6 +139,9 @@ void BuildSaveGroup(GameObject& canvas, LevelEditor& editor) {
 }  // namespace
 
 void BuildLevelRow(GameObject& row) {
+  // Left to right: number, thumbnail (file rows) or the reorder arrows (built-in rows, which
+  // have no thumbnail), name, Open, Delete. Everything stays inside the row's rim and clear of
+  // the list's scroll bar on the right.
   ui::Image& bg = row.AddComponent<ui::Image>();
   ui::Theme::ApplyPanel(bg, ui::PanelStyle::Row);
   auto& button = row.AddComponent<LoadButton>();
@@ -144,23 +150,24 @@ void BuildLevelRow(GameObject& row) {
   button.levelThumbnail =
       &ui::MakeObject(row, "Thumbnail", Place::At(Anchor::Left, {100, 0}, {100, 178}))
            .AddComponent<ThumbnailImage>();
-  button.levelName =
-      &ui::MakeText(row, "Name", Place::Fill(218, 10, 330, 10), "",
-                    TextStyle::Body().Size(40).Fit(24).Align(ui::TextAlign::MiddleLeft));
-  OnRow(ui::MakeButton(row, "Open", Place::At(Anchor::Right, {-120, 0}, {190, 104}),
-                       Term("editor_open"), ui::ButtonStyle::Green),
-        button, [](LoadButton& r) { r.LoadThisLevel(); });
-  OnRow(ui::MakeIconButton(row, "Delete", Place::At(Anchor::Right, {-14, 34}, {96, 88}),
-                           "art/editor/icon_delete.png", ui::ButtonStyle::Orange),
-        button, [](LoadButton& r) { r.Delete(); });
-  GameObject& move = ui::MakeObject(row, "Move", Place::At(Anchor::Right, {-14, -46}, {96, 88}));
+  GameObject& move = ui::MakeObject(row, "Move", Place::At(Anchor::Left, {106, 0}, {88, 184}));
   button.moveButtons = &move;
-  OnRow(ui::MakeIconButton(move, "Up", Place::At(Anchor::Left, {-206, 0}, {88, 80}),
+  OnRow(ui::MakeIconButton(move, "Up", Place::At(Anchor::Top, {0, 0}, {88, 86}),
                            "art/editor/icon_up.png", ui::ButtonStyle::Purple),
         button, [](LoadButton& r) { r.MoveUp(); });
-  OnRow(ui::MakeIconButton(move, "Down", Place::At(Anchor::Left, {-114, 0}, {88, 80}),
+  OnRow(ui::MakeIconButton(move, "Down", Place::At(Anchor::Bottom, {0, 0}, {88, 86}),
                            "art/editor/icon_down.png", ui::ButtonStyle::Purple),
         button, [](LoadButton& r) { r.MoveDown(); });
+  button.levelName =
+      &ui::MakeText(row, "Name", Place::Fill(218, 10, kRowButtonsWidth + 14, 10), "",
+                    TextStyle::Body().Size(40).Fit(24).Align(ui::TextAlign::MiddleLeft));
+  OnRow(ui::MakeButton(row, "Open",
+                       Place::At(Anchor::Right, {-kRowRightInset - 96 - 14, 0}, {190, 104}),
+                       Term("editor_open"), ui::ButtonStyle::Green),
+        button, [](LoadButton& r) { r.LoadThisLevel(); });
+  OnRow(ui::MakeIconButton(row, "Delete", Place::At(Anchor::Right, {-kRowRightInset, 0}, {96, 96}),
+                           "art/editor/icon_delete.png", ui::ButtonStyle::Orange),
+        button, [](LoadButton& r) { r.Delete(); });
 }
 
 void BuildStorageScreens(GameObject& canvas, LevelEditor& editor) {

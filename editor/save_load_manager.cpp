@@ -5,10 +5,10 @@
 #include "core/game_manager_god.hpp"
 #include "editor/level_editor.hpp"
 #include "editor/placeholders/object_placeholder.hpp"
-#include "editor/png_codec.hpp"
 #include "engine/core/app.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/render/png_image.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/tilemap/tilemap.hpp"
 
@@ -115,7 +115,7 @@ bool SaveLoadManager::SaveLevelToFile(const LevelData& level) {
 
 std::vector<uint8_t> SaveLoadManager::GenerateStageThumbnail() {
   engine::Log::Message("Generating thumbnail...");
-  png::Image image;
+  engine::PixelImage image;
   image.width = kThumbnailWidth;
   image.height = kThumbnailHeight;
   image.channels = 3;
@@ -133,16 +133,23 @@ std::vector<uint8_t> SaveLoadManager::GenerateStageThumbnail() {
   }
   if (!drawn) {
     engine::Log::Warning("No camera view to make a thumbnail of; the thumbnail is blank");
-    return png::Encode(image);
+  } else {
+    CropThumbnail(rgb, image.pixels);
   }
+  std::string error;
+  std::vector<uint8_t> png = engine::Png::Encode(image, &error);
+  if (png.empty()) engine::Log::Error("The thumbnail could not be made: {}", error);
+  return png;
+}
+
+void SaveLoadManager::CropThumbnail(const std::vector<uint8_t>& rgb, std::vector<uint8_t>& out) {
   const int left = static_cast<int>((kRenderWidth - kThumbnailWidth) * 0.5);   // 12
   const int top = static_cast<int>((kRenderHeight - kThumbnailHeight) * 0.5);  // 22
   for (int y = 0; y < kThumbnailHeight; ++y) {
     const uint8_t* from = &rgb[(static_cast<size_t>(top + y) * kRenderWidth + left) * 3];
     std::copy(from, from + kThumbnailWidth * 3,
-              image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * kThumbnailWidth * 3);
+              out.begin() + static_cast<std::ptrdiff_t>(y) * kThumbnailWidth * 3);
   }
-  return png::Encode(image);
 }
 
 bool SaveLoadManager::LevelEditorFileExist(const LevelData& level, int32_t worldID) const {

@@ -75,6 +75,9 @@ class SaveLoadManager : public engine::Component, public engine::SingleInstance<
   CustomLevelFiles Files() const;
 
  private:
+  // The centred 99 x 176 of a 124 x 220 RGB view.
+  static void CropThumbnail(const std::vector<uint8_t>& rgb, std::vector<uint8_t>& out);
+
   bool primary_ = false;
 };
 

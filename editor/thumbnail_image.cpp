@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "editor/png_codec.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/render/png_image.hpp"
 
 namespace golf {
 
 bool ThumbnailImage::SetPng(const std::vector<uint8_t>& png) {
   std::string error;
-  auto image = png::DecodeRgba(png, &error);
+  auto image = engine::Png::DecodeRgba(png, &error);
   if (!image) {
     if (!png.empty()) engine::Log::Warning("Thumbnail not shown: {}", error);
     Clear();

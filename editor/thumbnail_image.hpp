@@ -8,8 +8,8 @@
 
 namespace golf {
 
-// A picture made from pixels the game decoded itself (a level file's thumbnail), drawn filling
-// its element with its aspect kept.
+// A picture decoded from PNG bytes in memory (a level file's thumbnail), drawn filling its
+// element with its aspect kept.
 class ThumbnailImage : public engine::ui::Graphic {
  public:
   ThumbnailImage() { raycastTarget = false; }

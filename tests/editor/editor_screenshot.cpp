@@ -1,16 +1,19 @@
 // Renders the level editor with a painted course, several placeholders and the properties
-// panel of the selected one: editor_screenshot OUTPUT.png [palette|levels|save]; the second
-// argument shows that screen instead of the properties.
+// panel of the selected one: editor_screenshot OUTPUT.png [palette|levels|save|popup]; the
+// second argument shows that screen instead of the properties.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/game_manager_god.hpp"
+#include "core/identifier.hpp"
 #include "editor/editor_entry.hpp"
 #include "editor/level_editor.hpp"
 #include "editor/placeholders/object_placeholder.hpp"
+#include "editor/save_load_manager.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/render_system.hpp"
@@ -39,13 +42,36 @@ golf::ObjectPlaceholder* Place(LevelEditor& e, std::string_view kind, int x, int
   return object != nullptr ? e.selectedPlaceholder() : nullptr;
 }
 
+constexpr const char* kUsage =
+    "usage: editor_screenshot OUTPUT.png [palette|levels|save|popup] [--authoring]\n"
+    "Renders the level editor headless at 1080 x 1920 and writes it as a PNG; --authoring\n"
+    "opens it as the authoring host (the shipped worlds' levels in the list).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: editor_screenshot OUTPUT.png [palette|levels|save|popup]\n");
+  std::vector<std::string> args;
+  bool authoring = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--authoring")
+      authoring = true;
+    else
+      args.push_back(arg);
+  }
+  const std::string screen = args.size() > 1 ? args[1] : "";
+  const bool knownScreen = screen.empty() || screen == "palette" || screen == "levels" ||
+                           screen == "save" || screen == "popup";
+  if (args.empty() || args.size() > 2 || !knownScreen || args[0].empty() || args[0][0] == '-' ||
+      std::filesystem::path(args[0]).extension() != ".png") {
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  const std::string output = args[0];
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / ("golf-editor-shot-" + std::to_string(::getpid()));
   engine::AppOptions options;
@@ -60,7 +86,7 @@ int main(int argc, char** argv) {
     engine::App app(options);
     app.EnsureRenderer();
     golf::Seams() = {};
-    golf::OpenLevelEditor(app, false, true);
+    golf::OpenLevelEditor(app, authoring, true);
     app.StepUntil([] { return LevelEditor::Instance != nullptr; }, 120);
     app.Step(5);
     LevelEditor& e = *LevelEditor::Instance;
@@ -102,17 +128,26 @@ int main(int argc, char** argv) {
       e.selectedObject.Reset(&laser->gameObject());
       e.ObjectProprieties({9.5f, 7.5f});
     }
-    const std::string screen = argc > 2 ? argv[2] : "";
+    if (screen == "levels") {
+      // Two stored levels, so the list shows its rows with their thumbnails.
+      golf::SaveLoadManager& files = golf::SaveLoadManager::Ensure();
+      for (const char* name : {"Pond Loop", "Laser Alley, the long way round"}) {
+        files.levelTestData.id = golf::NewIdentifier();
+        files.ConvertLevelToLevelData(*e.tilemap, e.currentTileSet, e.mapHeight, e.mapWidth, e.par,
+                                      e.maxStrokes, name, 2);
+        files.SaveCurrentLevelToLevelSequence();
+      }
+    }
     if (screen == "palette") e.ChangeObjectId(Kind("Portal"));
     if (screen == "levels") e.SetLoadMode();
     if (screen == "save") e.SetSaveMode();
     if (screen == "popup") e.ClearMap();
     app.Step(30);
-    rc = app.SaveScreenshot(argv[1]) ? 0 : 1;
+    rc = app.SaveScreenshot(output) ? 0 : 1;
     golf::Seams() = {};
   }
   std::error_code ec;
   std::filesystem::remove_all(data, ec);
-  if (rc != 0) std::fprintf(stderr, "editor_screenshot: could not write %s\n", argv[1]);
+  if (rc != 0) std::fprintf(stderr, "editor_screenshot: could not write %s\n", output.c_str());
   return rc;
 }

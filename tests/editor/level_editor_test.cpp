@@ -6,10 +6,10 @@
 #include "editor/placeholders/portal_placeholder.hpp"
 #include "editor/placeholders/ray_placeholder.hpp"
 #include "editor/placeholders/triangle_block_placeholder.hpp"
-#include "editor/png_codec.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/localization.hpp"
+#include "engine/render/png_image.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/input_field.hpp"
 #include "tests/editor/editor_fixture.hpp"
@@ -359,7 +359,7 @@ TEST(LevelEditorThumbnail, IsA99By176RgbPictureOfTheCameraViewHeadless) {
   const std::vector<uint8_t> bytes = SaveLoadManager::Instance->GenerateStageThumbnail();
   ASSERT_GT(bytes.size(), 26u);
   EXPECT_EQ(bytes[25], 2);  // colour type: RGB, no alpha
-  auto image = png::DecodeRgba(bytes);
+  auto image = engine::Png::DecodeRgba(bytes);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 99);
   EXPECT_EQ(image->height, 176);

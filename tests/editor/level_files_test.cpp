@@ -2,13 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "core/identifier.hpp"
 #include "editor/custom_level_files.hpp"
 #include "editor/level_editor_file_data.hpp"
-#include "editor/png_codec.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/render/png_image.hpp"
 #include "tests/support/test_app.hpp"
 
 namespace golf {
@@ -25,38 +24,87 @@ TEST(Base64, RoundTripsEveryPaddingAndRejectsWhatIsNotBase64) {
     EXPECT_EQ(base64::Encode(bytes), text);
     EXPECT_EQ(base64::Decode(text), bytes) << text;
   }
-  for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v-_8=", "Zm 9", "=Zm9"})
+  // "Zh==" carries bits past its one byte: not what an encoder writes.
+  for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v-_8=", "Zm 9", "=Zm9", "Zh=="})
     EXPECT_FALSE(base64::Decode(bad)) << bad;
 }
 
-TEST(PngCodec, RoundTripsPicturesAndRefusesDamagedFiles) {
-  std::mt19937 random(7);
-  for (int channels : {3, 4}) {
-    png::Image image{37, 23, channels, {}};
-    image.pixels.resize(size_t(37) * 23 * channels);
-    // Runs and noise, so both matches and literals are coded.
-    for (size_t i = 0; i < image.pixels.size(); ++i)
-      image.pixels[i] = i % 97 < 50 ? uint8_t(i / 300) : uint8_t(random());
-    const std::vector<uint8_t> bytes = png::Encode(image);
-    auto back = png::DecodeRgba(bytes);
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->width, 37);
-    ASSERT_EQ(back->height, 23);
-    for (size_t p = 0; p < size_t(37) * 23; ++p)
-      for (int c = 0; c < 4; ++c)
-        ASSERT_EQ(back->pixels[p * 4 + c], c < channels ? image.pixels[p * channels + c] : 255);
+// A picture whose pixels say where they are, so a row or channel mix-up shows.
+engine::PixelImage Pattern(int width, int height, int channels) {
+  engine::PixelImage image{width, height, channels, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.pixels.push_back(uint8_t(x * 20));
+      image.pixels.push_back(uint8_t(y * 36));
+      image.pixels.push_back(uint8_t((x * y * 7) & 255));
+      if (channels == 4) image.pixels.push_back(uint8_t(255 - x * y));
+    }
+  }
+  return image;
+}
 
-    std::string error;
-    std::vector<uint8_t> damaged = bytes;
-    damaged[45] ^= 0x5A;  // inside IDAT: its checksum no longer matches
-    EXPECT_FALSE(png::DecodeRgba(damaged, &error));
-    EXPECT_NE(error.find("checksum"), std::string::npos) << error;
-    damaged.assign(bytes.begin(), bytes.begin() + 30);
-    EXPECT_FALSE(png::DecodeRgba(damaged, &error));
+void ExpectSamePicture(const engine::PixelImage& rgba, const engine::PixelImage& original) {
+  ASSERT_EQ(rgba.channels, 4);
+  ASSERT_EQ(rgba.width, original.width);
+  ASSERT_EQ(rgba.height, original.height);
+  const size_t n = size_t(original.width) * original.height;
+  for (size_t p = 0; p < n; ++p)
+    for (int c = 0; c < 4; ++c)
+      ASSERT_EQ(rgba.pixels[p * 4 + c],
+                c < original.channels ? original.pixels[p * original.channels + c] : 255)
+          << "pixel " << p << " channel " << c;
+}
+
+TEST(PngImage, RoundTripsRgbAndRgbaInTheirOwnColourType) {
+  for (const auto& [channels, colourType] : {std::pair{3, 2}, std::pair{4, 6}}) {
+    const engine::PixelImage image = Pattern(37, 23, channels);
+    const std::vector<uint8_t> bytes = engine::Png::Encode(image);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[24], 8) << "bit depth";
+    EXPECT_EQ(bytes[25], colourType) << channels << " channels";
+    auto back = engine::Png::DecodeRgba(bytes);
+    ASSERT_TRUE(back);
+    ExpectSamePicture(*back, image);
   }
   std::string error;
-  EXPECT_FALSE(png::DecodeRgba({'n', 'o', 't'}, &error));
-  EXPECT_EQ(error, "not a PNG file");
+  EXPECT_TRUE(engine::Png::Encode({2, 2, 3, {1, 2, 3}}, &error).empty());  // too few bytes
+  EXPECT_NE(error.find("cannot encode"), std::string::npos) << error;
+  EXPECT_TRUE(engine::Png::Encode({1, 1, 2, {1, 2}}).empty());  // grey+alpha is not a thumbnail
+}
+
+TEST(PngImage, ReadsThumbnailsOfEarlierSavesAndRefusesWhatIsNotAWholePng) {
+  // Written by the editor's earlier, hand-made encoder (12 x 7 RGB, the pattern above): level
+  // files saved with it must still show their thumbnails.
+  const auto earlier = base64::Decode(
+      "iVBORw0KGgoAAAANSUhEUgAAAAwAAAAHCAIAAACz0DtzAAAAPUlEQVR4AWNkYGAQIYQYGVSAFDt+xMjgAVTEhx8x"
+      "MuQAFYniR4wME4CKZPAjRoYtQEXK+BEjww2gIi38CAAVeA9R3Lqg8wAAAABJRU5ErkJggg==");
+  ASSERT_TRUE(earlier);
+  auto old = engine::Png::DecodeRgba(*earlier);
+  ASSERT_TRUE(old);
+  ExpectSamePicture(*old, Pattern(12, 7, 3));
+
+  const std::vector<uint8_t> good = engine::Png::Encode(Pattern(37, 23, 3));
+  std::vector<uint8_t> damaged = good;
+  damaged[45] ^= 0x5A;  // inside the picture data: its checksum no longer matches
+  std::vector<uint8_t> huge = good;
+  huge[16] = 0x7F;  // the header claims a width of about two billion pixels
+  struct Bad {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  const Bad bad[] = {
+      {"text", {'n', 'o', 't'}, "not a PNG file"},
+      {"empty", {}, "not a PNG file"},
+      {"damaged", damaged, "damaged PNG"},
+      {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + 40), "damaged PNG"},
+      {"too large", huge, "at most 4096"},
+  };
+  for (const Bad& b : bad) {
+    std::string error;
+    EXPECT_FALSE(engine::Png::DecodeRgba(b.bytes, &error)) << b.what;
+    EXPECT_NE(error.find(b.reason), std::string::npos) << b.what << ": " << error;
+  }
 }
 
 LevelEditorFileData Record(const std::string& name, int32_t world) {
