@@ -6,6 +6,7 @@
 #include "core/game_manager_god.hpp"
 #include "editor/build_area_grid.hpp"
 #include "editor/editor_screens.hpp"
+#include "editor/editor_world_chooser.hpp"
 #include "editor/level_editor.hpp"
 #include "editor/placeholders/placeholder_table.hpp"
 #include "editor/placeholders/placeholder_templates.hpp"
@@ -118,7 +119,7 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
   engine::Weak<ui::Text> label(&worldName);
   editor.onWorldChanged = [label](const WorldData& world) {
     if (ui::Text* text = label.get()) {
-      text->SetText(world.worldName);
+      text->SetTerm(WorldNameTerm(world));
       text->gameObject().SetActive(world.isVersus);
     }
   };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/world_data.hpp"
@@ -10,6 +11,11 @@ class Dropdown;
 }
 
 namespace golf {
+
+// The localisation term of a world's name: "world_name_" and the world's folder
+// ("world_name_versus_0"). A world whose name the language tables lack (content added without
+// its terms) gets its own worldName as the English text, so it still reads as a name.
+std::string WorldNameTerm(const WorldData& world);
 
 // The world selector of the level list: the game manager's worlds in order (on players'
 // devices only the battle worlds). Choosing one starts a new empty level in it and lists its

@@ -497,7 +497,7 @@ void LevelEditor::ClearMap() {
     OkClearMap();
     return;
   }
-  popup->ShowPopup(engine::Loc::Get("popupEditorCleanLevel"), [this] { OkClearMap(); });
+  popup->ShowTerm("popupEditorCleanLevel", [this] { OkClearMap(); });
 }
 
 void LevelEditor::OkClearMap() {
@@ -524,11 +524,10 @@ bool LevelEditor::CheckObjects() {
       portalColors.push_back(placeholder->_objectData.color);
   const std::string_view problem = editor_rules::CheckLevel(ballCreated, holeCreated, portalColors);
   if (problem.empty()) return true;
-  const std::string& text = engine::Loc::Get(std::string(problem));
   if (popup != nullptr)
-    popup->ShowPopup(text);
+    popup->ShowTerm(std::string(problem));
   else
-    engine::Log::Warning("{}", text);
+    engine::Log::Warning("{}", engine::Loc::Get(std::string(problem)));
   return false;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/level_data.hpp"
 #include "core/world_data.hpp"
+#include "editor/custom_level_files.hpp"
 #include "editor/editor_rules.hpp"
 #include "editor/level_editor_file_data.hpp"
 #include "engine/core/instance.hpp"
@@ -170,8 +172,10 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   void SaveCurrentLevel();
   void LoadSavedState(int32_t l, const LevelData& level, bool isCloudLevel, bool isCutomLevel,
                       int32_t worldID);
+  // A local level goes with `file`, the file its row was listed from; without one, with the
+  // file its id names.
   void DeleteState(int32_t id, const LevelData& level, engine::GameObject* g, int32_t worldID,
-                   bool isCloudLevel, bool isCutomLevel);
+                   bool isCloudLevel, bool isCutomLevel, const std::filesystem::path& file = {});
   void MoveStateUp(int32_t id);
   void MoveStateDown(int32_t id);
 
@@ -225,7 +229,7 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   // What the level list shows: the current world's built-in levels or its level files.
   bool listingFiles_ = true;
   std::vector<LevelData> listedLevels_;
-  std::vector<LevelEditorFileData> listedFiles_;
+  std::vector<CustomLevelFiles::ListedLevel> listedFiles_;
 };
 
 }  // namespace golf

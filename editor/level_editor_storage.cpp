@@ -47,7 +47,7 @@ void LevelEditor::SetLoadMode() {
   listedLevels_.clear();
   listedFiles_.clear();
   if (listingFiles_) {
-    listedFiles_ = SaveLoadManager::Ensure().LoadLevelsFromFiles();
+    listedFiles_ = SaveLoadManager::Ensure().ListLevelFiles();
   } else if (std::vector<LevelData>* levels = BuiltInLevels()) {
     listedLevels_ = *levels;
   }
@@ -67,10 +67,12 @@ void LevelEditor::BindRow(engine::GameObject& row, int index) {
   auto* button = row.GetComponent<LoadButton>();
   if (button == nullptr || index < 0 || index >= listedCount()) return;
   const auto i = static_cast<size_t>(index);
-  if (listingFiles_)
-    button->SetButton(listedFiles_[i], index, false, true);
-  else
+  if (listingFiles_) {
+    button->SetButton(listedFiles_[i].record, index, false, true);
+    button->levelFile = listedFiles_[i].file;
+  } else {
     button->SetButton(listedLevels_[i], index, false, false);
+  }
 }
 
 void LevelEditor::LoadSavedState(int32_t l, const LevelData& level, bool isCloudLevel,
@@ -91,7 +93,8 @@ void LevelEditor::LoadSavedState(int32_t l, const LevelData& level, bool isCloud
 }
 
 void LevelEditor::DeleteState(int32_t id, const LevelData& level, engine::GameObject* g,
-                              int32_t /*worldID*/, bool isCloudLevel, bool isCutomLevel) {
+                              int32_t /*worldID*/, bool isCloudLevel, bool isCutomLevel,
+                              const std::filesystem::path& file) {
   if (isCloudLevel) {
     engine::Log::Warning(
         "Uploaded levels are deleted through the cloud list, which is not here yet");
@@ -99,8 +102,11 @@ void LevelEditor::DeleteState(int32_t id, const LevelData& level, engine::GameOb
   }
   if (g != nullptr) engine::Destroy(*g);
   if (isCutomLevel) {
-    SaveLoadManager::Ensure().DeleteLevelToFile(level);
-    listedFiles_ = SaveLoadManager::Ensure().LoadLevelsFromFiles();
+    SaveLoadManager& files = SaveLoadManager::Ensure();
+    const bool deleted =
+        !file.empty() ? files.DeleteListedLevelFile(file) : files.DeleteLevelToFile(level);
+    if (!deleted && popup != nullptr) popup->ShowTerm("popupEditorDeleteFailed");
+    listedFiles_ = files.ListLevelFiles();
   } else {
     SaveLoadManager::Ensure().RemoveLevelInSequence(id);
     // The list of this run follows the removal, as it follows a reorder.
@@ -160,8 +166,8 @@ void LevelEditor::SaveCurrentLevel() {
   SaveLoadManager& files = SaveLoadManager::Ensure();
   const int32_t world = gm != nullptr ? gm->CurrentWorldIndex() : 0;
   if (files.LevelEditorFileExist(files.levelTestData, world) && popup != nullptr) {
-    popup->ShowPopup(engine::Loc::Get("popupEditorOverwriteLevel"),
-                     [this] { StartRoutine(SavingRoutine(), "Saving"); });
+    popup->ShowTerm("popupEditorOverwriteLevel",
+                    [this] { StartRoutine(SavingRoutine(), "Saving"); });
     return;
   }
   StartRoutine(SavingRoutine(), "Saving");
@@ -184,7 +190,7 @@ engine::Routine LevelEditor::SavingRoutine() {
 
   if (textfeedback != nullptr) textfeedback->SetActive(false);
   if (saveButton != nullptr) saveButton->SetActive(true);
-  if (!saved && popup != nullptr) popup->ShowPopup(engine::Loc::Get("popupEditorSaveFailed"));
+  if (!saved && popup != nullptr) popup->ShowTerm("popupEditorSaveFailed");
 }
 
 }  // namespace golf

@@ -22,6 +22,7 @@ void LoadButton::SetButton(const LevelData& level, int32_t index, bool cloud, bo
   isCustomLevel = custom;
   levelData = level;
   index_ = index;
+  levelFile.clear();
   GameManagerGod* gm = GameManagerGod::Instance;
   worldID = gm != nullptr ? gm->CurrentWorldIndex() : 0;
   if (levelThumbnail != nullptr) levelThumbnail->Clear();
@@ -33,6 +34,7 @@ void LoadButton::SetButton(const LevelEditorFileData& file, int32_t index, bool 
   isCloudLevel = cloud;
   isCustomLevel = custom;
   index_ = index;
+  levelFile.clear();  // set by the list that read the file
   auto level = file.GetLevelData();
   levelData = level ? std::move(*level.value) : LevelData();
   worldID = file.worldID;
@@ -60,12 +62,13 @@ void LoadButton::Delete() {
   const int32_t world = worldID;
   const bool cloud = isCloudLevel;
   const bool custom = isCustomLevel;
-  auto confirm = [row, index, level, world, cloud, custom] {
+  const std::filesystem::path file = levelFile;
+  auto confirm = [row, index, level, world, cloud, custom, file] {
     if (LevelEditor* e = LevelEditor::Instance)
-      e->DeleteState(index, level, row.get(), world, cloud, custom);
+      e->DeleteState(index, level, row.get(), world, cloud, custom, file);
   };
   if (editor->popup != nullptr)
-    editor->popup->ShowPopup(engine::Loc::Get("popupEditorDeleteLevel"), confirm);
+    editor->popup->ShowTerm("popupEditorDeleteLevel", confirm);
   else
     confirm();
 }

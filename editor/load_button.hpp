@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ class LoadButton : public engine::Component {
   bool isCloudLevel = false;
   bool isCustomLevel = false;
   int32_t worldID = 0;
+  // The file a local row was listed from; Delete removes that very file.
+  std::filesystem::path levelFile;
   // Reordering is for built-in rows only.
   engine::GameObject* moveButtons = nullptr;
 

@@ -7,18 +7,30 @@ namespace golf {
 
 void PopupSimple::ShowPopup(const std::string& description) {
   if (text != nullptr) text->SetText(description);
-  action = nullptr;
-  if (cancelButton != nullptr) cancelButton->SetActive(false);
-  PlaceOk(false);
-  if (panel != nullptr) panel->SetActive(true);
-  isShowing = true;
+  Show(nullptr, false);
 }
 
 void PopupSimple::ShowPopup(const std::string& description, std::function<void()> okAction) {
-  ShowPopup(description);
+  if (text != nullptr) text->SetText(description);
+  Show(std::move(okAction), true);
+}
+
+void PopupSimple::ShowTerm(const std::string& term) {
+  if (text != nullptr) text->SetTerm(term);
+  Show(nullptr, false);
+}
+
+void PopupSimple::ShowTerm(const std::string& term, std::function<void()> okAction) {
+  if (text != nullptr) text->SetTerm(term);
+  Show(std::move(okAction), true);
+}
+
+void PopupSimple::Show(std::function<void()> okAction, bool withCancel) {
   action = std::move(okAction);
-  if (cancelButton != nullptr) cancelButton->SetActive(true);
-  PlaceOk(true);
+  if (cancelButton != nullptr) cancelButton->SetActive(withCancel);
+  PlaceOk(withCancel);
+  if (panel != nullptr) panel->SetActive(true);
+  isShowing = true;
 }
 
 void PopupSimple::PlaceOk(bool withCancel) {

@@ -28,11 +28,15 @@ class PopupSimple : public engine::Component {
 
   void ShowPopup(const std::string& description);
   void ShowPopup(const std::string& description, std::function<void()> okAction);
+  // The same with the text of a localisation term, which follows the language.
+  void ShowTerm(const std::string& term);
+  void ShowTerm(const std::string& term, std::function<void()> okAction);
   // Closes, then runs the stored action (which may show the popup again).
   void ClickOk();
   void ClosePopup();
 
  private:
+  void Show(std::function<void()> okAction, bool withCancel);
   void PlaceOk(bool withCancel);
 };
 

@@ -31,6 +31,9 @@ void SaveLoadManager::Awake() {
   Instance = this;
   primary_ = true;
   levelTestData = LevelData();
+  // A save cut short by a crash or a kill leaves its temporary file; nothing else will.
+  if (const int removed = Files().RemoveStaleTemporaries(); removed > 0)
+    engine::Log::Message("Removed {} unfinished level file(s) of an earlier run", removed);
 }
 
 void SaveLoadManager::OnDestroy() {
@@ -156,17 +159,32 @@ bool SaveLoadManager::LevelEditorFileExist(const LevelData& level, int32_t world
   return Files().Exists(level.id, worldID);
 }
 
-std::vector<LevelEditorFileData> SaveLoadManager::LoadLevelsFromFiles() {
+std::vector<CustomLevelFiles::ListedLevel> SaveLoadManager::ListLevelFiles() {
   auto listing = Files().List(CurrentWorldIndex());
   for (const std::string& skipped : listing.skipped)
     engine::Log::Warning("Level file skipped: {}", skipped);
-  return std::move(listing.records);
+  return std::move(listing.levels);
 }
 
-void SaveLoadManager::DeleteLevelToFile(const LevelData& level) {
+std::vector<LevelEditorFileData> SaveLoadManager::LoadLevelsFromFiles() {
+  std::vector<LevelEditorFileData> records;
+  for (CustomLevelFiles::ListedLevel& listed : ListLevelFiles())
+    records.push_back(std::move(listed.record));
+  return records;
+}
+
+bool SaveLoadManager::DeleteLevelToFile(const LevelData& level) {
   std::string error;
-  if (!Files().Delete(level.id, CurrentWorldIndex(), &error))
-    engine::Log::Error("Level \"{}\" was not deleted: {}", level.name, error);
+  if (Files().Delete(level.id, CurrentWorldIndex(), &error)) return true;
+  engine::Log::Error("Level \"{}\" was not deleted: {}", level.name, error);
+  return false;
+}
+
+bool SaveLoadManager::DeleteListedLevelFile(const std::filesystem::path& file) {
+  std::string error;
+  if (Files().DeleteListed(file, &error)) return true;
+  engine::Log::Error("Level file was not deleted: {}", error);
+  return false;
 }
 
 void SaveLoadManager::UpdateLevelsInWorld(const std::vector<LevelData>& levels,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,17 @@ class SaveLoadManager : public engine::Component, public engine::SingleInstance<
   // PNG bytes of what the main camera sees now, 99 x 176 RGB; works in headless runs too.
   std::vector<uint8_t> GenerateStageThumbnail();
   bool LevelEditorFileExist(const LevelData& level, int32_t worldID) const;
-  // The current world's valid level files; each file left out is named in a warning.
+  // The current world's valid level files with their records; each file left out is named in
+  // a warning.
+  std::vector<CustomLevelFiles::ListedLevel> ListLevelFiles();
+  // The same records alone.
   std::vector<LevelEditorFileData> LoadLevelsFromFiles();
-  void DeleteLevelToFile(const LevelData& level);
+  // Deletes the file named by the level's id in the current world; false (logged) when a file
+  // stayed.
+  bool DeleteLevelToFile(const LevelData& level);
+  // Deletes a file that ListLevelFiles returned: the file that was listed, also when the
+  // level inside it is a copy of another or carries an id that names no file.
+  bool DeleteListedLevelFile(const std::filesystem::path& file);
 
   // Authoring-host tools for the shipped worlds. The shipped content is read-only in the game:
   // they log what was asked and change nothing.

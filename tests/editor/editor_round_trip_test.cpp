@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/identifier.hpp"
 #include "editor/custom_level_files.hpp"
@@ -132,7 +133,7 @@ TEST(EditorRoundTrip, ABuiltLevelSavesListsReopensAndSavesUnchangedThenPlaysToTh
   const LevelData again = *ReadFile(file).GetLevelData().value;
   EXPECT_EQ(again.objectsData, saved.objectsData);
   EXPECT_TRUE(again.SameContent(saved));
-  EXPECT_EQ(SaveLoadManager::Instance->Files().List(world).records.size(), 1u);
+  EXPECT_EQ(SaveLoadManager::Instance->Files().List(world).levels.size(), 1u);
 
   // Test play through the real in-game scene, to the hole and back into the editor.
   ed.Press("TestButton");
@@ -189,7 +190,59 @@ TEST(EditorLevelList, DeletingARowRenumbersTheRestAndListsOnlyTheCurrentWorld) {
     EXPECT_NE(row->levelName->text(), third);
     EXPECT_FALSE(row->moveButtons->activeSelf());  // device levels are not reordered
   }
-  EXPECT_EQ(files.List(world).records.size(), 4u);
+  EXPECT_EQ(files.List(world).levels.size(), 4u);
+}
+
+TEST(EditorLevelList, DeletingARowDeletesTheFileItWasListedFrom) {
+  EditorGame ed;
+  const int32_t world = ed.gm().CurrentWorldIndex();
+  CustomLevelFiles files = SaveLoadManager::Instance->Files();
+  auto record = [world](const std::string& name, const std::string& id) {
+    LevelData level;
+    level.name = name;
+    level.id = id;
+    LevelEditorFileData file;
+    file.SetLevelData(level);
+    file.worldID = world;
+    return file;
+  };
+  const std::string id = NewIdentifier();
+  ASSERT_TRUE(files.Write(record("Original", id), id));
+  const std::filesystem::path folder = files.WorldFolder(world);
+  const std::filesystem::path original = *files.FileOf(id, world);
+  // A copy of the file under another name, and a file whose level id names no file.
+  std::ofstream(folder / "copy.json") << record("Copy", id).ToJson();
+  std::ofstream(folder / "odd.json") << record("Odd", "../../not an id").ToJson();
+  // A save killed before its rename, found when the editor's files start next time.
+  const std::filesystem::path stale = folder / (id + ".json.tmp-77");
+  std::ofstream(stale) << record("Half", id).ToJson();
+  engine::Destroy(SaveLoadManager::Instance->gameObject());
+  ed.Step(1);
+  SaveLoadManager::Ensure();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+
+  ed.Press("LevelsButton");
+  ASSERT_EQ(ed.editor().listedCount(), 3);
+  engine::ui::ScrollList& list = *ed.editor().loadlevelsContentTransform;
+  auto deleteRow = [&](const std::string& name) {
+    for (int i = 0; i < ed.editor().listedCount(); ++i) {
+      LoadButton* row = list.Row(i)->GetComponent<LoadButton>();
+      if (row->levelName->text() != name) continue;
+      row->Delete();
+      ed.Press("OkButton");
+      return;
+    }
+    ADD_FAILURE() << "no row " << name;
+  };
+  deleteRow("Copy");
+  EXPECT_FALSE(std::filesystem::exists(folder / "copy.json"));
+  EXPECT_TRUE(std::filesystem::exists(original));
+  deleteRow("Odd");
+  EXPECT_FALSE(std::filesystem::exists(folder / "odd.json"));
+  EXPECT_EQ(ed.PopupText(), "");  // no failure to report
+  ASSERT_EQ(ed.editor().listedCount(), 1);
+  EXPECT_EQ(list.Row(0)->GetComponent<LoadButton>()->levelName->text(), "Original");
+  EXPECT_TRUE(std::filesystem::exists(original));
 }
 
 TEST(EditorLevelList, TheAuthoringHostListsAndReordersTheBuiltInLevels) {

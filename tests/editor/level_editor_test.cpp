@@ -11,8 +11,11 @@
 #include "engine/platform/localization.hpp"
 #include "engine/render/png_image.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/dropdown.hpp"
 #include "engine/ui/input_field.hpp"
+#include "engine/ui/ui_input_system.hpp"
 #include "tests/editor/editor_fixture.hpp"
+#include "tests/support/term_coverage.hpp"
 
 namespace golf::testing {
 namespace {
@@ -351,6 +354,43 @@ TEST(LevelEditorWorlds, PlayersEditBattleWorldsWithoutParAndTheAuthoringHostEdit
   ed.Press("LevelEditorCanvas/TopBand/Level/StrokeGroup/Minus");
   EXPECT_EQ(ed.editor().par, 2);
   EXPECT_EQ(ed.editor().parText->text(), "2");
+}
+
+TEST(EditorTexts, EveryTextOfTheEditorsScreensComesFromATermOfBothLanguages) {
+  EditorGame ed;
+  LevelEditorFileData stored;
+  LevelData level;
+  level.name = "Comet Run";
+  stored.SetLevelData(level);
+  stored.worldID = ed.gm().CurrentWorldIndex();
+  ASSERT_TRUE(SaveLoadManager::Instance->Files().Write(stored, level.id));
+
+  // Every screen once, so that the texts set on the way (names, messages, rows) are there.
+  ed.Floor(2, 2, 8, 12);
+  ed.Place("LaserRay", 4, 4);
+  ed.Press("LevelsButton");
+  ASSERT_EQ(ed.editor().listedCount(), 1);
+  auto* dropdown = engine::ui::FindControl("WorldDropdown")->GetComponent<engine::ui::Dropdown>();
+  ed.Press("SaveModeButton");
+  ed.Press("ClearButton");
+  ASSERT_TRUE(ed.editor().popup->isShowing);
+
+  const TermTables tables = TermTables::Load(ed.game.app->assetsDir());
+  const engine::GameObject& canvas = *engine::ui::FindControl("LevelEditorCanvas");
+  for (const char* language : {"en", "pt"}) {
+    ASSERT_TRUE(ed.game.app->localization().SetLanguage(language));
+    // The world list's rows are written when it opens.
+    dropdown->Show();
+    ed.Step(2);
+    dropdown->Hide();
+    const auto problems = TextsNotFromTerms(canvas, tables, language, {"Comet Run"});
+    EXPECT_TRUE(problems.empty()) << language << ":\n" << ::testing::PrintToString(problems);
+  }
+  // The checker sees what it is for: an English text written in code fails it in Portuguese.
+  ed.editor().selectedName->SetText(tables.byLanguage.at("en").at("editor_kind_TriangleBlock"));
+  const auto problems = TextsNotFromTerms(canvas, tables, "pt", {"Comet Run"});
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("SelectedName"), std::string::npos) << problems[0];
 }
 
 TEST(LevelEditorThumbnail, IsA99By176RgbPictureOfTheCameraViewHeadless) {

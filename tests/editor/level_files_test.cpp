@@ -165,7 +165,7 @@ class CustomLevelFilesTest : public ::testing::Test {
 
 TEST_F(CustomLevelFilesTest, OneFilePerIdPerWorldAndListsOnlyThatWorld) {
   const std::string id = NewIdentifier();
-  EXPECT_TRUE(files.List(3).records.empty());  // no folder, no levels, no complaint
+  EXPECT_TRUE(files.List(3).levels.empty());  // no folder, no levels, no complaint
   EXPECT_TRUE(files.List(3).skipped.empty());
 
   ASSERT_TRUE(files.Write(Record("First", 3), id));
@@ -175,31 +175,106 @@ TEST_F(CustomLevelFilesTest, OneFilePerIdPerWorldAndListsOnlyThatWorld) {
   EXPECT_EQ(fs::path(*files.FileOf(id, 3)),
             dir.path() / "CustomLevels" / "world_3" / (id + ".json"));
   auto listing = files.List(3);
-  ASSERT_EQ(listing.records.size(), 1u);
-  EXPECT_EQ(listing.records[0].GetLevelData().value->name, "Renamed");
-  EXPECT_TRUE(files.List(2).records.empty());
+  ASSERT_EQ(listing.levels.size(), 1u);
+  EXPECT_EQ(listing.levels[0].record.GetLevelData().value->name, "Renamed");
+  EXPECT_EQ(listing.levels[0].file, *files.FileOf(id, 3));
+  EXPECT_TRUE(files.List(2).levels.empty());
+  // Each write went through a temporary file of its own, and none is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(files.WorldFolder(3)), {}), 1);
 
   ASSERT_TRUE(files.Delete(id, 3));
   EXPECT_FALSE(files.Exists(id, 3));
   EXPECT_TRUE(files.Delete(id, 3));  // nothing left to delete is not a failure
 }
 
-TEST_F(CustomLevelFilesTest, AFileThatIsNotALevelFileIsSkippedAndNamed) {
+TEST_F(CustomLevelFilesTest, OnlyJsonFilesAreListedAndOneThatIsNotALevelFileIsNamed) {
   const std::string good = NewIdentifier();
   ASSERT_TRUE(files.Write(Record("Good", 0), good));
   const fs::path folder = files.WorldFolder(0);
   std::ofstream(folder / "broken.json") << "{\"levelDataJson\": \"{\\\"mapWidth\\\": -1}\"}";
   std::ofstream(folder / "notes.txt") << "hello";
+  // What a save killed halfway leaves: a whole level file under a temporary name.
+  fs::copy_file(*files.FileOf(good, 0), folder / (good + ".json.tmp-4242"));
   const std::string before = *engine::Files::ReadText(folder / "broken.json");
 
   auto listing = files.List(0);
-  ASSERT_EQ(listing.records.size(), 1u);
-  EXPECT_EQ(listing.records[0].GetLevelData().value->name, "Good");
-  ASSERT_EQ(listing.skipped.size(), 2u);
+  ASSERT_EQ(listing.levels.size(), 1u);
+  EXPECT_EQ(listing.levels[0].record.GetLevelData().value->name, "Good");
+  ASSERT_EQ(listing.skipped.size(), 1u);
   EXPECT_NE(listing.skipped[0].find("broken.json"), std::string::npos) << listing.skipped[0];
   EXPECT_NE(listing.skipped[0].find("mapWidth"), std::string::npos) << listing.skipped[0];
-  EXPECT_NE(listing.skipped[1].find("notes.txt"), std::string::npos) << listing.skipped[1];
   EXPECT_EQ(*engine::Files::ReadText(folder / "broken.json"), before);  // left as it was
+}
+
+TEST_F(CustomLevelFilesTest, StaleTemporariesAreRemovedAndNothingElse) {
+  const std::string id = NewIdentifier();
+  ASSERT_TRUE(files.Write(Record("Kept", 0), id));
+  ASSERT_TRUE(files.Write(Record("Kept too", 2), id));
+  const fs::path stale[] = {files.WorldFolder(0) / (id + ".json.tmp-123"),
+                            files.WorldFolder(2) / (id + ".json.tmp-AbC_-9")};
+  for (const fs::path& file : stale) std::ofstream(file) << "{\"levelDa";
+  std::ofstream(files.WorldFolder(0) / "notes.txt") << "mine";
+
+  EXPECT_EQ(files.RemoveStaleTemporaries(), 2);
+  for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_TRUE(files.Exists(id, 0));
+  EXPECT_TRUE(files.Exists(id, 2));
+  EXPECT_TRUE(fs::exists(files.WorldFolder(0) / "notes.txt"));
+  EXPECT_EQ(files.RemoveStaleTemporaries(), 0);
+  EXPECT_EQ(CustomLevelFiles(dir.path() / "nowhere").RemoveStaleTemporaries(), 0);
+}
+
+TEST_F(CustomLevelFilesTest, AFailedWriteLeavesNoTemporaryAndSaysWhy) {
+  const std::string id = NewIdentifier();
+  // A folder where the file would go: the rename over it fails.
+  fs::create_directories(*files.FileOf(id, 1));
+  std::string error;
+  EXPECT_FALSE(files.Write(Record("Blocked", 1), id, &error));
+  EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+  EXPECT_EQ(std::distance(fs::directory_iterator(files.WorldFolder(1)), {}), 1);
+}
+
+TEST_F(CustomLevelFilesTest, DeletingAListedFileRemovesThatFileWhateverTheIdInsideIt) {
+  const std::string id = NewIdentifier();
+  ASSERT_TRUE(files.Write(Record("Original", 0), id));
+  const fs::path folder = files.WorldFolder(0);
+  const fs::path original = *files.FileOf(id, 0);
+  fs::copy_file(original, folder / "copy of it.json");
+  LevelData badId;
+  badId.id = "not an id!";
+  LevelEditorFileData odd;
+  odd.SetLevelData(badId);
+  std::ofstream(folder / "odd.json") << odd.ToJson();
+
+  auto listing = files.List(0);
+  ASSERT_EQ(listing.levels.size(), 3u);
+  for (const auto& listed : listing.levels) {
+    if (listed.file == original) continue;
+    std::string error;
+    EXPECT_TRUE(files.DeleteListed(listed.file, &error)) << listed.file << ": " << error;
+    EXPECT_FALSE(fs::exists(listed.file));
+  }
+  EXPECT_TRUE(fs::exists(original));  // deleting its copy left it alone
+  ASSERT_EQ(files.List(0).levels.size(), 1u);
+
+  // Only level files of this data folder's worlds.
+  std::ofstream(folder / "notes.txt") << "mine";
+  std::ofstream(folder / (id + ".json.tmp-1")) << "{";
+  std::ofstream(dir.path() / "outside.json") << "{}";
+  const fs::path refused[] = {folder / "notes.txt",
+                              folder / (id + ".json.tmp-1"),
+                              dir.path() / "outside.json",
+                              folder / ".." / ".." / "outside.json",
+                              dir.path() / "CustomLevels" / "outside.json",
+                              dir.path() / "CustomLevels" / "world_0" / "sub" / "x.json"};
+  for (const fs::path& file : refused) {
+    std::string error;
+    EXPECT_FALSE(files.DeleteListed(file, &error)) << file;
+    EXPECT_NE(error.find("is not a level file"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+  EXPECT_TRUE(fs::exists(dir.path() / "outside.json"));
+  EXPECT_TRUE(fs::exists(original));
 }
 
 TEST_F(CustomLevelFilesTest, IdsThatCouldLeaveTheFolderAreRefused) {

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/object.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/ui/text.hpp"
+
+namespace golf::testing {
+
+/// The term tables the game ships: assets/lang/en.json and pt.json, as files (not the running
+/// localisation, which may have had terms added at run time).
+struct TermTables {
+  std::map<std::string, std::map<std::string, std::string>> byLanguage;
+
+  static TermTables Load(const std::filesystem::path& assetsDir) {
+    TermTables tables;
+    for (const char* code : {"en", "pt"}) {
+      auto text = engine::Files::ReadText(assetsDir / "lang" / (std::string(code) + ".json"));
+      auto json = nlohmann::json::parse(text.value_or(""), nullptr, false);
+      auto& table = tables.byLanguage[code];
+      if (json.is_object())
+        for (auto& [term, value] : json.items())
+          if (value.is_string()) table[term] = value.get<std::string>();
+    }
+    return tables;
+  }
+
+  bool InBoth(const std::string& term) const {
+    for (const char* code : {"en", "pt"}) {
+      auto table = byLanguage.find(code);
+      if (table == byLanguage.end() || !table->second.count(term)) return false;
+    }
+    return true;
+  }
+
+  /// Whether `shown` is, in `language`, the text of a term that both tables hold.
+  bool IsTextOfATerm(const std::string& shown, const std::string& language) const {
+    auto table = byLanguage.find(language);
+    if (table == byLanguage.end()) return false;
+    for (const auto& [term, value] : table->second)
+      if (value == shown && InBoth(term)) return true;
+    return false;
+  }
+};
+
+namespace term_coverage {
+inline bool HasLetters(const std::string& text) {
+  for (unsigned char c : text)
+    if (std::isalpha(c) || c >= 0x80) return true;  // bytes of non-ASCII letters too
+  return false;
+}
+
+inline std::string PathOf(const engine::GameObject& object) {
+  std::string path = object.name;
+  for (const engine::Transform* t = object.transform().parent(); t != nullptr; t = t->parent())
+    path = t->gameObject().name + "/" + path;
+  return path;
+}
+}  // namespace term_coverage
+
+/// Every text under `root`, hidden ones included, that does not come from a term both tables
+/// hold, as "path: why" lines; empty when all do. A text comes from a term when it follows one
+/// (Text::term()) or shows exactly the current language's text of one (drop-down captions,
+/// texts composed from terms). Empty texts, texts without letters (numbers, signs) and
+/// `userTexts` (what the player typed or named) pass. Run it once per language, so that an
+/// English text written in code shows up when the game speaks Portuguese.
+inline std::vector<std::string> TextsNotFromTerms(const engine::GameObject& root,
+                                                  const TermTables& tables,
+                                                  const std::string& language,
+                                                  const std::set<std::string>& userTexts = {}) {
+  std::vector<std::string> problems;
+  for (engine::ui::Text* text : root.GetComponentsInChildren<engine::ui::Text>(true)) {
+    const std::string where = term_coverage::PathOf(text->gameObject());
+    if (!text->term().empty()) {
+      if (!tables.InBoth(text->term()))
+        problems.push_back(where + ": term \"" + text->term() + "\" is not in both en.json and " +
+                           "pt.json");
+      continue;
+    }
+    const std::string shown = text->text();
+    if (!term_coverage::HasLetters(shown) || userTexts.count(shown)) continue;
+    if (!tables.IsTextOfATerm(shown, language))
+      problems.push_back(where + ": \"" + shown + "\" comes from no term");
+  }
+  return problems;
+}
+
+}  // namespace golf::testing
