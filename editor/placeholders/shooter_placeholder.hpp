@@ -4,7 +4,11 @@
 
 namespace golf {
 
-// A shooter: fires bullets along its barrel in play.
-class ShooterPlaceholder : public TurretPlaceholder {};
+// A shooter: fires bullets along its barrel in play. Its base is solid there, so the laser
+// preview stops at it (a cannon's mouth is a trigger the beam passes).
+class ShooterPlaceholder : public TurretPlaceholder {
+ public:
+  ShooterPlaceholder() { stopsLaser = true; }
+};
 
 }  // namespace golf

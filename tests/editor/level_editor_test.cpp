@@ -7,6 +7,8 @@
 #include "editor/placeholders/ray_placeholder.hpp"
 #include "editor/placeholders/triangle_block_placeholder.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/physics2d.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/render/png_image.hpp"
@@ -14,6 +16,8 @@
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/ui_input_system.hpp"
+#include "play/objects/base_object.hpp"
+#include "play/objects/obstacle_common.hpp"
 #include "tests/editor/editor_fixture.hpp"
 #include "tests/support/term_coverage.hpp"
 
@@ -304,6 +308,46 @@ TEST_F(LevelEditorTest, PlaceholdersShowTheirRecords) {
   EXPECT_FALSE(portal->portalFx->activeSelf());
   ed.Press("SwitchButton");
   EXPECT_EQ(portal->animator->currentState(), "Color2");
+}
+
+// The editor's laser preview must stop where play's beam will: at walls and at the obstacles
+// whose play colliders the beam hits, for every kind as a fresh record makes it.
+TEST(LaserPreview, StopsAtEveryKindThatStopsTheBeamInPlayAndAtNoOther) {
+  EditorGame ed;
+  ed.Floor(0, 0, 10, 15);
+  auto* laser = dynamic_cast<RayPlaceholder*>(ed.Place("LaserRay", 5, 1));
+  ASSERT_NE(laser, nullptr);
+  ed.Step(1);
+  const float open = laser->UpdateBeam();  // up to the border at y = 16
+  ASSERT_GT(open, 10);
+  const engine::Vector2 origin = laser->laser->transform().position();
+  const engine::Vector2 cell{5.5f, 6.5f};
+  int stopping = 0;
+  for (const ObjectKind& kind : ObjectKinds()) {
+    SCOPED_TRACE(std::string(kind.name));
+    ed.editor().ChangeObjectId(kind.id);
+    engine::GameObject* placeholder = ed.editor().CreateObject(cell);
+    ASSERT_NE(placeholder, nullptr);
+    ed.Step(1);
+    const bool stopsInEditor = laser->UpdateBeam() < open - 1;
+    engine::Destroy(*placeholder);
+
+    engine::GameObject& obstacle = engine::Instantiate(kind.prefab, std::string(kind.name));
+    ObjectData data;
+    data._id = kind.id;
+    data._position = cell;
+    if (auto* base = obstacle.GetComponent<BaseObject>()) base->SetObjectState(data);
+    ed.Step(1);
+    const engine::RaycastHit2D hit =
+        engine::Physics2D::Raycast(origin, {0, 1}, open, obstacles::kLaserBlockers);
+    const bool stopsInPlay = hit && hit.collider->gameObject().GetComponentInParent<BaseObject>() ==
+                                        obstacle.GetComponent<BaseObject>();
+    engine::Destroy(obstacle);
+    ed.Step(1);
+    EXPECT_EQ(stopsInEditor, stopsInPlay);
+    stopping += stopsInPlay;
+  }
+  EXPECT_GE(stopping, 4);  // blocks, doors, shooters: the comparison is not empty on one side
 }
 
 TEST(PlaceholderTable, EveryKindHasAPlaceholderOfItsIdAPaletteEntryAndANameInBothLanguages) {
