@@ -2,9 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "app/art_preview_scene.hpp"
 #include "app/splash_scene.hpp"
@@ -61,6 +67,50 @@ bool ParseWindowSize(const std::string& text, int& w, int& h) {
   }
   return w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
+
+// A decimal whole number that fits the random numbers' 64-bit seed; nothing else, so that
+// "-1" or a number too large is not silently turned into another seed.
+std::optional<uint64_t> ParseSeed(const std::string& text) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return std::nullopt;
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
+// Empty when `db` names a cloud database the game can use: "embedded", or "http://host:port"
+// with a host and a port from 1 to 65535 (an optional "/" after it); else why not.
+std::string CheckDb(const std::string& db) {
+  constexpr std::string_view kScheme = "http://";
+  if (db == "embedded") return {};
+  if (db.rfind(kScheme, 0) != 0) return "takes embedded or http://host:port";
+  std::string_view rest = std::string_view(db).substr(kScheme.size());
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  const size_t colon = rest.rfind(':');
+  const size_t bracket = rest.rfind(']');
+  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket))
+    return "needs a port: http://host:port";
+  const std::string_view host = rest.substr(0, colon);
+  const std::string_view port = rest.substr(colon + 1);
+  // A name or IPv4 address, or an IPv6 address in brackets.
+  const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+  const std::string_view inside = bracketed ? host.substr(1, host.size() - 2) : host;
+  const bool hostOk = !inside.empty() && std::all_of(inside.begin(), inside.end(), [&](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return bracketed ? std::isxdigit(u) || c == ':' || c == '.'
+                     : std::isalnum(u) || c == '-' || c == '.';
+  });
+  if (!hostOk) return "needs a host name or address: http://host:port";
+  unsigned value = 0;
+  const auto [at, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (port.empty() || error != std::errc() || at != port.data() + port.size() || value < 1 ||
+      value > 65535)
+    return "needs a port from 1 to 65535";
+  return {};
+}
 }  // namespace
 
 int RunMain(int argc, char** argv) {
@@ -69,7 +119,7 @@ int RunMain(int argc, char** argv) {
   std::string window, dataDir, scene, lang, db = "embedded";
   std::string screenshot;
   long frames = 0;
-  uint64_t seed = 0;
+  std::string seed;
   cli.add_flag("--headless", options.headless,
                "Run with no window and no audio on a fixed frame step");
   cli.add_option("--frames", frames, "Run this many frames, then exit")
@@ -81,7 +131,8 @@ int RunMain(int argc, char** argv) {
   cli.add_option("--db", db, "Cloud database: embedded or http://host:port");
   cli.add_option("--lang", lang, "Language: en or pt");
   cli.add_option("--scene", scene, "Scene to open first");
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random numbers");
+  auto* seedOpt =
+      cli.add_option("--seed", seed, "Seed of the random numbers (a whole number, 0 or more)");
 #ifdef HAVE_GOLF_GAME
   std::string level;
   cli.add_option("--level", level, "Play level LEVEL of solo world WORLD (WORLD:LEVEL, from 0)");
@@ -109,6 +160,19 @@ int RunMain(int argc, char** argv) {
     std::cerr << "golf: --window takes WxH, e.g. 540x960 (got '" << window << "')\n";
     return 2;
   }
+  if (const std::string problem = CheckDb(db); !problem.empty()) {
+    std::cerr << "golf: --db " << problem << " (got '" << db << "')\n";
+    return 2;
+  }
+  if (*seedOpt) {
+    const std::optional<uint64_t> value = ParseSeed(seed);
+    if (!value) {
+      std::cerr << "golf: --seed takes a whole number from 0 to "
+                << std::numeric_limits<uint64_t>::max() << " (got '" << seed << "')\n";
+      return 2;
+    }
+    options.seed = *value;
+  }
   if (!options.headless && !HasDisplay()) {
     PrintNoDisplayHelp();
     return 1;
@@ -118,7 +182,6 @@ int RunMain(int argc, char** argv) {
   options.frames = frames;
   options.dataDir = dataDir;
   options.language = lang;
-  if (*seedOpt) options.seed = seed;
 
   try {
     engine::App app(options);
