@@ -17,6 +17,12 @@ std::string Encode(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<std::vector<uint8_t>> Decode(std::string_view text) {
+  // Shorter than one group: only the empty text is Base64 (and libsodium takes no null
+  // output buffer).
+  if (text.size() < 4) {
+    if (text.empty()) return std::vector<uint8_t>{};
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes(text.size() / 4 * 3);
   size_t length = 0;
   // No characters to skip and no end pointer: the whole text must be padded Base64.
