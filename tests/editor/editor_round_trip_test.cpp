@@ -11,6 +11,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/ui/input_field.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_list.hpp"
 #include "play/objects/ball.hpp"
 #include "tests/editor/editor_fixture.hpp"
@@ -263,6 +264,50 @@ TEST(EditorLevelList, TheAuthoringHostListsAndReordersTheBuiltInLevels) {
   auto* row0 = ed.editor().loadlevelsContentTransform->Row(0)->GetComponent<LoadButton>();
   EXPECT_EQ(row0->levelName->text(), second.name);
   EXPECT_TRUE(row0->moveButtons->activeSelf());
+}
+
+// Every part of a row lies inside the row, and its buttons neither overlap nor reach under the
+// list's scroll bar (8 units wide, 8 in from the right), on both kinds of rows.
+TEST(EditorLevelList, ARowKeepsItsControlsInsideItAndApart) {
+  constexpr float kScrollbarRoom = 16;
+  for (bool authoring : {false, true}) {
+    SCOPED_TRACE(authoring ? "built-in rows" : "file rows");
+    EditorGame ed(authoring);
+    if (!authoring) {
+      LevelData level;
+      level.name = "A level with a name long enough to need two lines in its row";
+      LevelEditorFileData file;
+      file.SetLevelData(level);
+      file.worldID = ed.gm().CurrentWorldIndex();
+      ASSERT_TRUE(SaveLoadManager::Instance->Files().Write(file, level.id));
+    }
+    ed.Press("LevelsButton");
+    ed.Step(2);
+    ASSERT_GE(ed.editor().listedCount(), 1);
+    engine::GameObject& row = *ed.editor().loadlevelsContentTransform->Row(0);
+    const engine::Rect box = row.GetComponent<engine::ui::RectTransform>()->CanvasRect();
+    auto rectOf = [](const engine::Component& c) {
+      return c.GetComponent<engine::ui::RectTransform>()->CanvasRect();
+    };
+    for (auto* part : row.GetComponentsInChildren<engine::ui::RectTransform>()) {
+      const engine::Rect r = part->CanvasRect();
+      EXPECT_TRUE(r.x >= box.x && r.y >= box.y && r.x + r.width <= box.x + box.width &&
+                  r.y + r.height <= box.y + box.height)
+          << part->gameObject().name;
+    }
+    const auto buttons = row.GetComponentsInChildren<engine::ui::Button>();
+    EXPECT_EQ(buttons.size(), authoring ? 4u : 2u);  // Open, Delete (and Up, Down)
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const engine::Rect a = rectOf(*buttons[i]);
+      EXPECT_LE(a.x + a.width, box.x + box.width - kScrollbarRoom) << buttons[i]->name();
+      for (size_t j = i + 1; j < buttons.size(); ++j) {
+        const engine::Rect b = rectOf(*buttons[j]);
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << buttons[i]->name() << " overlaps " << buttons[j]->name();
+      }
+    }
+  }
 }
 
 TEST(EditorLevelList, ChoosingAnotherWorldStartsANewLevelThereAndListsIt) {
