@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "core/json_fields.hpp"
 #include "core/save_data.hpp"
@@ -10,6 +11,8 @@
 namespace golf {
 
 enum class CharType : int32_t { Tavio = 0, Marela = 1, Gearbolt = 2, Pellan = 3 };
+// Stored as its number; a number that names no type is refused.
+void ReadValue(json_io::Reader& in, const json_io::Path& path, CharType& out);
 
 struct CharacterData {
   std::string name;  // localisation term; the description's term is name + "_desc"
@@ -23,9 +26,18 @@ struct CharacterData {
   bool unlocked(const SaveData& save) const { return save.CharacterIsUnlocked(id); }
   void SetUnlocked(SaveData& save) const { save.SetCharacterUnlocked(id); }
 
-  bool operator==(const CharacterData&) const = default;
+  // Read from the game settings file; never written.
+  static constexpr auto Fields() {
+    using R = CharacterData;
+    using json_io::Field;
+    return std::tuple{Field{"name", &R::name},
+                      Field{"id", &R::id},
+                      Field{"rarity", &R::rarity},
+                      Field{"charType", &R::charType},
+                      Field{"characterThumbnail", &R::characterThumbnail},
+                      Field{"characterModel", &R::characterModel}};
+  }
+  bool operator==(const CharacterData& o) const { return json_io::SameFields(*this, o); }
 };
-
-void ReadJson(const json_io::Json& j, std::string_view path, CharacterData& out);
 
 }  // namespace golf

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/json_fields.hpp"
@@ -17,7 +18,11 @@ struct RangeValue {
   float min = 0;
   float max = 0;
 
-  bool operator==(const RangeValue&) const = default;
+  static constexpr auto Fields() {
+    return std::tuple{json_io::Field{"min", &RangeValue::min},
+                      json_io::Field{"max", &RangeValue::max}};
+  }
+  bool operator==(const RangeValue& o) const { return json_io::SameFields(*this, o); }
 };
 
 struct Club {
@@ -52,7 +57,22 @@ struct Club {
   int32_t UpgradePrice(int32_t level) const { return upgradePriceBase + upgradePriceLevel * level; }
   int32_t UpgradePrice(const SaveData& save) const { return UpgradePrice(clubLevel(save)); }
 
-  bool operator==(const Club&) const = default;
+  // Read from the game settings file; never written.
+  static constexpr auto Fields() {
+    using R = Club;
+    using json_io::Field;
+    return std::tuple{Field{"clubName", &R::clubName},
+                      Field{"id", &R::id},
+                      Field{"rarity", &R::rarity},
+                      Field{"clubSprite", &R::clubSprite},
+                      Field{"trailColor", &R::trailColor},
+                      Field{"guidLineUpgradeRange", &R::guidLineUpgradeRange},
+                      Field{"accuracyUpgradeRange", &R::accuracyUpgradeRange},
+                      Field{"forceUpgradeRange", &R::forceUpgradeRange},
+                      Field{"upgradePriceBase", &R::upgradePriceBase},
+                      Field{"upgradePriceLevel", &R::upgradePriceLevel}};
+  }
+  bool operator==(const Club& o) const { return json_io::SameFields(*this, o); }
 
  private:
   static float Stat(const RangeValue& range, int32_t level) {
@@ -60,9 +80,5 @@ struct Club {
            (range.max - range.min) / static_cast<float>(maxClubLevel) * static_cast<float>(level);
   }
 };
-
-// Content tables read from the game settings file.
-void ReadJson(const json_io::Json& j, std::string_view path, RangeValue& out);
-void ReadJson(const json_io::Json& j, std::string_view path, Club& out);
 
 }  // namespace golf

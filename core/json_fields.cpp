@@ -2,12 +2,269 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include <fmt/format.h>
+#include <simdjson.h>
 
 namespace golf::json_io {
+
+// Texts are checked whole by simdjson's DOM parser (structure, literals, UTF-8, depth) and then
+// read field by field with its on-demand parser, which parses a number only when a field asks
+// for it: a number out of range is reported with the path of the field that holds it.
+class Reader {
+ public:
+  simdjson::ondemand::value value;
+};
+
+namespace {
+
+// Parsers keep their buffers between texts; a text much larger than usual gets parsers of its
+// own so that their memory goes with it.
+constexpr size_t kReusedParserBytes = size_t{256} << 10;
+
+struct Parsers {
+  simdjson::dom::parser dom;
+  simdjson::ondemand::parser onDemand;
+  bool busy = false;
+};
+
+bool IsValueKindError(simdjson::error_code e) {
+  return e == simdjson::INCORRECT_TYPE || e == simdjson::NUMBER_ERROR ||
+         e == simdjson::NUMBER_OUT_OF_RANGE;
+}
+
+[[noreturn]] void FailText(simdjson::error_code e) {
+  throw ReadError(fmt::format("not valid JSON: {}", simdjson::error_message(e)));
+}
+
+// A getter's error: the value is of another kind, or the text broke off.
+[[noreturn]] void FailValue(const Path& path, std::string_view expected, simdjson::error_code e) {
+  if (!IsValueKindError(e)) FailText(e);
+  Fail(path, expected);
+}
+
+// Doubles beyond this round to infinity as floats (FLT_MAX plus half its last step).
+constexpr double kFloatLimit = 0x1.ffffffp127;
+
+template <class Int>
+void ReadInteger(Reader& in, const Path& path, Int& out, std::string_view what) {
+  if constexpr (std::is_signed_v<Int>) {
+    int64_t v = 0;
+    if (auto e = in.value.get_int64().get(v)) FailValue(path, what, e);
+    if (v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max())
+      Fail(path, what);
+    out = static_cast<Int>(v);
+  } else {
+    uint64_t v = 0;
+    if (auto e = in.value.get_uint64().get(v)) FailValue(path, what, e);
+    if (v > std::numeric_limits<Int>::max()) Fail(path, what);
+    out = static_cast<Int>(v);
+  }
+}
+
+template <class Int>
+void ReadIntegers(Reader& in, const Path& path, std::vector<Int>& out, std::string_view what) {
+  simdjson::ondemand::array array;
+  if (auto e = in.value.get_array().get(array)) FailValue(path, "an array", e);
+  std::vector<Int> items;
+  size_t index = 0;
+  Reader item;
+  for (auto element : array) {
+    if (auto e = element.get(item.value)) FailText(e);
+    Int value{};
+    ReadInteger(item, path.Index(index++), value, what);
+    items.push_back(value);
+  }
+  out = std::move(items);
+}
+
+}  // namespace
+
+std::string Path::ToString() const {
+  std::vector<const Path*> chain;
+  for (const Path* p = this; p != nullptr && p->parent_ != nullptr; p = p->parent_)
+    chain.push_back(p);
+  std::string text;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Path& p = **it;
+    if (p.index_ != kIsKey) {
+      text += fmt::format("[{}]", p.index_);
+    } else {
+      if (!text.empty()) text += '.';
+      text += p.key_;
+    }
+  }
+  return text;
+}
+
+void Fail(const Path& path, std::string_view expected) {
+  throw ReadError(fmt::format("'{}' is not {}", path.ToString(), expected));
+}
+
+void ReadValue(Reader& in, const Path& path, int32_t& out) {
+  ReadInteger(in, path, out, "a 32-bit integer");
+}
+
+void ReadValue(Reader& in, const Path& path, uint32_t& out) {
+  ReadInteger(in, path, out, "an unsigned 32-bit integer");
+}
+
+void ReadValue(Reader& in, const Path& path, uint8_t& out) {
+  ReadInteger(in, path, out, "a byte (0-255)");
+}
+
+void ReadValue(Reader& in, const Path& path, bool& out) {
+  if (auto e = in.value.get_bool().get(out)) FailValue(path, "true or false", e);
+}
+
+void ReadValue(Reader& in, const Path& path, float& out) {
+  constexpr std::string_view what = "a number that fits a 32-bit float";
+  double v = 0;
+  if (auto e = in.value.get_double().get(v)) FailValue(path, what, e);
+  if (!(std::fabs(v) < kFloatLimit)) Fail(path, what);
+  out = static_cast<float>(v);
+}
+
+void ReadValue(Reader& in, const Path& path, std::string& out) {
+  std::string_view v;
+  if (auto e = in.value.get_string().get(v)) FailValue(path, "a string", e);
+  out.assign(v);
+}
+
+void ReadValue(Reader& in, const Path& path, engine::Vector2& out) {
+  ReadObject(in, path, [&](std::string_view key, Reader& value) {
+    if (key == "x") ReadValue(value, path.Key("x"), out.x);
+    if (key == "y") ReadValue(value, path.Key("y"), out.y);
+  });
+}
+
+void ReadValue(Reader& in, const Path& path, engine::Color& out) {
+  ReadObject(in, path, [&](std::string_view key, Reader& value) {
+    if (key == "r") ReadValue(value, path.Key("r"), out.r);
+    if (key == "g") ReadValue(value, path.Key("g"), out.g);
+    if (key == "b") ReadValue(value, path.Key("b"), out.b);
+    if (key == "a") ReadValue(value, path.Key("a"), out.a);
+  });
+}
+
+void ReadValue(Reader& in, const Path& path, engine::Gradient& out) {
+  ReadObject(in, path, [&](std::string_view key, Reader& value) {
+    if (key != "keys") return;
+    const Path keysPath = path.Key("keys");
+    std::vector<engine::Gradient::Key> keys;
+    ReadArray(value, keysPath, [&](size_t index, Reader& item) {
+      const Path itemPath = keysPath.Index(index);
+      engine::Gradient::Key k;
+      ReadObject(item, itemPath, [&](std::string_view name, Reader& v) {
+        if (name == "time") ReadValue(v, itemPath.Key("time"), k.time);
+        if (name == "color") ReadValue(v, itemPath.Key("color"), k.color);
+      });
+      keys.push_back(k);
+    });
+    out.keys = std::move(keys);
+  });
+  std::stable_sort(out.keys.begin(), out.keys.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+}
+
+void ReadValue(Reader& in, const Path& path, std::vector<uint32_t>& out) {
+  ReadIntegers(in, path, out, "an unsigned 32-bit integer");
+}
+
+void ReadValue(Reader& in, const Path& path, std::vector<int32_t>& out) {
+  ReadIntegers(in, path, out, "a 32-bit integer");
+}
+
+void ReadValue(Reader& in, const Path& path, std::vector<uint8_t>& out) {
+  ReadIntegers(in, path, out, "a byte (0-255)");
+}
+
+void ReadValue(Reader& in, const Path& path, std::vector<std::string>& out) {
+  std::vector<std::string> items;
+  ReadArray(in, path, [&](size_t index, Reader& item) {
+    ReadValue(item, path.Index(index), items.emplace_back());
+  });
+  out = std::move(items);
+}
+
+void ReadObject(Reader& in, const Path& path,
+                FunctionRef<void(std::string_view key, Reader& value)> each) {
+  simdjson::ondemand::object object;
+  if (auto e = in.value.get_object().get(object)) FailValue(path, "an object", e);
+  Reader value;
+  for (auto field : object) {
+    std::string_view key;
+    if (auto e = field.unescaped_key().get(key)) FailText(e);
+    if (auto e = field.value().get(value.value)) FailText(e);
+    each(key, value);
+  }
+}
+
+void ReadArray(Reader& in, const Path& path, FunctionRef<void(size_t index, Reader& item)> each) {
+  simdjson::ondemand::array array;
+  if (auto e = in.value.get_array().get(array)) FailValue(path, "an array", e);
+  size_t index = 0;
+  Reader item;
+  for (auto element : array) {
+    if (auto e = element.get(item.value)) FailText(e);
+    each(index++, item);
+  }
+}
+
+bool ReadObjectText(std::string_view text, FunctionRef<void(Reader& root, const Path& path)> read,
+                    std::string& error) {
+  if (text.size() > kMaxTextBytes) {
+    error = fmt::format("the text is {} bytes; at most {} are read", text.size(), kMaxTextBytes);
+    return false;
+  }
+  thread_local Parsers shared;
+  std::unique_ptr<Parsers> own;
+  Parsers* parsers = &shared;
+  if (shared.busy || text.size() > kReusedParserBytes) {
+    own = std::make_unique<Parsers>();
+    parsers = own.get();
+  }
+  parsers->busy = true;
+  struct Release {
+    Parsers* p;
+    ~Release() { p->busy = false; }
+  } release{parsers};
+
+  const simdjson::padded_string padded(text);
+  try {
+    // A number out of range is left to the field that reads it, which names itself.
+    simdjson::dom::element checked;
+    const auto whole = parsers->dom.parse(padded).get(checked);
+    if (whole && !IsValueKindError(whole)) FailText(whole);
+    if (!whole && !checked.is_object()) throw ReadError("not a JSON object");
+
+    simdjson::ondemand::document doc;
+    if (auto e = parsers->onDemand.iterate(padded).get(doc)) FailText(e);
+    Reader root;
+    if (auto e = doc.get_value().get(root.value)) {
+      if (IsValueKindError(e) || e == simdjson::SCALAR_DOCUMENT_AS_VALUE)
+        throw ReadError("not a JSON object");
+      FailText(e);
+    }
+    const Path path;
+    simdjson::ondemand::json_type type;
+    if (auto e = root.value.type().get(type)) FailText(e);
+    if (type != simdjson::ondemand::json_type::object) throw ReadError("not a JSON object");
+    read(root, path);
+    if (auto end = doc.current_location(); !end.error()) {
+      throw ReadError("not valid JSON: more text after the object");
+    }
+  } catch (const ReadError& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+// Writing. ------------------------------------------------------------------------------------
 
 double FloatForJson(float value) {
   char buffer[32];
@@ -21,119 +278,34 @@ std::string Dump(const OrderedJson& json) {
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Json ParseObject(std::string_view text) {
-  Json j;
-  try {
-    j = Json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw ReadError(fmt::format("not valid JSON: {}", e.what()));
+OrderedJson WriteValue(int32_t value, const Path&) { return value; }
+OrderedJson WriteValue(uint32_t value, const Path&) { return value; }
+OrderedJson WriteValue(uint8_t value, const Path&) { return value; }
+OrderedJson WriteValue(bool value, const Path&) { return value; }
+
+OrderedJson WriteValue(float value, const Path& path) {
+  if (!std::isfinite(value)) {
+    throw ReadError(
+        fmt::format("'{}' is {}: only finite numbers can be written", path.ToString(), value));
   }
-  if (!j.is_object()) throw ReadError("not a JSON object");
+  return FloatForJson(value);
+}
+
+OrderedJson WriteValue(const std::string& value, const Path&) { return value; }
+
+OrderedJson WriteValue(const engine::Vector2& v, const Path& path) {
+  OrderedJson j = OrderedJson::object();
+  j["x"] = WriteValue(v.x, path.Key("x"));
+  j["y"] = WriteValue(v.y, path.Key("y"));
   return j;
 }
 
-void Fail(std::string_view path, std::string_view expected) {
-  throw ReadError(fmt::format("'{}' is not {}", path, expected));
-}
-
-std::string Child(std::string_view path, std::string_view key) {
-  return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
-}
-
-std::string Child(std::string_view path, size_t index) {
-  return fmt::format("{}[{}]", path, index);
-}
-
-namespace {
-
-template <class Int>
-void ReadInteger(const Json& j, std::string_view path, Int& out, std::string_view what) {
-  if (j.is_number_unsigned()) {
-    const auto v = j.get<uint64_t>();
-    if (v <= static_cast<uint64_t>(std::numeric_limits<Int>::max())) {
-      out = static_cast<Int>(v);
-      return;
-    }
-  } else if (j.is_number_integer()) {
-    const auto v = j.get<int64_t>();
-    if (v >= static_cast<int64_t>(std::numeric_limits<Int>::min()) &&
-        v <= static_cast<int64_t>(std::numeric_limits<Int>::max())) {
-      out = static_cast<Int>(v);
-      return;
-    }
-  }
-  Fail(path, what);
-}
-
-}  // namespace
-
-void ReadValue(const Json& j, std::string_view path, int32_t& out) {
-  ReadInteger(j, path, out, "a 32-bit integer");
-}
-
-void ReadValue(const Json& j, std::string_view path, uint32_t& out) {
-  ReadInteger(j, path, out, "an unsigned 32-bit integer");
-}
-
-void ReadValue(const Json& j, std::string_view path, uint8_t& out) {
-  ReadInteger(j, path, out, "a byte (0-255)");
-}
-
-void ReadValue(const Json& j, std::string_view path, bool& out) {
-  if (!j.is_boolean()) Fail(path, "true or false");
-  out = j.get<bool>();
-}
-
-void ReadValue(const Json& j, std::string_view path, float& out) {
-  if (!j.is_number()) Fail(path, "a number");
-  out = j.get<float>();
-}
-
-void ReadValue(const Json& j, std::string_view path, std::string& out) {
-  if (!j.is_string()) Fail(path, "a string");
-  out = j.get<std::string>();
-}
-
-void ReadValue(const Json& j, std::string_view path, engine::Vector2& out) {
-  if (!j.is_object()) Fail(path, "an object");
-  ReadField(j, path, "x", out.x);
-  ReadField(j, path, "y", out.y);
-}
-
-void ReadValue(const Json& j, std::string_view path, engine::Color& out) {
-  if (!j.is_object()) Fail(path, "an object");
-  ReadField(j, path, "r", out.r);
-  ReadField(j, path, "g", out.g);
-  ReadField(j, path, "b", out.b);
-  ReadField(j, path, "a", out.a);
-}
-
-void ReadValue(const Json& j, std::string_view path, engine::Gradient::Key& out) {
-  if (!j.is_object()) Fail(path, "an object");
-  ReadField(j, path, "time", out.time);
-  ReadField(j, path, "color", out.color);
-}
-
-void ReadValue(const Json& j, std::string_view path, engine::Gradient& out) {
-  if (!j.is_object()) Fail(path, "an object");
-  ReadField(j, path, "keys", out.keys);
-  std::stable_sort(out.keys.begin(), out.keys.end(),
-                   [](const auto& a, const auto& b) { return a.time < b.time; });
-}
-
-OrderedJson WriteValue(const engine::Vector2& v) {
+OrderedJson WriteValue(const engine::Color& c, const Path& path) {
   OrderedJson j = OrderedJson::object();
-  j["x"] = FloatForJson(v.x);
-  j["y"] = FloatForJson(v.y);
-  return j;
-}
-
-OrderedJson WriteValue(const engine::Color& c) {
-  OrderedJson j = OrderedJson::object();
-  j["r"] = FloatForJson(c.r);
-  j["g"] = FloatForJson(c.g);
-  j["b"] = FloatForJson(c.b);
-  j["a"] = FloatForJson(c.a);
+  j["r"] = WriteValue(c.r, path.Key("r"));
+  j["g"] = WriteValue(c.g, path.Key("g"));
+  j["b"] = WriteValue(c.b, path.Key("b"));
+  j["a"] = WriteValue(c.a, path.Key("a"));
   return j;
 }
 

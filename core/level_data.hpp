@@ -5,9 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/json_fields.hpp"
 #include "engine/core/math.hpp"
@@ -23,7 +22,14 @@ struct ObjectData {
   int32_t color = 0;
   int32_t velocity = 0;  // 1-based speed step; 0 keeps still
 
-  bool operator==(const ObjectData&) const = default;
+  static constexpr auto Fields() {
+    using R = ObjectData;
+    return std::tuple{
+        json_io::Field{"_id", &R::_id},           json_io::Field{"_position", &R::_position},
+        json_io::Field{"rotation", &R::rotation}, json_io::Field{"isActive", &R::isActive},
+        json_io::Field{"color", &R::color},       json_io::Field{"velocity", &R::velocity}};
+  }
+  bool operator==(const ObjectData& o) const { return json_io::SameFields(*this, o); }
 };
 
 // One node of a bot path: nodeType 0 is where the ball comes to rest after a stroke.
@@ -31,7 +37,11 @@ struct BotNode {
   int32_t nodeType = 0;
   engine::Vector2 nextPos;
 
-  bool operator==(const BotNode&) const = default;
+  static constexpr auto Fields() {
+    return std::tuple{json_io::Field{"nodeType", &BotNode::nodeType},
+                      json_io::Field{"nextPos", &BotNode::nextPos}};
+  }
+  bool operator==(const BotNode& o) const { return json_io::SameFields(*this, o); }
 };
 
 struct LevelData {
@@ -53,25 +63,43 @@ struct LevelData {
 
   LevelData();
 
+  static constexpr auto Fields() {
+    using R = LevelData;
+    using json_io::Field;
+    return std::tuple{Field{"name", &R::name},
+                      Field{"id", &R::id},
+                      Field{"order", &R::order},
+                      Field{"difficulty", &R::difficulty},
+                      Field{"par", &R::par},
+                      Field{"strokes", &R::strokes},
+                      Field{"mapWidth", &R::mapWidth},
+                      Field{"mapHeight", &R::mapHeight},
+                      Field{"tileSet", &R::tileSet},
+                      Field{"easyPath", &R::easyPath},
+                      Field{"normalPath", &R::normalPath},
+                      Field{"hardPath", &R::hardPath},
+                      Field{"levelTileMapData", &R::levelTileMapData},
+                      Field{"objectsData", &R::objectsData},
+                      Field{"levelThumbnail", &R::levelThumbnail}};
+  }
+
   // Levels are the same level when their ids match, whatever else differs.
   bool operator==(const LevelData& other) const { return id == other.id; }
   // Every field equal, for checks that a stored copy is intact.
-  bool SameContent(const LevelData& other) const;
+  bool SameContent(const LevelData& other) const { return json_io::SameFields(*this, other); }
 
   // Text form for logs.
   const std::string& ToString() const { return id; }
 
-  std::string ToJson() const;
-  nlohmann::ordered_json ToJsonObject() const;
+  // The level text; fails, naming the field, when a position is not a finite number.
+  ParseResult<std::string> ToJson() const;
+  // The record in a level text: keys by name, defaults for missing keys; the tile list must
+  // fill the map. Whether the level may be played is LevelProblems' business (level_check).
   static ParseResult<LevelData> FromJson(std::string_view text);
 
   // Tile word of cell (x, y); the empty word outside the grid or a short list.
   uint32_t TileAt(int32_t x, int32_t y) const;
 };
-
-void ReadJson(const json_io::Json& j, std::string_view path, ObjectData& out);
-void ReadJson(const json_io::Json& j, std::string_view path, BotNode& out);
-void ReadJson(const json_io::Json& j, std::string_view path, LevelData& out);
 
 }  // namespace golf
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,14 @@ struct RankingInfo {
   std::vector<int32_t> rewards;
   std::string group;  // daily periods only
 
-  bool operator==(const RankingInfo&) const = default;
+  static constexpr auto Fields() {
+    using R = RankingInfo;
+    using json_io::Field;
+    return std::tuple{Field{"id", &R::id}, Field{"startedAt", &R::startedAt},
+                      Field{"endAt", &R::endAt}, Field{"rewards", &R::rewards},
+                      Field{"group", &R::group}};
+  }
+  bool operator==(const RankingInfo& o) const { return json_io::SameFields(*this, o); }
 
   // None when the stored text is not a packed date.
   std::optional<DateTime> GetStartedTime() const { return UnpackDateText(startedAt); }
@@ -32,7 +40,5 @@ struct RankingInfo {
   // "-" is not a period: test for it before parsing.
   static ParseResult<RankingInfo> FromJson(std::string_view text);
 };
-
-void ReadJson(const json_io::Json& j, std::string_view path, RankingInfo& out);
 
 }  // namespace golf

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,13 @@ struct SavedLevelData {
   bool collectedCoins = false;
   bool gotPar = false;
 
-  bool operator==(const SavedLevelData&) const = default;
+  static constexpr auto Fields() {
+    using R = SavedLevelData;
+    using json_io::Field;
+    return std::tuple{Field{"levelID", &R::levelID}, Field{"levelState", &R::levelState},
+                      Field{"collectedCoins", &R::collectedCoins}, Field{"gotPar", &R::gotPar}};
+  }
+  bool operator==(const SavedLevelData& o) const { return json_io::SameFields(*this, o); }
 };
 
 // The results of one solo world. Lists are deques: look-ups that create an entry append
@@ -31,14 +38,25 @@ struct SavedWorldData {
   bool comleted = false;
   std::deque<SavedLevelData> levels;
 
-  bool operator==(const SavedWorldData&) const = default;
+  static constexpr auto Fields() {
+    using R = SavedWorldData;
+    using json_io::Field;
+    return std::tuple{Field{"worldID", &R::worldID}, Field{"comleted", &R::comleted},
+                      Field{"levels", &R::levels}};
+  }
+  bool operator==(const SavedWorldData& o) const { return json_io::SameFields(*this, o); }
 };
 
 struct ClubSaveData {
   int32_t clubId = 0;
   int32_t clubLevel = 0;
 
-  bool operator==(const ClubSaveData&) const = default;
+  static constexpr auto Fields() {
+    using R = ClubSaveData;
+    using json_io::Field;
+    return std::tuple{Field{"clubId", &R::clubId}, Field{"clubLevel", &R::clubLevel}};
+  }
+  bool operator==(const ClubSaveData& o) const { return json_io::SameFields(*this, o); }
 };
 
 struct QuestData {
@@ -46,7 +64,13 @@ struct QuestData {
   int32_t level = 0;
   int32_t progress = 0;
 
-  bool operator==(const QuestData&) const = default;
+  static constexpr auto Fields() {
+    using R = QuestData;
+    using json_io::Field;
+    return std::tuple{Field{"id", &R::id}, Field{"level", &R::level},
+                      Field{"progress", &R::progress}};
+  }
+  bool operator==(const QuestData& o) const { return json_io::SameFields(*this, o); }
 };
 
 // The whole persistent state of a player.
@@ -82,8 +106,43 @@ struct SaveData {
   std::vector<RankingInfo> rewardRankingDaily;
   std::vector<QuestData> quests;
 
-  bool operator==(const SaveData&) const = default;
+  static constexpr auto Fields() {
+    using R = SaveData;
+    using json_io::Field;
+    return std::tuple{Field{"playerName", &R::playerName},
+                      Field{"totalCoins", &R::totalCoins},
+                      Field{"totalDiamonds", &R::totalDiamonds},
+                      Field{"totalBattleMedals", &R::totalBattleMedals},
+                      Field{"currentWorld", &R::currentWorld},
+                      Field{"currentLevelInSequence", &R::currentLevelInSequence},
+                      Field{"totalPowerupRewinder", &R::totalPowerupRewinder},
+                      Field{"totalPowerupTrajectory", &R::totalPowerupTrajectory},
+                      Field{"selectedCharacter", &R::selectedCharacter},
+                      Field{"isUnlockedInterstitial", &R::isUnlockedInterstitial},
+                      Field{"charPerLevelReceived", &R::charPerLevelReceived},
+                      Field{"charBox", &R::charBox},
+                      Field{"clubBox", &R::clubBox},
+                      Field{"trofys", &R::trofys},
+                      Field{"ticketsUsed", &R::ticketsUsed},
+                      Field{"winSequence", &R::winSequence},
+                      Field{"wonLastBattle", &R::wonLastBattle},
+                      Field{"currentTutorialStep", &R::currentTutorialStep},
+                      Field{"difficulty", &R::difficulty},
+                      Field{"medalsToLose", &R::medalsToLose},
+                      Field{"battlesPlayed", &R::battlesPlayed},
+                      Field{"battlesWin", &R::battlesWin},
+                      Field{"battlesLoses", &R::battlesLoses},
+                      Field{"equipedClubId", &R::equipedClubId},
+                      Field{"playerSavedExploreWorldData", &R::playerSavedExploreWorldData},
+                      Field{"unlockedCharsID", &R::unlockedCharsID},
+                      Field{"clubs", &R::clubs},
+                      Field{"rewardRankingGlobal", &R::rewardRankingGlobal},
+                      Field{"rewardRankingDaily", &R::rewardRankingDaily},
+                      Field{"quests", &R::quests}};
+  }
+  bool operator==(const SaveData& o) const { return json_io::SameFields(*this, o); }
 
+  // The record holds no floats, so its text always exists.
   std::string ToJson() const;
   nlohmann::ordered_json ToJsonObject() const;
   static ParseResult<SaveData> FromJson(std::string_view text);
@@ -100,11 +159,5 @@ struct SaveData {
   int32_t ClubLevel(int32_t clubID) const;
   void SetClubLevel(int32_t clubID, int32_t clubLevel);
 };
-
-void ReadJson(const json_io::Json& j, std::string_view path, SavedLevelData& out);
-void ReadJson(const json_io::Json& j, std::string_view path, SavedWorldData& out);
-void ReadJson(const json_io::Json& j, std::string_view path, ClubSaveData& out);
-void ReadJson(const json_io::Json& j, std::string_view path, QuestData& out);
-void ReadJson(const json_io::Json& j, std::string_view path, SaveData& out);
 
 }  // namespace golf

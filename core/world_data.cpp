@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/level_check.hpp"
+
 namespace golf {
 
 std::vector<LevelLoadError> WorldData::Init() {
@@ -10,7 +12,7 @@ std::vector<LevelLoadError> WorldData::Init() {
   Levels = {};
   Levels.reserve(levelsAsset.size());
   for (const LevelAsset& asset : levelsAsset) {
-    auto parsed = LevelData::FromJson(*asset.text);
+    auto parsed = ReadLevel(*asset.text);
     if (parsed) {
       Levels.push_back(std::move(*parsed.value));
     } else {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/level_data.hpp"
@@ -40,8 +41,26 @@ struct WorldData {
   std::vector<LevelAsset> levelsAsset;
   std::vector<LevelData> Levels;
 
+  // The authored fields, as world.json holds them (the level list is named there by file).
+  static constexpr auto Fields() {
+    using R = WorldData;
+    using json_io::Field;
+    return std::tuple{Field{"worldName", &R::worldName},
+                      Field{"uId", &R::uId},
+                      Field{"worldId", &R::worldId},
+                      Field{"worldModel", &R::worldModel},
+                      Field{"waterColor", &R::waterColor},
+                      Field{"unlocked", &R::unlocked},
+                      Field{"battlePrize", &R::battlePrize},
+                      Field{"worldNameImage", &R::worldNameImage},
+                      Field{"worldThumbnail", &R::worldThumbnail},
+                      Field{"tileset", &R::tileset},
+                      Field{"isVersus", &R::isVersus}};
+  }
+
   // Builds Levels from levelsAsset: missing assets are dropped, each text is read as a
-  // level, and the levels are ordered. A text that is not a level is left out and reported.
+  // level, and the levels are ordered. A text that is not a level, or a level over the limits
+  // of level_check, is left out and reported.
   std::vector<LevelLoadError> Init();
   // Stable sort by `order`: levels with the same order keep their asset order.
   void ReorderLevelList();

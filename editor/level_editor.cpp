@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/game_manager_god.hpp"
+#include "core/level_check.hpp"
 #include "editor/custom_level_files.hpp"
 #include "editor/editor_host.hpp"
 #include "editor/placeholders/object_placeholder.hpp"
@@ -539,6 +540,11 @@ void LevelEditor::TestLevel() {
   if (tilemap != nullptr)
     files.ConvertLevelToLevelData(*tilemap, currentTileSet, mapHeight, mapWidth, par, maxStrokes,
                                   name, difficulty);
+  if (auto problems = LevelProblems(files.levelTestData); !problems.empty()) {
+    engine::Log::Error("Level \"{}\" cannot be played: {}", name, JoinProblems(problems));
+    if (popup != nullptr) popup->ShowPopup(engine::Loc::Get("editor_level_over_limits"));
+    return;
+  }
   if (GameManagerGod* gm = Manager()) gm->testingLevel = true;
   if (InGameSceneManager* scene = InGameSceneManager::Instance) scene->RestartScene();
 }

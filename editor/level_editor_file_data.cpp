@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include "core/level_check.hpp"
+
 namespace golf {
 
 namespace base64 {
@@ -35,8 +37,14 @@ std::optional<std::vector<uint8_t>> Decode(std::string_view text) {
 
 }  // namespace base64
 
-void LevelEditorFileData::SetLevelData(const LevelData& levelData) {
-  levelDataJson = levelData.ToJson();
+bool LevelEditorFileData::SetLevelData(const LevelData& levelData, std::string* error) {
+  auto text = levelData.ToJson();
+  if (!text) {
+    if (error != nullptr) *error = std::move(text.error);
+    return false;
+  }
+  levelDataJson = std::move(*text.value);
+  return true;
 }
 
 void LevelEditorFileData::SetThumbnail(const std::vector<uint8_t>& pngBytes) {
@@ -44,7 +52,7 @@ void LevelEditorFileData::SetThumbnail(const std::vector<uint8_t>& pngBytes) {
 }
 
 ParseResult<LevelData> LevelEditorFileData::GetLevelData() const {
-  return LevelData::FromJson(levelDataJson);
+  return ReadLevel(levelDataJson);
 }
 
 std::optional<std::vector<uint8_t>> LevelEditorFileData::GetThumbnailTexture() const {
@@ -52,22 +60,27 @@ std::optional<std::vector<uint8_t>> LevelEditorFileData::GetThumbnailTexture() c
 }
 
 std::string LevelEditorFileData::ToJson() const {
-  json_io::OrderedJson j = json_io::OrderedJson::object();
-  j["levelDataJson"] = levelDataJson;
-  j["thumbnailJson"] = thumbnailJson;
-  j["worldID"] = worldID;
-  return json_io::Dump(j);
+  // Strings and an integer only: writing cannot fail.
+  return json_io::Dump(json_io::WriteValue(*this, json_io::Path()));
 }
 
 ParseResult<LevelEditorFileData> LevelEditorFileData::FromJson(std::string_view text) {
-  auto record = json_io::ParseText<LevelEditorFileData>(text, [](const json_io::Json& j) {
-    if (!j.contains("levelDataJson")) throw json_io::ReadError("'levelDataJson' is missing");
-    LevelEditorFileData data;
-    json_io::ReadField(j, "", "levelDataJson", data.levelDataJson);
-    json_io::ReadField(j, "", "thumbnailJson", data.thumbnailJson);
-    json_io::ReadField(j, "", "worldID", data.worldID);
-    return data;
-  });
+  LevelEditorFileData data;
+  bool hasLevel = false;
+  std::string error;
+  const bool read = json_io::ReadObjectText(
+      text,
+      [&](json_io::Reader& root, const json_io::Path& path) {
+        json_io::ReadObject(root, path, [&](std::string_view key, json_io::Reader& value) {
+          hasLevel = hasLevel || key == "levelDataJson";
+          json_io::ReadField(key, value, path, data);
+        });
+      },
+      error);
+  auto record = read ? ParseResult<LevelEditorFileData>::Ok(std::move(data))
+                     : ParseResult<LevelEditorFileData>::Fail(std::move(error));
+  if (record && !hasLevel)
+    return ParseResult<LevelEditorFileData>::Fail("'levelDataJson' is missing");
   if (!record) return record;
   if (auto level = record.value->GetLevelData(); !level) {
     return ParseResult<LevelEditorFileData>::Fail(

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/json_fields.hpp"
@@ -19,9 +20,18 @@ struct LevelEditorFileData {
   std::string thumbnailJson;  // standard Base64 with padding
   int32_t worldID = 0;
 
-  void SetLevelData(const LevelData& levelData);
+  static constexpr auto Fields() {
+    using R = LevelEditorFileData;
+    return std::tuple{json_io::Field{"levelDataJson", &R::levelDataJson},
+                      json_io::Field{"thumbnailJson", &R::thumbnailJson},
+                      json_io::Field{"worldID", &R::worldID}};
+  }
+
+  // False, with the reason in `error`, when the level has no text (a number is not finite).
+  bool SetLevelData(const LevelData& levelData, std::string* error = nullptr);
   void SetThumbnail(const std::vector<uint8_t>& pngBytes);
-  // The level read from levelDataJson, or why it is not one.
+  // The level read from levelDataJson and checked against the level limits, or why it is not
+  // one.
   ParseResult<LevelData> GetLevelData() const;
   // The thumbnail's PNG bytes; none when thumbnailJson is not Base64.
   std::optional<std::vector<uint8_t>> GetThumbnailTexture() const;
@@ -31,7 +41,7 @@ struct LevelEditorFileData {
   // Base64. Anything else fails with the reason.
   static ParseResult<LevelEditorFileData> FromJson(std::string_view text);
 
-  bool operator==(const LevelEditorFileData&) const = default;
+  bool operator==(const LevelEditorFileData& o) const { return json_io::SameFields(*this, o); }
 };
 
 namespace base64 {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/game_manager_god.hpp"
+#include "core/level_check.hpp"
 #include "editor/editor_host.hpp"
 #include "editor/editor_world_chooser.hpp"
 #include "editor/level_editor.hpp"
@@ -84,6 +85,11 @@ void LevelEditor::LoadSavedState(int32_t l, const LevelData& level, bool isCloud
     gm->isCloudLevel = isCloudLevel;
   }
   if (isCloudLevel || isCutomLevel) {
+    if (auto problems = LevelProblems(level); !problems.empty()) {
+      engine::Log::Error("Level \"{}\" cannot be opened: {}", level.name, JoinProblems(problems));
+      if (popup != nullptr) popup->ShowPopup(engine::Loc::Get("editor_level_unusable"));
+      return;
+    }
     files.levelTestData = level;
   } else {
     if (gm != nullptr) gm->currentLevelInSequence() = l;

@@ -105,10 +105,13 @@ CustomLevelFiles SaveLoadManager::Files() const {
 
 bool SaveLoadManager::SaveLevelToFile(const LevelData& level) {
   LevelEditorFileData record;
-  record.SetLevelData(level);
+  std::string error;
+  if (!record.SetLevelData(level, &error)) {
+    engine::Log::Error("Level \"{}\" was not saved: {}", level.name, error);
+    return false;
+  }
   record.SetThumbnail(GenerateStageThumbnail());
   record.worldID = CurrentWorldIndex();
-  std::string error;
   if (!Files().Write(record, level.id, &error)) {
     engine::Log::Error("Level \"{}\" was not saved: {}", level.name, error);
     return false;
@@ -185,6 +188,24 @@ bool SaveLoadManager::DeleteListedLevelFile(const std::filesystem::path& file) {
   if (Files().DeleteListed(file, &error)) return true;
   engine::Log::Error("Level file was not deleted: {}", error);
   return false;
+}
+
+void SaveLoadManager::AddLevelInWorld(const LevelData& level,
+                                      const std::vector<uint8_t>& /*thumbnail*/) {
+  engine::Log::Message(
+      "Shipped level {} was not added to the world: the world files are read-only in the game",
+      level.id);
+}
+
+void SaveLoadManager::UpdateLevelInWorld(const LevelData& level,
+                                         const std::vector<uint8_t>& /*thumbnail*/) {
+  engine::Log::Message(
+      "Shipped level {} was not rewritten: the world files are read-only in the game", level.id);
+}
+
+void SaveLoadManager::UpdateAllAssetsInWorld() {
+  engine::Log::Message(
+      "The shipped worlds' files stay as they are: they are read-only in the game");
 }
 
 void SaveLoadManager::UpdateLevelsInWorld(const std::vector<LevelData>& levels,

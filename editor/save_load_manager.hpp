@@ -75,6 +75,9 @@ class SaveLoadManager : public engine::Component, public engine::SingleInstance<
 
   // Authoring-host tools for the shipped worlds. The shipped content is read-only in the game:
   // they log what was asked and change nothing.
+  void AddLevelInWorld(const LevelData& level, const std::vector<uint8_t>& thumbnail);
+  void UpdateLevelInWorld(const LevelData& level, const std::vector<uint8_t>& thumbnail);
+  void UpdateAllAssetsInWorld();
   void UpdateLevelsInWorld(const std::vector<LevelData>& levels,
                            const std::vector<std::vector<uint8_t>>& thumbnails);
   void RemoveLevelInSequence(int32_t id);

@@ -9,6 +9,7 @@
 
 #include "core/content_loader.hpp"
 #include "core/game_manager_god.hpp"
+#include "core/level_check.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input.hpp"
@@ -62,20 +63,15 @@ class PositionRecorder : public engine::Component {
 
 // Why a level cannot be played, or empty.
 std::string LevelProblem(const LevelData& level) {
+  if (auto problems = LevelProblems(level); !problems.empty()) return JoinProblems(problems);
   if (level.mapWidth < 1 || level.mapHeight < 1)
     return fmt::format("the map is {} x {}; it needs at least one cell", level.mapWidth,
                        level.mapHeight);
-  if (level.mapWidth > 256 || level.mapHeight > 256)
-    return fmt::format("the map is {} x {}; at most 256 x 256 is played", level.mapWidth,
-                       level.mapHeight);
   int balls = 0;
   int holes = 0;
-  for (size_t i = 0; i < level.objectsData.size(); ++i) {
-    const ObjectData& o = level.objectsData[i];
+  for (const ObjectData& o : level.objectsData) {
     if (FindObjectKind(o._id) == nullptr)
-      return fmt::format("objectsData[{}] has kind {}, which play does not know", i, o._id);
-    if (!std::isfinite(o._position.x) || !std::isfinite(o._position.y))
-      return fmt::format("objectsData[{}] has no usable position", i);
+      return fmt::format("kind {} has no template in play", o._id);
     balls += o._id == 0;
     holes += o._id == 1;
   }
@@ -119,10 +115,9 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   using Fail = ParseResult<Result>;
   std::optional<LevelData> fileLevel;
   if (scenario.levelFile) {
-    auto text = ReadTextFile(*scenario.levelFile);
-    if (!text)
-      return Fail::Fail(fmt::format("level file {} cannot be read", scenario.levelFile->string()));
-    auto parsed = LevelData::FromJson(*text);
+    auto text = ReadFileText(*scenario.levelFile);
+    if (!text) return Fail::Fail(fmt::format("level file {}", text.error));
+    auto parsed = ReadLevel(*text.value);
     if (!parsed)
       return Fail::Fail(fmt::format("level file {} is not a level: {}",
                                     scenario.levelFile->string(), parsed.error));

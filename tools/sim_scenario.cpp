@@ -111,7 +111,7 @@ ParseResult<Scenario> ParseScenario(std::string_view text, const std::filesystem
     Json j;
     try {
       j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number out of range (1e999)
       throw Bad(fmt::format("the scenario is not JSON: {}", e.what()));
     }
     if (!j.is_object()) throw Bad("the scenario must be a JSON object");

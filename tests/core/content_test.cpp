@@ -175,7 +175,10 @@ TEST_F(ContentFolder, BadAndMissingLevelFilesAreNamedAndTheWorldKeepsTheRest) {
   Write("worlds/w/world.json",
         R"({"uId":"u","levels":["levels/a.json","levels/bad.json","levels/none.json"]})");
   LevelData good;
-  Write("worlds/w/levels/a.json", good.ToJson());
+  good.mapWidth = 1;
+  good.mapHeight = 1;
+  good.levelTileMapData = {65536};
+  Write("worlds/w/levels/a.json", *good.ToJson().value);
   Write("worlds/w/levels/bad.json", R"({"mapWidth":2,"mapHeight":2,"levelTileMapData":[1]})");
   std::vector<std::string> problems;
   auto content = LoadGameContent(root, problems);

@@ -13,7 +13,10 @@ std::string LevelText(const std::string& id, int order) {
   LevelData level;
   level.id = id;
   level.order = order;
-  return level.ToJson();
+  level.mapWidth = 1;
+  level.mapHeight = 1;
+  level.levelTileMapData = {65536};
+  return *level.ToJson().value;
 }
 
 WorldData World(const std::string& uId, int32_t worldId, std::vector<std::string> levelIds,

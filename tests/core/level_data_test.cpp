@@ -48,7 +48,7 @@ TEST(LevelData, NewRecordHasDefaultsAndAFreshId) {
 
 TEST(LevelData, RoundTripKeepsEveryField) {
   const LevelData level = SampleLevel();
-  auto back = LevelData::FromJson(level.ToJson());
+  auto back = LevelData::FromJson(*level.ToJson().value);
   ASSERT_TRUE(back) << back.error;
   const LevelData& r = *back.value;
   EXPECT_EQ(r.name, level.name);
@@ -84,7 +84,7 @@ TEST(LevelData, TextHasKeysInOrderWordsUnsignedAndEmptyThumbnail) {
       R"("levelTileMapData":[4294967295,65536,131072,196608,262144,1],)"
       R"("objectsData":[{"_id":1,"_position":{"x":4.5,"y":0.1},"rotation":90,"isActive":true,)"
       R"("color":2,"velocity":1}],"levelThumbnail":[]})";
-  EXPECT_EQ(level.ToJson(), expected);
+  EXPECT_EQ(level.ToJson().value, expected);
 }
 
 TEST(LevelData, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
@@ -173,7 +173,7 @@ TEST(LevelData, FloatsReadBackToTheSameValue) {
     if (!std::isfinite(value)) continue;
     level.objectsData.push_back({0, {value, -value}, 0, false, 0, 0});
   }
-  auto back = LevelData::FromJson(level.ToJson());
+  auto back = LevelData::FromJson(*level.ToJson().value);
   ASSERT_TRUE(back) << back.error;
   ASSERT_EQ(back.value->objectsData.size(), level.objectsData.size());
   for (size_t i = 0; i < level.objectsData.size(); ++i) {
