@@ -1,6 +1,11 @@
 #include "core/level_data.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <random>
 #include <unordered_set>
 
@@ -50,24 +55,38 @@ TEST(LevelData, RoundTripKeepsEveryField) {
   const LevelData level = SampleLevel();
   auto back = LevelData::FromJson(*level.ToJson().value);
   ASSERT_TRUE(back) << back.error;
-  const LevelData& r = *back.value;
-  EXPECT_EQ(r.name, level.name);
-  EXPECT_EQ(r.id, level.id);
-  EXPECT_EQ(r.order, level.order);
-  EXPECT_EQ(r.difficulty, level.difficulty);
-  EXPECT_EQ(r.par, level.par);
-  EXPECT_EQ(r.strokes, level.strokes);
-  EXPECT_EQ(r.mapWidth, level.mapWidth);
-  EXPECT_EQ(r.mapHeight, level.mapHeight);
-  EXPECT_EQ(r.tileSet, level.tileSet);
-  EXPECT_EQ(r.easyPath, level.easyPath);
-  EXPECT_EQ(r.normalPath, level.normalPath);
-  EXPECT_EQ(r.hardPath, level.hardPath);
-  EXPECT_EQ(r.levelTileMapData, level.levelTileMapData);
-  EXPECT_EQ(r.levelTileMapData[0], 0xFFFFFFFFu);
-  EXPECT_EQ(r.objectsData, level.objectsData);
-  EXPECT_TRUE(r.levelThumbnail.empty());
-  EXPECT_TRUE(r.SameContent(level));
+  EXPECT_TRUE(back.value->SameContent(level));
+  EXPECT_EQ(back.value->levelTileMapData[0], 0xFFFFFFFFu);
+  EXPECT_TRUE(back.value->levelThumbnail.empty());
+}
+
+// Equality follows the field list: a change to any stored field shows.
+TEST(LevelData, SameContentSeesEveryField) {
+  const LevelData level = SampleLevel();
+  const std::function<void(LevelData&)> changes[] = {
+      [](LevelData& l) { l.name += "!"; },
+      [](LevelData& l) { l.id += "x"; },
+      [](LevelData& l) { ++l.order; },
+      [](LevelData& l) { ++l.difficulty; },
+      [](LevelData& l) { ++l.par; },
+      [](LevelData& l) { ++l.strokes; },
+      [](LevelData& l) { ++l.mapWidth; },
+      [](LevelData& l) { ++l.mapHeight; },
+      [](LevelData& l) { ++l.tileSet; },
+      [](LevelData& l) { l.easyPath[1].nodeType = 3; },
+      [](LevelData& l) { l.normalPath[0].nextPos.y = 2; },
+      [](LevelData& l) { l.hardPath.clear(); },
+      [](LevelData& l) { l.levelTileMapData[4] = 1; },
+      [](LevelData& l) { l.objectsData[1].velocity = 3; },
+      [](LevelData& l) { l.objectsData[1].isActive = false; },
+      [](LevelData& l) { l.levelThumbnail.push_back(0); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    LevelData changed = level;
+    changes[i](changed);
+    EXPECT_FALSE(changed.SameContent(level)) << "change " << i;
+  }
+  EXPECT_TRUE(LevelData(level).SameContent(level));
 }
 
 TEST(LevelData, TextHasKeysInOrderWordsUnsignedAndEmptyThumbnail) {
@@ -138,12 +157,76 @@ TEST(LevelData, TextsThatAreNotLevelsSayWhy) {
       {R"({"mapWidth":3,"mapHeight":2,"levelTileMapData":[0,0,0]})",
        "'levelTileMapData' has 3 words but the map is 3 x 2 (6 cells)"},
       {R"({"mapWidth":-1,"mapHeight":0})", "must not be negative"},
+      // Numbers too large for their field name the field instead of failing the whole parse.
+      {R"({"name":"x","par":1e999})", "'par' is not a 32-bit integer"},
+      {R"({"objectsData":[{"_id":0},{"_position":{"x":1e999}}]})",
+       "'objectsData[1]._position.x' is not a number that fits a 32-bit float"},
+      {R"({"easyPath":[{"nextPos":{"y":-1e308}}]})",
+       "'easyPath[0].nextPos.y' is not a number that fits a 32-bit float"},
+      {R"({"mapWidth":1,"mapHeight":1,"levelTileMapData":[1e999]})",
+       "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
+      // Broken JSON is refused even where the reader would skip the key.
+      {R"({"author":[1,,2],"par":2})", "not valid JSON"},
+      {R"({"author":tru,"par":2})", "not valid JSON"},
+      {R"({"par":2} {"par":3})", "not valid JSON"},
+      {"{\"name\":\"a\xff\"}", "not valid JSON"},
   };
   for (const Case& c : cases) {
     auto parsed = LevelData::FromJson(c.text);
     EXPECT_FALSE(parsed) << c.text;
     EXPECT_NE(parsed.error.find(c.reason), std::string::npos)
         << c.text << " gave: " << parsed.error;
+  }
+}
+
+TEST(LevelData, HugeAndDeeplyNestedTextsAreRefusedWithoutParsing) {
+  std::string huge = R"({"name":")" + std::string(json_io::kMaxTextBytes, 'a') + R"("})";
+  auto parsed = LevelData::FromJson(huge);
+  EXPECT_FALSE(parsed);
+  EXPECT_NE(parsed.error.find("at most"), std::string::npos) << parsed.error;
+
+  const std::string deep = R"({"author":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+  parsed = LevelData::FromJson(deep);
+  EXPECT_FALSE(parsed);
+  EXPECT_NE(parsed.error.find("not valid JSON"), std::string::npos) << parsed.error;
+}
+
+TEST(LevelData, WritingRefusesNumbersThatAreNotFinite) {
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    LevelData level = SampleLevel();
+    level.objectsData[1]._position.y = bad;
+    auto text = level.ToJson();
+    EXPECT_FALSE(text);
+    EXPECT_NE(text.error.find("'objectsData[1]._position.y'"), std::string::npos) << text.error;
+    level = SampleLevel();
+    level.hardPath[0].nextPos.x = bad;
+    EXPECT_NE(level.ToJson().error.find("'hardPath[0].nextPos.x'"), std::string::npos);
+  }
+}
+
+// The stored format does not move by a byte: every shipped level and every test fixture reads
+// and writes back to the very text it was read from.
+TEST(LevelData, ShippedAndFixtureLevelsWriteBackByteForByte) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const fs::path& root : {fs::path(GOLF_SOURCE_ASSETS_DIR) / "worlds",
+                              fs::path(GOLF_TEST_SOURCE_DIR) / "tests" / "levels"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const fs::path& p = entry.path();
+      if (p.extension() == ".json" && p.filename() != "world.json" &&
+          p.parent_path().filename() != "solutions")
+        files.push_back(p);
+    }
+  }
+  ASSERT_GT(files.size(), 40u);
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    auto level = LevelData::FromJson(text);
+    ASSERT_TRUE(level) << file << ": " << level.error;
+    EXPECT_EQ(level.value->ToJson().value, text) << file;
   }
 }
 

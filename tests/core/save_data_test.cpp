@@ -54,40 +54,18 @@ TEST(SaveData, NewRecordDefaults) {
 
 TEST(SaveData, RoundTripKeepsEveryField) {
   const SaveData save = SampleSave();
-  auto back = SaveData::FromJson(save.ToJson());
+  const std::string text = save.ToJson();
+  auto back = SaveData::FromJson(text);
   ASSERT_TRUE(back) << back.error;
-  const SaveData& r = *back.value;
-  EXPECT_EQ(r.playerName, save.playerName);
-  EXPECT_EQ(r.totalCoins, save.totalCoins);
-  EXPECT_EQ(r.totalDiamonds, save.totalDiamonds);
-  EXPECT_EQ(r.totalBattleMedals, save.totalBattleMedals);
-  EXPECT_EQ(r.currentWorld, save.currentWorld);
-  EXPECT_EQ(r.currentLevelInSequence, save.currentLevelInSequence);
-  EXPECT_EQ(r.totalPowerupRewinder, save.totalPowerupRewinder);
-  EXPECT_EQ(r.totalPowerupTrajectory, save.totalPowerupTrajectory);
-  EXPECT_EQ(r.selectedCharacter, save.selectedCharacter);
-  EXPECT_EQ(r.isUnlockedInterstitial, save.isUnlockedInterstitial);
-  EXPECT_EQ(r.charPerLevelReceived, save.charPerLevelReceived);
-  EXPECT_EQ(r.charBox, save.charBox);
-  EXPECT_EQ(r.clubBox, save.clubBox);
-  EXPECT_EQ(r.trofys, save.trofys);
-  EXPECT_EQ(r.ticketsUsed, save.ticketsUsed);
-  EXPECT_EQ(r.winSequence, save.winSequence);
-  EXPECT_EQ(r.wonLastBattle, save.wonLastBattle);
-  EXPECT_EQ(r.currentTutorialStep, save.currentTutorialStep);
-  EXPECT_EQ(r.difficulty, save.difficulty);
-  EXPECT_EQ(r.medalsToLose, save.medalsToLose);
-  EXPECT_EQ(r.battlesPlayed, save.battlesPlayed);
-  EXPECT_EQ(r.battlesWin, save.battlesWin);
-  EXPECT_EQ(r.battlesLoses, save.battlesLoses);
-  EXPECT_EQ(r.equipedClubId, save.equipedClubId);
-  EXPECT_EQ(r.playerSavedExploreWorldData, save.playerSavedExploreWorldData);
-  EXPECT_EQ(r.unlockedCharsID, save.unlockedCharsID);
-  EXPECT_EQ(r.clubs, save.clubs);
-  EXPECT_EQ(r.rewardRankingGlobal, save.rewardRankingGlobal);
-  EXPECT_EQ(r.rewardRankingDaily, save.rewardRankingDaily);
-  EXPECT_EQ(r.quests, save.quests);
-  EXPECT_EQ(r, save);
+  EXPECT_EQ(*back.value, save);
+  EXPECT_EQ(back.value->ToJson(), text);
+  // Equality follows the field list, nested records included.
+  SaveData changed = save;
+  changed.playerSavedExploreWorldData[0].levels[1].gotPar = false;
+  EXPECT_NE(changed, save);
+  changed = save;
+  changed.rewardRankingGlobal[0].rewards.push_back(1);
+  EXPECT_NE(changed, save);
 }
 
 TEST(SaveData, TextListsKeysInOrder) {
@@ -130,6 +108,13 @@ TEST(SaveData, TextsThatAreNotSaveRecordsSayWhy) {
       SaveData::FromJson(R"({"clubs":[{"clubLevel":"max"}]})").error.find("'clubs[0].clubLevel'"),
       std::string::npos);
   EXPECT_NE(SaveData::FromJson("null").error.find("not a JSON object"), std::string::npos);
+  // A number too large for its field fails that field, as any wrong value does.
+  EXPECT_NE(SaveData::FromJson(R"({"playerName":"a","totalCoins":1e999})")
+                .error.find("'totalCoins' is not a 32-bit integer"),
+            std::string::npos);
+  EXPECT_NE(SaveData::FromJson(R"({"quests":[{"id":1},{"progress":-1e999}]})")
+                .error.find("'quests[1].progress'"),
+            std::string::npos);
 }
 
 class SaveDataQuests : public ::testing::Test {
