@@ -15,6 +15,8 @@
 #include "app/art_preview_scene.hpp"
 #include "app/splash_scene.hpp"
 #include "app/ui_preview_scene.hpp"
+#include "engine/platform/data_lock.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
 #ifdef HAVE_GOLF_GAME
 #include "editor/editor_entry.hpp"
@@ -182,6 +184,15 @@ int RunMain(int argc, char** argv) {
   options.frames = frames;
   options.dataDir = dataDir;
   options.language = lang;
+
+  // One game per data folder: a second one would overwrite the first one's progress.
+  std::string lockError;
+  const auto dataLock = engine::DataFolderLock::Acquire(
+      dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dataDir), &lockError);
+  if (!dataLock) {
+    std::cerr << "golf: " << lockError << "\n";
+    return 1;
+  }
 
   try {
     engine::App app(options);

@@ -14,13 +14,15 @@ class EnginePreferences final : public Preferences {
  public:
   explicit EnginePreferences(engine::Prefs& prefs) : prefs_(prefs) {}
   int32_t GetInt(std::string_view key, int32_t fallback = 0) const override;
-  void SetInt(std::string_view key, int32_t value) override;
+  bool SetInt(std::string_view key, int32_t value) override;
   float GetFloat(std::string_view key, float fallback = 0) const override;
-  void SetFloat(std::string_view key, float value) override;
+  bool SetFloat(std::string_view key, float value) override;
   std::string GetString(std::string_view key, std::string_view fallback = {}) const override;
-  void SetString(std::string_view key, std::string_view value) override;
+  bool SetString(std::string_view key, std::string_view value) override;
   bool HasKey(std::string_view key) const override;
-  void DeleteKey(std::string_view key) override;
+  bool DeleteKey(std::string_view key) override;
+  bool CopyKey(std::string_view from, std::string_view to) override;
+  bool SameValue(std::string_view a, std::string_view b) const override;
 
  private:
   engine::Prefs& prefs_;

@@ -1,6 +1,7 @@
 #include "core/game_manager_god.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -306,19 +307,72 @@ void GameManagerGod::AddRankingReward(bool isGlobal, const RankingInfo& rankingI
 
 // Persistence. ------------------------------------------------------------------------------
 
-void GameManagerGod::SavePlayerData() {
+bool GameManagerGod::SavePlayerData() {
   const std::string json = playerData.ToJson();
-  prefs_.SetString(kSavedDataKey, json);
-  if (server_ == nullptr) {
+  const bool stored = StoreOnDevice(json);
+  NoteDeviceSave(stored);
+  if (server_ != nullptr) {
+    UploadSave(json);
+  } else if (stored) {
     log_.Warning("Progress Saved!!");
+  }
+  return stored;
+}
+
+bool GameManagerGod::StoreOnDevice(const std::string& json) {
+  if (unreadableSaveAtRisk_) {
+    if (!BackupUnreadableSave()) return false;
+    unreadableSaveAtRisk_ = false;
+  }
+  return prefs_.SetString(kSavedDataKey, json);
+}
+
+void GameManagerGod::NoteDeviceSave(bool stored) {
+  if (stored) {
+    if (unsavedOnDevice_) ReportStorageNotice(StorageNotice::kSaveRecovered);
+    unsavedOnDevice_ = false;
     return;
   }
-  // A failed upload leaves the local copy in place; the next save sends everything again.
+  log_.Error("The progress could not be stored on this device; it is kept and saved again soon");
+  if (!unsavedOnDevice_) ReportStorageNotice(StorageNotice::kSaveFailed);
+  unsavedOnDevice_ = true;
+}
+
+void GameManagerGod::UploadSave(const std::string& json) {
+  // Each upload carries the whole record, so the newest one to succeed leaves the server
+  // current; an older one finishing later changes nothing about what is still to send.
+  const uint64_t upload = ++uploadsSent_;
   LogSink* log = &log_;
   std::weak_ptr<GameManagerGod*> alive = alive_;
-  server_->UpdateUserSave(json, playerData.playerName, [log, alive](bool) {
-    if (!alive.expired()) log->Warning("Progress Saved!!");
+  server_->UpdateUserSave(json, playerData.playerName, [log, alive, upload](bool ok) {
+    auto self = alive.lock();
+    if (!self) return;
+    GameManagerGod& gm = **self;
+    if (!ok) {
+      log->Warning("The progress could not be sent to the server; it is sent again soon");
+      gm.unsavedOnServer_ = true;
+      return;
+    }
+    if (upload == gm.uploadsSent_) gm.unsavedOnServer_ = false;
+    if (!gm.unsavedOnDevice_) log->Warning("Progress Saved!!");
   });
+}
+
+void GameManagerGod::RetryUnsavedProgress(double realSeconds) {
+  if (!HasUnsavedProgress()) {
+    sinceRetry_ = 0;
+    retryDelay_ = kSaveRetryFirst;
+    return;
+  }
+  sinceRetry_ += realSeconds;
+  if (sinceRetry_ < retryDelay_) return;
+  sinceRetry_ = 0;
+  retryDelay_ = std::min(retryDelay_ * 2, kSaveRetryLongest);
+  SavePlayerData();
+}
+
+std::vector<StorageNotice> GameManagerGod::TakeStorageNotices() {
+  return std::exchange(notices_, {});
 }
 
 void GameManagerGod::LoadPlayerData() {
@@ -341,7 +395,7 @@ void GameManagerGod::LoadFromFirestore() {
         case PlayerRecordServer::LoadOutcome::kNoRecord: gm.log_.Message("Save is null!"); break;
         case PlayerRecordServer::LoadOutcome::kLoaded:
           gm.playerData = std::move(result.saveData);
-          gm.prefs_.SetString(kSavedDataKey, gm.playerData.ToJson());
+          gm.NoteDeviceSave(gm.StoreOnDevice(gm.playerData.ToJson()));
           gm.log_.Message("Save Inserido!");
           gm.FinishLoad(true);
           return;
@@ -358,30 +412,36 @@ void GameManagerGod::LoadFromFirestore() {
 void GameManagerGod::FinishLoad(bool loadedFromServer) {
   if (!loadedFromServer && prefs_.HasKey(kSavedDataKey)) {
     log_.Message("Loading progress: \n");
-    const std::string text = prefs_.GetString(kSavedDataKey);
-    auto parsed = SaveData::FromJson(text);
+    // A value stored as another type reads as empty text, which is not a record either.
+    auto parsed = SaveData::FromJson(prefs_.GetString(kSavedDataKey));
     if (parsed) {
       playerData = std::move(*parsed.value);
+    } else if (const auto key = BackupUnreadableSave()) {
+      log_.Warning(
+          fmt::format("Saved progress could not be read ({}); it is kept under \"{}\" and the game "
+                      "starts from a new player's record",
+                      parsed.error, *key));
+      ReportStorageNotice(StorageNotice::kUnreadableSaveKept);
     } else {
-      const std::string key = BackupUnreadableSave(text);
-      log_.Warning(fmt::format(
-          "Saved progress could not be read ({}); its text is kept under \"{}\" and the game "
-          "starts from a new player's record",
-          parsed.error, key));
+      unreadableSaveAtRisk_ = true;
+      log_.Error(fmt::format(
+          "Saved progress could not be read ({}) nor kept aside; it is not overwritten until "
+          "it is",
+          parsed.error));
     }
   }
   loadGameFinalized = true;
 }
 
-std::string GameManagerGod::BackupUnreadableSave(const std::string& text) {
-  // Never overwrite an earlier backup that holds something else.
+std::optional<std::string> GameManagerGod::BackupUnreadableSave() {
+  // The stored value itself is copied, not its text: a value of another type reads as "".
+  // An earlier backup that holds something else is never overwritten.
   for (int n = 0;; ++n) {
     std::string key =
         n == 0 ? std::string(kSavedDataBackupKey) : fmt::format("{}{}", kSavedDataBackupKey, n);
-    if (!prefs_.HasKey(key) || prefs_.GetString(key) == text) {
-      prefs_.SetString(key, text);
-      return key;
-    }
+    if (prefs_.HasKey(key) && !prefs_.SameValue(key, kSavedDataKey)) continue;
+    if (!prefs_.CopyKey(kSavedDataKey, key)) return std::nullopt;
+    return key;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "core/player_record_server.hpp"
 #include "core/preferences.hpp"
 #include "core/ranking_info.hpp"
+#include "core/storage_notice.hpp"
 #include "core/tutorial_step.hpp"
 #include "engine/core/instance.hpp"
 
@@ -122,9 +123,23 @@ class GameManagerGod : public engine::SingleInstance<GameManagerGod> {
   void AddRankingReward(bool isGlobal, const RankingInfo& rankingInfo);
 
   // Persistence. --------------------------------------------------------------------------
-  void SavePlayerData();
+  // Writes the record to the preferences and sends it to the server. False when the device
+  // copy was not stored: the record stays unsaved, the player is told once, and
+  // RetryUnsavedProgress stores it again later. A failed upload is sent again the same way.
+  bool SavePlayerData();
   void LoadPlayerData();
   void LoadFromFirestore();
+  // The device copy or the server copy is behind the record.
+  bool HasUnsavedProgress() const { return unsavedOnDevice_ || unsavedOnServer_; }
+  // Saves again while progress is unsaved, first after kSaveRetryFirst seconds, then at
+  // doubling intervals up to kSaveRetryLongest. The host calls it every frame with real time.
+  void RetryUnsavedProgress(double realSeconds);
+  static constexpr double kSaveRetryFirst = 5;
+  static constexpr double kSaveRetryLongest = 60;
+
+  // What to tell the player about their saves, oldest first; taking them empties the queue.
+  std::vector<StorageNotice> TakeStorageNotices();
+  void ReportStorageNotice(StorageNotice notice) { notices_.push_back(notice); }
 
   // Content settings. ---------------------------------------------------------------------
   bool developmentBuild = false;
@@ -156,13 +171,26 @@ class GameManagerGod : public engine::SingleInstance<GameManagerGod> {
   int32_t LevelsBeforeCurrentWorld();
   std::optional<DateTime> StoredLastTicket() const;
   void FinishLoad(bool loadedFromServer);
-  std::string BackupUnreadableSave(const std::string& text);
+  // Keeps the stored "SavedData" as it is under a backup key; the key, or none when the copy
+  // failed.
+  std::optional<std::string> BackupUnreadableSave();
+  bool StoreOnDevice(const std::string& json);
+  void UploadSave(const std::string& json);
+  void NoteDeviceSave(bool stored);
 
   Preferences& prefs_;
   LogSink& log_;
   GameManagerHooks hooks_;
   PlayerRecordServer* server_;
   std::optional<size_t> _currentClub;  // index into clubs of the last CurrentClub
+  bool unsavedOnDevice_ = false;
+  bool unsavedOnServer_ = false;
+  // An unreadable "SavedData" not yet backed up: nothing may overwrite it until it is.
+  bool unreadableSaveAtRisk_ = false;
+  uint64_t uploadsSent_ = 0;
+  double sinceRetry_ = 0;
+  double retryDelay_ = kSaveRetryFirst;
+  std::vector<StorageNotice> notices_;
   // Server callbacks hold a weak reference so that a late one after shutdown does nothing.
   std::shared_ptr<GameManagerGod*> alive_;
 };

@@ -4,6 +4,7 @@
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/platform/prefs.hpp"
 
 namespace golf {
 
@@ -38,6 +39,7 @@ void GameManagerHost::Awake() {
   manager_ = std::make_unique<GameManagerGod>(content ? std::move(*content.value) : GameContent{},
                                               *prefs_, log_, std::move(hooks), settings_.server);
   manager_->Initialize();
+  if (app.prefs().movedAside()) manager_->ReportStorageNotice(StorageNotice::kPreferencesReset);
 }
 
 void GameManagerHost::CreateServices() {
@@ -50,8 +52,10 @@ void GameManagerHost::CreateServices() {
   }
 }
 
-// Counted in real time so that a paused game still notices the network coming back.
+// Counted in real time so that a paused game still notices the network coming back and
+// still retries a save that failed.
 void GameManagerHost::Update() {
+  if (manager_) manager_->RetryUnsavedProgress(engine::Time::unscaledDeltaTime());
   if (!checkingConnectivity_) return;
   sinceConnectivityCheck_ += engine::Time::unscaledDeltaTime();
   if (sinceConnectivityCheck_ < kConnectivityPeriod) return;

@@ -15,31 +15,49 @@ int32_t MemoryPreferences::GetInt(std::string_view key, int32_t fallback) const 
   return Get<int32_t>(key, fallback);
 }
 
-void MemoryPreferences::SetInt(std::string_view key, int32_t value) {
+bool MemoryPreferences::SetInt(std::string_view key, int32_t value) {
   values_.insert_or_assign(std::string(key), value);
+  return true;
 }
 
 float MemoryPreferences::GetFloat(std::string_view key, float fallback) const {
   return Get<float>(key, fallback);
 }
 
-void MemoryPreferences::SetFloat(std::string_view key, float value) {
+bool MemoryPreferences::SetFloat(std::string_view key, float value) {
   values_.insert_or_assign(std::string(key), value);
+  return true;
 }
 
 std::string MemoryPreferences::GetString(std::string_view key, std::string_view fallback) const {
   return Get<std::string>(key, std::string(fallback));
 }
 
-void MemoryPreferences::SetString(std::string_view key, std::string_view value) {
+bool MemoryPreferences::SetString(std::string_view key, std::string_view value) {
   values_.insert_or_assign(std::string(key), std::string(value));
+  return true;
 }
 
 bool MemoryPreferences::HasKey(std::string_view key) const { return values_.contains(key); }
 
-void MemoryPreferences::DeleteKey(std::string_view key) {
+bool MemoryPreferences::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
+  return true;
+}
+
+bool MemoryPreferences::CopyKey(std::string_view from, std::string_view to) {
+  auto it = values_.find(from);
+  if (it == values_.end()) return false;
+  Value copy = it->second;
+  values_.insert_or_assign(std::string(to), std::move(copy));
+  return true;
+}
+
+bool MemoryPreferences::SameValue(std::string_view a, std::string_view b) const {
+  auto x = values_.find(a);
+  auto y = values_.find(b);
+  return x != values_.end() && y != values_.end() && x->second == y->second;
 }
 
 }  // namespace golf

@@ -9,6 +9,7 @@
 #include "menus/initial_scene_manager.hpp"
 #include "menus/loading_scene.hpp"
 #include "menus/menu_views.hpp"
+#include "menus/save_notice.hpp"
 #include "play/play_seams.hpp"
 #include "services/audio/audio_manager.hpp"
 
@@ -71,6 +72,7 @@ void RegisterMenuScenes(engine::App& app) {
   app.RegisterScene(LoadingSceneManager::kSceneName, BuildLoadingScene);
   app.RegisterScene(InitialSceneManager::kSceneName, BuildInitialScene);
   app.GetSystem<InGameCanvasWatcher>();
+  app.GetSystem<SaveNoticeSystem>();
   InstallMenuSeams();
 }
 

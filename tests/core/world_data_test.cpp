@@ -33,12 +33,21 @@ TEST(WorldData, InitSkipsMissingAssetsAndOrdersStably) {
 
 TEST(WorldData, ALevelTextThatIsNotALevelIsReportedAndLeftOut) {
   WorldData world;
+  std::string far = LevelText("far", 0);
+  far.replace(far.find(R"("objectsData":[])"), 16,
+              R"("objectsData":[{"_id":0,"_position":{"x":1e30,"y":0}}])");
   world.levelsAsset = {{"good.json", LevelText("good", 0)},
-                       {"broken.json", std::string(R"({"par":"many"})")}};
+                       {"broken.json", std::string(R"({"par":"many"})")},
+                       {"overflow.json", std::string(R"({"par":1e999})")},
+                       {"far.json", far}};
   const auto errors = world.Init();
-  ASSERT_EQ(errors.size(), 1u);
+  ASSERT_EQ(errors.size(), 3u);
   EXPECT_EQ(errors[0].asset, "broken.json");
   EXPECT_NE(errors[0].reason.find("'par'"), std::string::npos) << errors[0].reason;
+  EXPECT_EQ(errors[1].asset, "overflow.json");
+  EXPECT_NE(errors[1].reason.find("'par'"), std::string::npos) << errors[1].reason;
+  EXPECT_EQ(errors[2].asset, "far.json");
+  EXPECT_NE(errors[2].reason.find("objectsData[0] is at"), std::string::npos) << errors[2].reason;
   ASSERT_EQ(world.Levels.size(), 1u);
   EXPECT_EQ(world.Levels[0].id, "good");
 }
