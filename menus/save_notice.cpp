@@ -13,8 +13,10 @@ namespace ui = engine::ui;
 void SaveNoticeSystem::EarlyUpdate() {
   if (GameManagerGod* gm = GameManagerGod::Instance) {
     for (StorageNotice notice : gm->TakeStorageNotices()) {
-      // A save that works again makes its failure old news.
-      if (notice == StorageNotice::kSaveRecovered) std::erase(waiting_, StorageNotice::kSaveFailed);
+      // A failure that mended itself before it was shown is not worth either notice.
+      if (notice == StorageNotice::kSaveRecovered &&
+          std::erase(waiting_, StorageNotice::kSaveFailed) > 0)
+        continue;
       waiting_.push_back(notice);
     }
   }

@@ -58,13 +58,14 @@ class GameManagerTest : public ::testing::Test {
     };
     hooks.createServices = [this] { calls.push_back("services"); };
     hooks.startConnectivityCheck = [this] { calls.push_back("connectivity"); };
-    gm = std::make_unique<GameManagerGod>(std::move(content), prefs, log, hooks, server);
+    gm = std::make_unique<GameManagerGod>(std::move(content), *store, log, hooks, server);
     EXPECT_TRUE(gm->Initialize());
     return *gm;
   }
 
   DateTime now = time_point_cast<Ticks>(sys_days{year{2024} / 1 / 7});
   MemoryPreferences prefs;
+  Preferences* store = &prefs;  // what the manager is given
   RecordingLogSink log;
   PlayerRecordServer* server = nullptr;
   std::vector<TutorialStep> finishedSteps;
@@ -397,6 +398,139 @@ TEST_F(GameManagerTest, UnreadableSaveIsKeptAsideAndTheGameStartsFresh) {
   EXPECT_EQ(prefs.GetString("SavedDataBackup1"), damaged);
 }
 
+// The preferences with writes that can be made to fail (a full disk, a locked file).
+class FlakyPreferences final : public Preferences {
+ public:
+  explicit FlakyPreferences(MemoryPreferences& inner) : inner_(inner) {}
+  bool failWrites = false;
+  int writes = 0;  // attempts, stored or not
+
+  int32_t GetInt(std::string_view k, int32_t f) const override { return inner_.GetInt(k, f); }
+  float GetFloat(std::string_view k, float f) const override { return inner_.GetFloat(k, f); }
+  std::string GetString(std::string_view k, std::string_view f) const override {
+    return inner_.GetString(k, f);
+  }
+  bool HasKey(std::string_view k) const override { return inner_.HasKey(k); }
+  bool SameValue(std::string_view a, std::string_view b) const override {
+    return inner_.SameValue(a, b);
+  }
+  bool SetInt(std::string_view k, int32_t v) override { return Write() && inner_.SetInt(k, v); }
+  bool SetFloat(std::string_view k, float v) override { return Write() && inner_.SetFloat(k, v); }
+  bool SetString(std::string_view k, std::string_view v) override {
+    return Write() && inner_.SetString(k, v);
+  }
+  bool DeleteKey(std::string_view k) override { return Write() && inner_.DeleteKey(k); }
+  bool CopyKey(std::string_view from, std::string_view to) override {
+    return Write() && inner_.CopyKey(from, to);
+  }
+
+ private:
+  bool Write() {
+    ++writes;
+    return !failWrites;
+  }
+  MemoryPreferences& inner_;
+};
+
+class GameManagerSaveTest : public GameManagerTest {
+ protected:
+  GameManagerSaveTest() { store = &flaky; }
+  int Count(LogLevel level, std::string_view text) const {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.level == level && line.text == text;
+    return n;
+  }
+  FlakyPreferences flaky{prefs};
+};
+
+TEST_F(GameManagerSaveTest, AFailedSaveIsReportedToldOnceAndRetriedUntilItIsStored) {
+  GameManagerGod& g = Start();
+  g.TakeStorageNotices();
+  flaky.failWrites = true;
+  g.totalCoins() = 450;
+  EXPECT_FALSE(g.SavePlayerData());
+  EXPECT_FALSE(g.SavePlayerData());
+  EXPECT_TRUE(g.HasUnsavedProgress());
+  EXPECT_FALSE(prefs.HasKey("SavedData"));
+  EXPECT_EQ(Count(LogLevel::kWarning, "Progress Saved!!"), 0);
+  EXPECT_EQ(g.TakeStorageNotices(), std::vector<StorageNotice>{StorageNotice::kSaveFailed});
+
+  // Retries come after 5 s, then 10 s, 20 s ... at most every 60 s.
+  const int before = flaky.writes;
+  g.RetryUnsavedProgress(4.9);
+  EXPECT_EQ(flaky.writes, before);
+  g.RetryUnsavedProgress(0.2);
+  EXPECT_EQ(flaky.writes, before + 1);
+  g.RetryUnsavedProgress(9.9);
+  EXPECT_EQ(flaky.writes, before + 1);
+  g.RetryUnsavedProgress(0.2);
+  EXPECT_EQ(flaky.writes, before + 2);
+  for (int i = 0; i < 10; ++i) g.RetryUnsavedProgress(61);
+  EXPECT_EQ(flaky.writes, before + 12);
+  EXPECT_TRUE(g.TakeStorageNotices().empty());  // told once, not at every retry
+
+  // The disk has room again: the next retry stores the record as it is now.
+  flaky.failWrites = false;
+  g.totalCoins() = 460;
+  g.RetryUnsavedProgress(61);
+  EXPECT_FALSE(g.HasUnsavedProgress());
+  EXPECT_EQ(prefs.GetString("SavedData"), g.playerData.ToJson());
+  EXPECT_EQ(Count(LogLevel::kWarning, "Progress Saved!!"), 1);
+  EXPECT_EQ(g.TakeStorageNotices(), std::vector<StorageNotice>{StorageNotice::kSaveRecovered});
+  const int settled = flaky.writes;
+  g.RetryUnsavedProgress(120);
+  EXPECT_EQ(flaky.writes, settled);  // nothing left to retry
+}
+
+TEST_F(GameManagerSaveTest, AValueOfAnotherTypeIsBackedUpAsStoredAndOutlivesTheNextSave) {
+  prefs.SetInt("SavedData", 12345);  // reads as "" through GetString
+  GameManagerGod& g = Start();
+  EXPECT_TRUE(g.loadGameFinalized);
+  EXPECT_TRUE(prefs.SameValue("SavedDataBackup", "SavedData"));
+  EXPECT_EQ(g.TakeStorageNotices(), std::vector<StorageNotice>{StorageNotice::kUnreadableSaveKept});
+  EXPECT_TRUE(g.SavePlayerData());
+  EXPECT_EQ(prefs.GetInt("SavedDataBackup"), 12345);
+  EXPECT_EQ(prefs.GetString("SavedData"), g.playerData.ToJson());
+}
+
+TEST_F(GameManagerSaveTest, ANumberOutOfRangeInTheSaveStartsAFreshGameWithTheBackupMade) {
+  const std::string stored = R"({"playerName":"Ana","totalCoins":1e999})";
+  prefs.SetString("SavedData", stored);
+  GameManagerGod& g = Start();
+  EXPECT_EQ(g.playerData.totalCoins, 200);
+  EXPECT_EQ(prefs.GetString("SavedDataBackup"), stored);
+  bool named = false;
+  for (const auto& line : log.lines())
+    named |= line.text.find("'totalCoins' is not a 32-bit integer") != std::string::npos;
+  EXPECT_TRUE(named);
+  // The same damage met again at the next start is not copied a second time.
+  gm.reset();
+  Start();
+  EXPECT_FALSE(prefs.HasKey("SavedDataBackup1"));
+}
+
+TEST_F(GameManagerSaveTest, AnUnreadableSaveThatCannotBeBackedUpIsNeverOverwritten) {
+  const std::string damaged = R"({"totalCoins":)";
+  prefs.SetString("SavedData", damaged);
+  flaky.failWrites = true;
+  GameManagerGod& g = Start();
+  EXPECT_FALSE(prefs.HasKey("SavedDataBackup"));
+  flaky.failWrites = false;
+  // The first save that can write makes the copy first, then saves over the original.
+  EXPECT_TRUE(g.SavePlayerData());
+  EXPECT_EQ(prefs.GetString("SavedDataBackup"), damaged);
+  EXPECT_EQ(prefs.GetString("SavedData"), g.playerData.ToJson());
+
+  // While the copy cannot be made, no save touches the original.
+  gm.reset();
+  prefs.SetString("SavedData", damaged);
+  prefs.DeleteKey("SavedDataBackup");
+  flaky.failWrites = true;
+  GameManagerGod& again = Start();
+  EXPECT_FALSE(again.SavePlayerData());
+  EXPECT_EQ(prefs.GetString("SavedData"), damaged);
+}
+
 // Stands in for the online layer: records what was asked and answers when told.
 class FakeServer : public PlayerRecordServer {
  public:
@@ -479,8 +613,9 @@ TEST_F(GameManagerServerTest, SavingWritesLocallyAtOnceAndLogsWhenTheServerAnswe
   ASSERT_EQ(fake.sent.size(), 1u);
   EXPECT_EQ(fake.sent[0], std::make_pair(g.playerData.ToJson(), std::string("Bia")));
   EXPECT_FALSE(log.Has(LogLevel::kWarning, "Progress Saved!!"));
-  fake.pendingSave(false);
+  fake.pendingSave(true);
   EXPECT_TRUE(log.Has(LogLevel::kWarning, "Progress Saved!!"));
+  EXPECT_FALSE(g.HasUnsavedProgress());
 
   // An answer that comes after the manager is gone is ignored.
   g.SavePlayerData();
@@ -488,6 +623,26 @@ TEST_F(GameManagerServerTest, SavingWritesLocallyAtOnceAndLogsWhenTheServerAnswe
   log.Clear();
   fake.pendingSave(true);
   EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(GameManagerServerTest, AFailedUploadIsSentAgainWithTheNewestRecord) {
+  GameManagerGod& g = Start();
+  fake.pendingCreate();
+  g.totalCoins() = 10;
+  EXPECT_TRUE(g.SavePlayerData());
+  auto first = fake.pendingSave;
+  g.totalCoins() = 20;
+  g.SavePlayerData();
+  auto second = fake.pendingSave;
+  second(false);  // the newer upload fails
+  first(true);    // the older one succeeding does not make the server current
+  EXPECT_TRUE(g.HasUnsavedProgress());
+  g.RetryUnsavedProgress(GameManagerGod::kSaveRetryFirst);
+  ASSERT_EQ(fake.sent.size(), 3u);
+  EXPECT_EQ(fake.sent[2].first, g.playerData.ToJson());
+  fake.pendingSave(true);
+  EXPECT_FALSE(g.HasUnsavedProgress());
+  EXPECT_EQ(log.lines().back().text, "Progress Saved!!");
 }
 
 }  // namespace

@@ -68,16 +68,27 @@ TEST(LevelCheck, EachLimitIsNamedWithTheField) {
        "objectsData[1] has kind 19, which no object has"},
       {"negative kind", [](LevelData& l) { l.objectsData[0]._id = -1; },
        "objectsData[0] has kind -1"},
-      {"far position", [](LevelData& l) { l.objectsData[1]._position = {1e30f, 2}; },
+      {"far position",
+       [](LevelData& l) {
+         l.objectsData[1]._position = {1e30f, 2};
+       },
        "objectsData[1] is at (1e+30, 2), beyond 8 cells around the 10 x 12 map"},
-      {"just outside", [](LevelData& l) { l.objectsData[0]._position = {4, -8.01f}; },
+      {"just outside",
+       [](LevelData& l) {
+         l.objectsData[0]._position = {4, -8.01f};
+       },
        "objectsData[0] is at"},
       {"not a number", [nan](LevelData& l) { l.objectsData[0]._position.x = nan; },
        "objectsData[0] has a position that is not a finite number"},
-      {"bot node", [](LevelData& l) { l.easyPath[1].nextPos = {-100, 3}; },
+      {"bot node",
+       [](LevelData& l) {
+         l.easyPath[1].nextPos = {-100, 3};
+       },
        "easyPath[1] is at (-100, 3)"},
       {"infinite bot node",
-       [](LevelData& l) { l.normalPath = {{0, {std::numeric_limits<float>::infinity(), 0}}}; },
+       [](LevelData& l) {
+         l.normalPath = {{0, {std::numeric_limits<float>::infinity(), 0}}};
+       },
        "normalPath[0] has a position that is not a finite number"},
       {"long path", [](LevelData& l) { l.hardPath.resize(LevelLimits::kMaxPathNodes + 1); },
        "'hardPath' has 4097 nodes; at most 4096"},

@@ -211,7 +211,7 @@ TEST(LevelData, ShippedAndFixtureLevelsWriteBackByteForByte) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
   for (const fs::path& root : {fs::path(GOLF_SOURCE_ASSETS_DIR) / "worlds",
-                              fs::path(GOLF_TEST_SOURCE_DIR) / "tests" / "levels"}) {
+                               fs::path(GOLF_TEST_SOURCE_DIR) / "tests" / "levels"}) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       const fs::path& p = entry.path();
       if (p.extension() == ".json" && p.filename() != "world.json" &&
