@@ -118,13 +118,21 @@ int main(int argc, char** argv) {
             largest = &asset;
     auto level = golf::ReadLevel(*largest->text);
     subjects.push_back({"shipped " + std::filesystem::path(largest->name).filename().string(),
-                        *largest->text, *level.value, {}, {}, {}});
+                        *largest->text,
+                        *level.value,
+                        {},
+                        {},
+                        {}});
   }
   for (int32_t side : {64, 128}) {
     golf::LevelData level = Generated(side);
     std::string text = *level.ToJson().value;
-    subjects.push_back({std::to_string(side) + " x " + std::to_string(side), std::move(text),
-                        std::move(level), {}, {}, {}});
+    subjects.push_back({std::to_string(side) + " x " + std::to_string(side),
+                        std::move(text),
+                        std::move(level),
+                        {},
+                        {},
+                        {}});
   }
 
   simdjson::dom::parser bareParser;
