@@ -3,13 +3,17 @@
 //    whole attempts through the real in-game scene, and beside them the same shot in a plain
 //    Box2D world holding the course's walls and the ball with the same drag rule: the limit, and
 //    the ratio of the two (what the game's scene, objects and flow cost per shot).
-//  - The CPU time of one in-game frame, headless, drawing off-screen (median of repetitions).
+//  - One in-game frame on the shipped level with the most objects: headless, and drawn
+//    off-screen at 540×960 and 1080×1920 (medians of repetitions).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "core/content_loader.hpp"
 #include "core/game_manager_god.hpp"
@@ -167,30 +171,88 @@ void BM_SimShots(benchmark::State& state) {
 }
 BENCHMARK(BM_SimShots)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// One frame of the in-game scene with a ball rolling about, drawn into an off-screen surface.
-void BM_InGameFrame(benchmark::State& state) {
+// ---------------------------------------------------------------- in-game frames
+// One frame of the in-game scene on the shipped level with the most objects, a ball rolling
+// about (shot again whenever it is ready): headless (nothing drawn, what `golf sim` and the
+// bots pay) and drawn off-screen at a phone's window size and at the full canvas.
+
+struct PlayedLevel {
+  int world = 0;
+  int index = 0;
+  std::string name;
+  size_t objects = 0;
+};
+
+engine::AppOptions FrameOptions(const std::filesystem::path& dir) {
   engine::AppOptions o;
   o.headless = true;
   o.consoleLog = false;
   o.audio = false;
   o.seed = 1;
-  o.screenshot = "unused.png";  // asks for the off-screen renderer
-  o.dataDir = std::filesystem::temp_directory_path() / "golf-bench-play-frame";
+  o.dataDir = dir;
+  return o;
+}
+
+void OpenLevel(engine::App& app, int world, int index) {
+  golf::Seams() = {};
+  golf::GameManagerGod* gm = golf::EnsureGameManager();
+  gm->currentTutorialStep(std::nullopt);
+  gm->gameMode = golf::GameModes::ExploreMode;
+  gm->CurrentWorldIndex(world);
+  gm->currentLevelInSequence() = gm->GetSequencedLevelCount(index);
+  app.LoadSceneImmediate(golf::InGameSceneManager::kSceneName);
+}
+
+// Builds every solo level once and keeps the one whose scene holds the most objects.
+const PlayedLevel& BusiestLevel() {
+  static const PlayedLevel busiest = [] {
+    const auto dir = std::filesystem::temp_directory_path() / "golf-bench-busiest";
+    PlayedLevel best;
+    {
+      engine::App app(FrameOptions(dir));
+      golf::RegisterInGameScene(app);
+      golf::GameManagerGod* gm = golf::EnsureGameManager();
+      const int worlds = static_cast<int>(gm->worlds.size());
+      for (int w = 0; w < worlds; ++w) {
+        const int levels = static_cast<int>(gm->worlds[static_cast<size_t>(w)].Levels.size());
+        for (int i = 0; i < levels; ++i) {
+          OpenLevel(app, w, i);
+          app.Step(30);  // the level is laid out over the first frames
+          size_t objects = app.activeScene().Objects().size();
+          if (objects > best.objects)
+            best = {w, i, gm->worlds[static_cast<size_t>(w)].Levels[static_cast<size_t>(i)].name,
+                    objects};
+        }
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return best;
+  }();
+  return busiest;
+}
+
+// Runs the level's frames under the benchmark's clock. `width` 0: headless, nothing drawn.
+void RunInGameFrames(benchmark::State& state, int width, int height) {
+  const PlayedLevel& level = BusiestLevel();
+  engine::AppOptions o = FrameOptions(std::filesystem::temp_directory_path() / "golf-bench-frame");
+  if (width > 0) {
+    o.windowWidth = width;
+    o.windowHeight = height;
+    o.screenshot = "unused.png";  // asks for the off-screen renderer
+  } else {
+    o.draw = false;
+  }
   {
     engine::App app(o);
-    golf::Seams() = {};
-    golf::GameManagerGod* gm = golf::EnsureGameManager();
-    gm->currentTutorialStep(std::nullopt);
-    gm->gameMode = golf::GameModes::ExploreMode;
-    gm->CurrentWorldIndex(0);
-    gm->currentLevelInSequence() = gm->GetSequencedLevelCount(9);  // the busiest course
     golf::RegisterInGameScene(app);
-    app.LoadSceneImmediate(golf::InGameSceneManager::kSceneName);
-    app.Step(200);
+    OpenLevel(app, level.world, level.index);
+    app.Step(200);  // past the opening camera move
     long frame = 0;
     for (auto _ : state) {
       golf::Ball* ball = golf::Ball::ball;
-      if (ball != nullptr && ball->canBeShooted && frame % 120 == 0) {
+      if (ball != nullptr && ball->canBeShooted &&
+          ball->ballState == golf::Ball::BallState::Stoped) {
         const float a = static_cast<float>(frame % 7) - 3.0f;
         golf::HitData hit{0, {a, 1}, 4};
         ball->Shoot(hit);
@@ -201,18 +263,25 @@ void BM_InGameFrame(benchmark::State& state) {
       ++frame;
     }
   }
+  state.SetLabel(fmt::format("{} ({} objects)", level.name, level.objects));
   std::error_code ec;
   std::filesystem::remove_all(o.dataDir, ec);
 }
-BENCHMARK(BM_InGameFrame)
+
+void BM_InGameFrameHeadless(benchmark::State& state) { RunInGameFrames(state, 0, 0); }
+void BM_InGameFrameOffscreen(benchmark::State& state) {
+  RunInGameFrames(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_InGameFrameHeadless)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("median", [](const std::vector<double>& v) {
-      std::vector<double> s = v;
-      std::sort(s.begin(), s.end());
-      return s[s.size() / 2];
-    });
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_InGameFrameOffscreen)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -121,7 +121,7 @@ App::~App() {
   tCurrent = this;
   // Scenes go first so OnDestroy hooks still see every service.
   if (activeScene_) {
-    for (System* s : SystemsSnapshot()) s->SceneUnloading(*activeScene_);
+    for (System* s : *SystemsSnapshot()) s->SceneUnloading(*activeScene_);
     TearDownScene(*activeScene_);
   }
   if (persistentScene_) TearDownScene(*persistentScene_);
@@ -204,28 +204,23 @@ void App::Frame() {
   if (!ProcessPlatformEvents()) quit_ = true;
   DrainMainQueue();
   StartPending();
-  for (System* s : SystemsSnapshot()) s->EarlyUpdate();
+  for (System* s : *SystemsSnapshot()) s->EarlyUpdate();
 
   double scaled = RunFixedSteps(dt * clock_.timeScale);
   clock_.deltaTime = static_cast<float>(scaled);
   clock_.time += scaled;
 
-  ForEachComponent([](Component& c) {
-    if (c.wantsUpdate && c.started_) c.Update();
-  });
+  RunHook<Component::kUpdate>([](Component& c) { c.Update(); });
   RunRoutines(RoutineWait::Kind::NextFrame);
-  ForEachComponent([](Component& c) {
-    if (c.wantsUpdate && c.started_) c.LateUpdate();
-  });
-  for (System* s : SystemsSnapshot()) s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
+  RunHook<Component::kLateUpdate>([](Component& c) { c.LateUpdate(); });
+  for (System* s : *SystemsSnapshot())
+    s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
   audio_->Update(clock_.unscaledDeltaTime);
 
   if (renderer_) {
     renderer_->BeginFrame(Color::Black());
-    std::vector<System*> order = SystemsSnapshot();
-    std::stable_sort(order.begin(), order.end(),
-                     [](System* a, System* b) { return a->renderOrder < b->renderOrder; });
-    for (System* s : order) s->Render(*renderer_);
+    auto order = renderOrder_;  // held: see SystemsSnapshot
+    for (System* s : *order) s->Render(*renderer_);
     if (!options_.headless) renderer_->Present();
   }
   RunRoutines(RoutineWait::Kind::EndOfFrame);
@@ -249,33 +244,44 @@ double App::RunFixedSteps(double scaledDelta) {
     clock_.inFixedStep = true;
     ++clock_.fixedStepCount;
     clock_.fixedTime = clock_.fixedStepCount * kStep;
-    ForEachComponent([](Component& c) {
-      if (c.wantsUpdate && c.started_) c.FixedUpdate();
-    });
-    for (System* s : SystemsSnapshot()) s->FixedStep(Time::fixedDeltaTime);
+    RunHook<Component::kFixedUpdate>([](Component& c) { c.FixedUpdate(); });
+    for (System* s : *SystemsSnapshot()) s->FixedStep(Time::fixedDeltaTime);
     clock_.inFixedStep = false;
     RunRoutines(RoutineWait::Kind::FixedStep);
   }
   return scaledDelta;
 }
 
-void App::ForEachComponent(const std::function<void(Component&)>& fn) {
+template <uint8_t hook, class Fn>
+void App::RunHook(Fn fn) {
+  constexpr int index = hook == Component::kFixedUpdate ? 0 : hook == Component::kUpdate ? 1 : 2;
+  static_assert((1 << index) == hook);
   for (Scene* scene : {persistentScene_.get(), activeScene_.get()}) {
-    auto& list = scene->components_;
+    // By index: a hook may add components, which join this pass (they have not started, so
+    // they wait for the next frame's Start like any other).
+    auto& list = scene->ticking_[index];
     for (size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
-      if (c && c->isActiveAndEnabled()) fn(*c);
+      if (c && c->started_ && c->isActiveAndEnabled()) fn(*c);
     }
   }
 }
 
 void App::StartPending() {
-  ForEachComponent([](Component& c) {
-    if (!c.started_ && c.awoken_) {
-      c.started_ = true;
-      c.Start();
+  // Only a wake-up, an enable or an activation can make a component ready to start, and each
+  // of them raises the flag; a frame after none of them has nothing to start.
+  if (!startsPending_) return;
+  startsPending_ = false;
+  for (Scene* scene : {persistentScene_.get(), activeScene_.get()}) {
+    auto& list = scene->components_;
+    for (size_t i = 0; i < list.size(); ++i) {
+      Component* c = list[i];
+      if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+        c->started_ = true;
+        c->Start();
+      }
     }
-  });
+  }
 }
 
 bool App::ProcessPlatformEvents() {
@@ -443,6 +449,7 @@ void App::ComponentAttached(Component& c) {
 
 void App::AwakeAndEnable(Component& c) {
   if (c.destroyed_ || !c.gameObject().activeInHierarchy()) return;
+  startsPending_ = true;
   if (!c.awoken_) {
     c.awoken_ = true;
     c.Awake();
@@ -487,6 +494,7 @@ void App::ObjectDeactivated(GameObject& object) {
 
 void App::ComponentEnabledChanged(Component& c, bool enabled) {
   if (enabled) {
+    startsPending_ = true;
     if (buildDepth_ > 0)
       pendingAwake_.push_back(&c);
     else
@@ -499,6 +507,7 @@ void App::ComponentEnabledChanged(Component& c, bool enabled) {
 
 void App::QueueDestroy(GameObject& object) {
   if (object.destroyed_) return;
+  HierarchyChanged();
   std::function<void(GameObject&)> mark = [&](GameObject& g) {
     g.destroyed_ = true;
     for (auto& c : g.components_) {
@@ -513,6 +522,7 @@ void App::QueueDestroy(GameObject& object) {
 
 void App::QueueDestroy(Component& component) {
   if (component.destroyed_) return;
+  HierarchyChanged();
   component.destroyed_ = true;
   StopAllRoutines(&component);
   componentDestroyQueue_.push_back(&component);
@@ -535,9 +545,7 @@ void App::FlushDestroys() {
       if (c->gameObject_->destroyed_) continue;  // goes with its object below
       NotifyDestroyed(*c);
       std::erase_if(routines_, [c](auto& r) { return r->owner == c; });
-      Scene& scene = c->gameObject().scene();
-      std::replace(scene.components_.begin(), scene.components_.end(), c,
-                   static_cast<Component*>(nullptr));
+      c->gameObject().scene().Forget(*c);
       std::erase(pendingAwake_, c);
       std::erase_if(c->gameObject_->components_, [c](auto& p) { return p.get() == c; });
     }
@@ -545,8 +553,7 @@ void App::FlushDestroys() {
     destroyQueue_.clear();
     for (GameObject* g : objects) DestroyNow(*g);
   }
-  for (Scene* scene : {persistentScene_.get(), activeScene_.get()})
-    std::erase(scene->components_, nullptr);
+  for (Scene* scene : {persistentScene_.get(), activeScene_.get()}) scene->Compact();
 }
 
 void App::DestroyNow(GameObject& object) {
@@ -571,8 +578,7 @@ void App::DestroyNow(GameObject& object) {
   for (GameObject* g : all) {
     Scene& scene = g->scene();
     for (auto& c : g->components_) {
-      std::replace(scene.components_.begin(), scene.components_.end(), c.get(),
-                   static_cast<Component*>(nullptr));
+      scene.Forget(*c);
       std::erase(pendingAwake_, c.get());
     }
   }
@@ -642,6 +648,8 @@ void App::TearDownScene(Scene& scene) {
     o->transform().parent_ = nullptr;
   }
   scene.components_.clear();
+  for (auto& list : scene.ticking_) list.clear();
+  HierarchyChanged();
   // Services (physics world) go before the objects that reference them.
   for (auto it = scene.serviceOrder_.rbegin(); it != scene.serviceOrder_.rend(); ++it)
     scene.services_.erase(*it);
@@ -659,7 +667,7 @@ void App::PerformSceneLoad() {
   pendingOps_.clear();
   auto it = sceneRegistry_.find(name);
   if (it != sceneRegistry_.end()) {
-    for (System* s : SystemsSnapshot()) s->SceneUnloading(*activeScene_);
+    for (System* s : *SystemsSnapshot()) s->SceneUnloading(*activeScene_);
     TearDownScene(*activeScene_);
     activeScene_ = std::make_unique<Scene>(name);
     Log::Message("Loading scene {}", name);
@@ -676,13 +684,10 @@ void App::PerformSceneLoad() {
 
 // ---------------------------------------------------------------- systems
 
-std::vector<System*> App::SystemsSnapshot() const {
-  // A system may create another while it runs (a tween made in a contact callback), so the
-  // passes walk a copy of the list.
-  std::vector<System*> out;
-  out.reserve(systems_.size());
-  for (auto& s : systems_) out.push_back(s.get());
-  return out;
+std::shared_ptr<const std::vector<System*>> App::SystemsSnapshot() const {
+  // A system may create another while it runs (a tween made in a contact callback): a pass
+  // holds the list it started with, and the new system joins the next pass.
+  return systemsSnapshot_;
 }
 
 void App::AddSystem(std::type_index key, std::unique_ptr<System> system) {
@@ -690,6 +695,13 @@ void App::AddSystem(std::type_index key, std::unique_ptr<System> system) {
   systems_.push_back(std::move(system));
   std::stable_sort(systems_.begin(), systems_.end(),
                    [](auto& a, auto& b) { return a->updateOrder < b->updateOrder; });
+  auto list = std::make_shared<std::vector<System*>>();
+  for (auto& s : systems_) list->push_back(s.get());
+  auto order = std::make_shared<std::vector<System*>>(*list);
+  std::stable_sort(order->begin(), order->end(),
+                   [](System* a, System* b) { return a->renderOrder < b->renderOrder; });
+  systemsSnapshot_ = std::move(list);
+  renderOrder_ = std::move(order);
 }
 
 bool App::SaveScreenshot(const std::filesystem::path& file) {

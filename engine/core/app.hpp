@@ -149,13 +149,17 @@ class App {
   void ObjectActivated(GameObject& object);
   void ObjectDeactivated(GameObject& object);
   void ComponentEnabledChanged(Component& c, bool enabled);
+  /// Grows whenever an object changes parent or a component is added or destroyed, so callers
+  /// can keep what they found in the hierarchy until it changes.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void HierarchyChanged() { ++hierarchyVersion_; }
 
   /// Writes the current back buffer to a PNG file. False when this run does not draw.
   bool SaveScreenshot(const std::filesystem::path& file);
 
  private:
   void AddSystem(std::type_index key, std::unique_ptr<System> system);
-  std::vector<System*> SystemsSnapshot() const;
+  std::shared_ptr<const std::vector<System*>> SystemsSnapshot() const;
   double RunFixedSteps(double scaledDelta);
   void RunRoutines(RoutineWait::Kind phase);
   void DrainMainQueue();
@@ -164,7 +168,9 @@ class App {
   void TearDownScene(Scene& scene);
   void DestroyNow(GameObject& object);
   void AwakeAndEnable(Component& c);
-  void ForEachComponent(const std::function<void(Component&)>& fn);
+  /// Calls `fn` on every started, active and enabled component whose kind overrides `hook`.
+  template <uint8_t hook, class Fn>
+  void RunHook(Fn fn);
   void StartPending();
   bool ProcessPlatformEvents();
 
@@ -186,12 +192,17 @@ class App {
 
   std::vector<std::unique_ptr<System>> systems_;
   std::map<std::type_index, System*> systemIndex_;
+  std::shared_ptr<const std::vector<System*>> systemsSnapshot_ =
+      std::make_shared<std::vector<System*>>();
+  std::shared_ptr<const std::vector<System*>> renderOrder_ = systemsSnapshot_;
 
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   int buildDepth_ = 0;
   std::vector<Component*> pendingAwake_;
+  bool startsPending_ = false;  // something woke, was enabled or activated since the last Start pass
+  uint64_t hierarchyVersion_ = 0;
 
   std::shared_ptr<MainQueue> mainQueue_;
   std::unique_ptr<WorkerPool> workers_;

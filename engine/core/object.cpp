@@ -68,6 +68,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   bool wasActive = owner_->activeInHierarchy();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  owner_->RefreshActiveInHierarchy();
+  if (App* app = App::Current()) app->HierarchyChanged();
   if (keepWorld) {
     SetPosition(world);
     SetRotation(worldRot);
@@ -112,10 +114,6 @@ void Transform::SetAsLastSibling() {
 Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
@@ -136,16 +134,19 @@ GameObject::GameObject(Scene& scene, std::string n)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return !destroyed_;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_.parent();
+  const bool active = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+  if (active == activeInHierarchy_) return;  // the subtree below already agrees
+  activeInHierarchy_ = active;
+  for (Transform* child : transform_.children()) child->gameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   bool parentActive = !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
   activeSelf_ = value;
+  RefreshActiveInHierarchy();  // before any hook runs, so every hook sees the new state
   if (parentActive && !destroyed_) PropagateActive(value);
 }
 
@@ -158,11 +159,12 @@ void GameObject::PropagateActive(bool becameActive) {
     app->ObjectDeactivated(*this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component, std::type_index) {
+void GameObject::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
   Component& c = *component;
   c.gameObject_ = this;
+  c.hooks_ = c.wantsUpdate ? hooks : 0;
   components_.push_back(std::move(component));
-  scene_->components_.push_back(&c);
+  scene_->Add(c);
   if (App* app = App::Current()) app->ComponentAttached(c);
 }
 
@@ -210,9 +212,8 @@ void DontDestroyOnLoad(GameObject& object) {
     from.objects_.erase(it);
     g->scene_ = &to;
     for (auto& c : g->components_) {
-      std::replace(from.components_.begin(), from.components_.end(), c.get(),
-                   static_cast<Component*>(nullptr));
-      to.components_.push_back(c.get());
+      from.Forget(*c);
+      to.Add(*c);
     }
   }
 }
@@ -257,6 +258,24 @@ GameObject* Find(std::string_view name) {
 // ---------------------------------------------------------------- Scene
 
 Scene::~Scene() = default;
+
+void Scene::Add(Component& c) {
+  components_.push_back(&c);
+  for (int h = 0; h < kHookCount; ++h)
+    if (c.hooks_ & (1 << h)) ticking_[h].push_back(&c);
+}
+
+void Scene::Forget(Component& c) {
+  std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
+  for (int h = 0; h < kHookCount; ++h)
+    if (c.hooks_ & (1 << h))
+      std::replace(ticking_[h].begin(), ticking_[h].end(), &c, static_cast<Component*>(nullptr));
+}
+
+void Scene::Compact() {
+  std::erase(components_, nullptr);
+  for (auto& list : ticking_) std::erase(list, nullptr);
+}
 
 GameObject& Scene::CreateObject(std::string name) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -74,7 +76,7 @@ class Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
   /// Enabled and its object active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;
 
   template <class T>
   T* GetComponent() const;
@@ -105,9 +107,22 @@ class Component {
   virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
   virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
   virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}
-  /// True when the component overrides Update/FixedUpdate/LateUpdate; lets the loop skip
-  /// plain data components. Components that need ticks say so in their constructor.
+  /// False keeps the component out of the per-frame hooks even where it overrides them. The
+  /// loop already skips kinds that override none of Update/FixedUpdate/LateUpdate; this is read
+  /// once, when the component is added, so set it in the constructor.
   bool wantsUpdate = true;
+
+  /// The per-frame hooks a component kind overrides, found from its type when it is added.
+  enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+  template <class T>
+  static constexpr uint8_t HooksOf() {
+    using Base = void (Component::*)();
+    uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>) hooks |= kFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Update), Base>) hooks |= kUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Base>) hooks |= kLateUpdate;
+    return hooks;
+  }
 
  private:
   friend class GameObject;
@@ -121,6 +136,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyed_ = false;
+  uint8_t hooks_ = 0;  // Hook bits the loop calls
 };
 
 /// Non-owning reference that becomes null when its target is destroyed.
@@ -161,7 +177,8 @@ class GameObject {
   Scene& scene() const { return *scene_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  /// Active itself and under active parents; kept up to date on every change, so it is a read.
+  bool activeInHierarchy() const { return activeInHierarchy_ && !destroyed_; }
   void SetActive(bool value);
   bool CompareTag(std::string_view t) const { return tag == t; }
   bool destroyed() const { return destroyed_; }
@@ -170,7 +187,7 @@ class GameObject {
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    Attach(std::move(owned), std::type_index(typeid(T)));
+    Attach(std::move(owned), Component::HooksOf<T>());
     return ref;
   }
   template <class T>
@@ -224,20 +241,27 @@ class GameObject {
     for (Transform* child : transform_.children())
       child->gameObject().template CollectInChildren<T>(out, includeInactive);
   }
-  void Attach(std::unique_ptr<Component> component, std::type_index type);
+  void Attach(std::unique_ptr<Component> component, uint8_t hooks);
   void PropagateActive(bool becameActive);
+  /// Recomputes the cached hierarchy flag of this object and everything below it.
+  void RefreshActiveInHierarchy();
 
   Scene* scene_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every parent
   bool destroyed_ = false;
 };
 
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_->GetComponent<T>();
+}
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
 /// A template: a function that fills a fresh object with components and children.

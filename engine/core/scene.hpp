@@ -52,9 +52,17 @@ class Scene {
   friend class App;
   friend class GameObject;
   friend void DontDestroyOnLoad(GameObject&);
+  // Hook lists: index h holds the components whose kind overrides Component::Hook 1 << h.
+  static constexpr int kHookCount = 3;
+  void Add(Component& c);
+  /// Leaves a null where `c` was, so passes walking the lists keep their place.
+  void Forget(Component& c);
+  void Compact();
+
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null where destroyed
+  std::vector<Component*> ticking_[kHookCount];  // the same order, per hook
   std::map<std::type_index, std::unique_ptr<SceneService>> services_;
   std::vector<std::type_index> serviceOrder_;
 };
