@@ -283,6 +283,10 @@ struct AudioState {
   std::unordered_map<std::string, int> eventIndex;
   std::unordered_map<std::string, int> busIndex;
   std::map<std::uint32_t, InstanceState> instances;  // ordered: deterministic updates
+  // Ids of the instances that may be sounding, ascending: the frame's update walks these
+  // rather than every instance (most are reusable sounds at rest).
+  std::vector<std::uint32_t> sounding;
+  bool retireDue = false;  // a released instance stopped since the last Retire
   std::uint32_t nextId = 1;
   std::unordered_set<std::string> warned;
   std::vector<std::string> problems;
@@ -402,6 +406,7 @@ struct AudioState {
   }
 
   void StopNow(InstanceState& inst) {
+    if (inst.released) retireDue = true;
     if (inst.channel >= 0) {
       Mix_HaltChannel(inst.channel);
       channelOwner[inst.channel] = 0;
@@ -419,6 +424,9 @@ struct AudioState {
     EventState& ev = events[inst.event];
     LoadSound(ev);
     inst.playback = PlaybackState::Playing;
+    if (const auto at = std::lower_bound(sounding.begin(), sounding.end(), id);
+        at == sounding.end() || *at != id)
+      sounding.insert(at, id);
     inst.fadeInLeft = ev.desc.fadeIn;
     if (!silent && ev.chunk) {
       const int channel = TakeChannel(id);
@@ -478,7 +486,18 @@ struct AudioState {
     Push(inst);
   }
 
+  void Advance(float dt) {
+    for (const std::uint32_t id : sounding)
+      if (InstanceState* inst = Find(id)) Advance(*inst, dt);
+    std::erase_if(sounding, [this](std::uint32_t id) {
+      const InstanceState* inst = Find(id);
+      return !inst || inst->playback == PlaybackState::Stopped;
+    });
+    if (retireDue) Retire();
+  }
+
   void Retire() {
+    retireDue = false;
     for (auto it = instances.begin(); it != instances.end();) {
       if (it->second.released && it->second.playback == PlaybackState::Stopped) {
         it = instances.erase(it);
@@ -737,8 +756,7 @@ bool AudioSystem::IsSilent() const { return state_->silent; }
 
 void AudioSystem::Update(float realSeconds) {
   const float dt = std::isfinite(realSeconds) ? std::max(0.0f, realSeconds) : 0.0f;
-  for (auto& [id, inst] : state_->instances) state_->Advance(inst, dt);
-  state_->Retire();
+  state_->Advance(dt);
 }
 
 void AudioSystem::PlayOneShot(const std::string& path) {

@@ -165,7 +165,10 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
   c.hooks_ = c.wantsUpdate ? hooks : 0;
   components_.push_back(std::move(component));
   scene_->Add(c);
-  if (App* app = App::Current()) app->ComponentAttached(c);
+  if (App* app = App::Current()) {
+    app->HierarchyChanged();
+    app->ComponentAttached(c);
+  }
 }
 
 // ---------------------------------------------------------------- free functions
@@ -187,6 +190,11 @@ GameObject& Instantiate(const Prefab& prefab, std::string name, Transform* paren
   if (prefab) prefab(go);
   app.EndBuild();
   return go;
+}
+
+uint64_t HierarchyVersion() {
+  App* app = App::Current();
+  return app ? app->hierarchyVersion() : 0;
 }
 
 void Destroy(GameObject& object) { App::Get().QueueDestroy(object); }
@@ -266,6 +274,7 @@ void Scene::Add(Component& c) {
 }
 
 void Scene::Forget(Component& c) {
+  holes_ = true;
   std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
   for (int h = 0; h < kHookCount; ++h)
     if (c.hooks_ & (1 << h))
@@ -273,6 +282,8 @@ void Scene::Forget(Component& c) {
 }
 
 void Scene::Compact() {
+  if (!holes_) return;
+  holes_ = false;
   std::erase(components_, nullptr);
   for (auto& list : ticking_) std::erase(list, nullptr);
 }

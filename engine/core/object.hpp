@@ -279,6 +279,9 @@ void Destroy(Component& component);
 /// Moves a root object to the scene that survives loads.
 void DontDestroyOnLoad(GameObject& object);
 
+/// The running game's hierarchy version (App::hierarchyVersion); 0 with no game.
+uint64_t HierarchyVersion();
+
 GameObject* FindWithTag(std::string_view tag);
 std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 GameObject* Find(std::string_view name);

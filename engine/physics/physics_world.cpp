@@ -11,6 +11,14 @@
 #include "engine/physics/collision2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 
+// Box2D times every step and every island for its profile, which the game never reads; on
+// Linux each reading is a clock call, several per step. These definitions take the place of
+// the library's timer (the library calls it through its exported symbols), so a step only
+// steps. They live in this file because the linker keeps it whenever there is a world.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+
 namespace engine {
 
 namespace {

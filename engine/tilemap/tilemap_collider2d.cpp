@@ -17,7 +17,13 @@ bool TilemapCollider2D::IsSolid(uint32_t word) {
          brush != TileWord::kSandBrush;
 }
 
-Tilemap* TilemapCollider2D::tilemap() const { return GetComponent<Tilemap>(); }
+Tilemap* TilemapCollider2D::tilemap() const {
+  if (const uint64_t version = HierarchyVersion(); version != tilemapVersion_) {
+    tilemap_ = GetComponent<Tilemap>();
+    tilemapVersion_ = version;
+  }
+  return tilemap_;
+}
 
 int TilemapCollider2D::solidCellCount() const {
   Tilemap* map = tilemap();

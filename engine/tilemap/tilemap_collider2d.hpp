@@ -32,6 +32,8 @@ class TilemapCollider2D : public Collider2D {
  private:
   Tilemap* tilemap() const;
   mutable uint64_t builtVersion_ = ~0ull;
+  mutable Tilemap* tilemap_ = nullptr;  // found again after the hierarchy changes
+  mutable uint64_t tilemapVersion_ = ~0ull;
 };
 
 }  // namespace engine

@@ -13,10 +13,16 @@ void Selectable::SetInteractable(bool value) {
 
 bool Selectable::IsInteractable() const {
   if (!interactable_ || !isActiveAndEnabled()) return false;
-  for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>();
-        g && g->enabled() && !g->interactable)
-      return false;
+  // The groups above are looked up again only when the hierarchy changed; their switches
+  // are read every time.
+  if (const uint64_t version = HierarchyVersion(); version != groupsVersion_) {
+    groups_.clear();
+    for (const Transform* t = &transform(); t; t = t->parent())
+      if (auto* g = t->gameObject().GetComponent<CanvasGroup>()) groups_.push_back(g);
+    groupsVersion_ = version;
+  }
+  for (const CanvasGroup* g : groups_)
+    if (g->enabled() && !g->interactable) return false;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/input.hpp"
 #include "engine/ui/image.hpp"
@@ -70,6 +71,8 @@ class Selectable : public Component, public PointerHandler {
   bool appliedOnce_ = false;
   bool sunk_ = false;
   Vector2 contentRest_;
+  mutable std::vector<const CanvasGroup*> groups_;  // on this object and above, nearest first
+  mutable uint64_t groupsVersion_ = ~0ull;
 };
 
 /// A control that runs its actions when tapped.
