@@ -396,7 +396,7 @@ void App::RunRoutines(RoutineWait::Kind phase) {
   const long frame = clock_.frameCount;
   size_t count = routines_.size();  // routines started during this pass already ran a step
   for (size_t i = 0; i < count && i < routines_.size(); ++i) {
-    std::shared_ptr<RoutineState> r = routines_[i];
+    RoutineState* r = routines_[i].get();
     if (r->finished || r->stopped) continue;
     const RoutineWait& w = r->wait;
     bool ready = false;
@@ -414,6 +414,7 @@ void App::RunRoutines(RoutineWait::Kind phase) {
       ready = w.kind == phase;
     }
     if (!ready) continue;
+    std::shared_ptr<RoutineState> hold = routines_[i];  // the step may stop or end its routine
     r->wait = RoutineWait{};
     r->leaf.resume();
     if (r->finished && r->error) {
