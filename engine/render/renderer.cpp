@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/core/app.hpp"
@@ -16,6 +18,42 @@ Texture::~Texture() {
 }
 
 namespace {
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255); }
+
+bool AllOpaque(SDL_Surface* s) {
+  const SDL_PixelFormat* f = s->format;
+  if (f->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(f->format)) return true;
+  if (f->BytesPerPixel != 4) return false;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        static_cast<size_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) {
+        opaque = false;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return opaque;
+}
+
+// `s` scaled by `scale` with linear filtering (a new surface), or null.
+SDL_Surface* Shrink(SDL_Surface* s, float scale) {
+  const int w = std::max(1, static_cast<int>(std::lround(s->w * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(s->h * scale)));
+  SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_Surface* dst = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)
+                         : nullptr;
+  if (dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) != 0) {
+    SDL_FreeSurface(dst);
+    dst = nullptr;
+  }
+  if (src) SDL_FreeSurface(src);
+  return dst;
+}
+
 bool InitVideo(bool offscreen) {
   if (offscreen) {
     // The software renderer needs no display; the dummy driver keeps SDL from looking for one.
@@ -90,12 +128,32 @@ Renderer::~Renderer() {
 
 void Renderer::BeginFrame(Color clear) {
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(clear.r * 255),
-                         static_cast<Uint8>(clear.g * 255), static_cast<Uint8>(clear.b * 255), 255);
+  clipped_ = false;
+  clearPending_ = true;
+  clearColor_ = clear;
+  const long ow = outputWidth(), oh = outputHeight();
+  fillsOutput_ = ow * kLogicalHeight == oh * kLogicalWidth;
+}
+
+void Renderer::FlushClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  if (clipped_) SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, Byte(clearColor_.r), Byte(clearColor_.g), Byte(clearColor_.b),
+                         255);
   SDL_RenderClear(renderer_);
+  if (clipped_) SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+bool Renderer::CoversOutput(const Rect& dst) const {
+  return fillsOutput_ && !clipped_ && dst.x <= 0 && dst.y <= 0 &&
+         dst.x + dst.width >= kLogicalWidth && dst.y + dst.height >= kLogicalHeight;
 }
 
 void Renderer::Present() {
+  FlushClear();
   if (window_) SDL_RenderPresent(renderer_);
 }
 
@@ -105,8 +163,10 @@ TextureRef Renderer::CreateTextureFromSurface(SDL_Surface* surface) {
   t->sdl = SDL_CreateTextureFromSurface(renderer_, surface);
   if (!t->sdl) return nullptr;
   SDL_SetTextureBlendMode(t->sdl, SDL_BLENDMODE_BLEND);
-  t->width = surface->w;
-  t->height = surface->h;
+  t->blendMode = SDL_BLENDMODE_BLEND;
+  t->width = t->pixelWidth = surface->w;
+  t->height = t->pixelHeight = surface->h;
+  t->opaque = AllOpaque(surface);
   return t;
 }
 
@@ -119,9 +179,34 @@ TextureRef Renderer::CreateTexture(int width, int height, const std::vector<uint
 }
 
 TextureRef Renderer::LoadTexture(const std::string& assetPath) {
-  if (auto it = cache_.find(assetPath); it != cache_.end()) return it->second;
+  // Art is kept at the size the output shows it at the canvas size: drawn at that size it is
+  // copied pixel for pixel instead of being stretched on every frame. A larger output (the
+  // window grew) loads it again.
+  const float scale = std::min(1.0f, outputScale());
+  if (auto it = cache_.find(assetPath); it != cache_.end()) {
+    const Texture& cached = *it->second;
+    if (it->second == missing_ || cached.width <= 0 ||
+        cached.pixelWidth >= cached.width * scale * 0.99f)
+      return it->second;
+  }
   auto file = Resources::Locate(assetPath);
   SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
+  if (s && scale < 0.99f && std::min(s->w, s->h) * scale >= 2) {
+    if (SDL_Surface* small = Shrink(s, scale)) {
+      const int w = s->w, h = s->h;
+      SDL_FreeSurface(s);
+      s = small;
+      TextureRef t = CreateTextureFromSurface(s);
+      SDL_FreeSurface(s);
+      if (t) {
+        t->width = w;
+        t->height = h;
+        cache_[assetPath] = t;
+        return t;
+      }
+      s = nullptr;
+    }
+  }
   TextureRef t = CreateTextureFromSurface(s);
   if (s) SDL_FreeSurface(s);
   if (!t) {
@@ -136,16 +221,31 @@ TextureRef Renderer::LoadTexture(const std::string& assetPath) {
 }
 
 void Renderer::Draw(const Texture& texture, Rect src, Rect dst, float angle, Vector2 pivot,
-                    bool flipX, bool flipY, Color tint) {
+                    bool flipX, bool flipY, Color tint, bool replace) {
   if (!texture.sdl) return;
-  SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
-             static_cast<int>(src.height)};
+  // Source rectangles are in the picture's pixels; the stored pixels may be fewer.
+  const float kx = texture.width > 0 ? float(texture.pixelWidth) / float(texture.width) : 1;
+  const float ky = texture.height > 0 ? float(texture.pixelHeight) / float(texture.height) : 1;
+  SDL_Rect s{static_cast<int>(std::lround(src.x * kx)), static_cast<int>(std::lround(src.y * ky)),
+             static_cast<int>(std::lround(src.width * kx)),
+             static_cast<int>(std::lround(src.height * ky))};
   SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
   SDL_FPoint c{pivot.x, pivot.y};
-  SDL_SetTextureColorMod(texture.sdl, static_cast<Uint8>(std::clamp(tint.r, 0.f, 1.f) * 255),
-                         static_cast<Uint8>(std::clamp(tint.g, 0.f, 1.f) * 255),
-                         static_cast<Uint8>(std::clamp(tint.b, 0.f, 1.f) * 255));
-  SDL_SetTextureAlphaMod(texture.sdl, static_cast<Uint8>(std::clamp(tint.a, 0.f, 1.f) * 255));
+  // An opaque picture drawn square to the screen covers what is below: copying is enough.
+  const bool copy = replace || (texture.opaque && tint.a >= 1 && angle == 0);
+  if (clearPending_ && !inTarget_) {
+    if (copy && CoversOutput(dst))
+      clearPending_ = false;
+    else
+      FlushClear();
+  }
+  const int mode = copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (texture.blendMode != mode) {
+    SDL_SetTextureBlendMode(texture.sdl, static_cast<SDL_BlendMode>(mode));
+    texture.blendMode = mode;
+  }
+  SDL_SetTextureColorMod(texture.sdl, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(texture.sdl, Byte(tint.a));
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   SDL_RenderCopyExF(renderer_, texture.sdl, src.width > 0 ? &s : nullptr, &d, angle, &c,
                     static_cast<SDL_RendererFlip>(flip));
@@ -153,6 +253,11 @@ void Renderer::Draw(const Texture& texture, Rect src, Rect dst, float angle, Vec
 
 void Renderer::DrawGeometry(const Texture* texture, const std::vector<Vertex>& vertices,
                             const std::vector<int>& indices) {
+  if (!inTarget_) FlushClear();
+  if (texture && texture->blendMode != SDL_BLENDMODE_BLEND) {
+    SDL_SetTextureBlendMode(texture->sdl, SDL_BLENDMODE_BLEND);
+    texture->blendMode = SDL_BLENDMODE_BLEND;
+  }
   std::vector<SDL_Vertex> v;
   v.reserve(vertices.size());
   for (auto& p : vertices)
@@ -168,15 +273,22 @@ void Renderer::DrawGeometry(const Texture* texture, const std::vector<Vertex>& v
 }
 
 void Renderer::FillRect(Rect dst, Color color) {
-  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(std::clamp(color.r, 0.f, 1.f) * 255),
-                         static_cast<Uint8>(std::clamp(color.g, 0.f, 1.f) * 255),
-                         static_cast<Uint8>(std::clamp(color.b, 0.f, 1.f) * 255),
-                         static_cast<Uint8>(std::clamp(color.a, 0.f, 1.f) * 255));
+  const bool opaque = color.a >= 1;
+  if (clearPending_ && !inTarget_) {
+    if (opaque && CoversOutput(dst)) {
+      clearColor_ = color;  // this fill is the frame's clear
+      return;
+    }
+    FlushClear();
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
   SDL_FRect r{dst.x, dst.y, dst.width, dst.height};
   SDL_RenderFillRectF(renderer_, &r);
 }
 
 void Renderer::SetClip(const Rect* clip) {
+  clipped_ = clip != nullptr;
   if (!clip) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
@@ -184,6 +296,41 @@ void Renderer::SetClip(const Rect* clip) {
   SDL_Rect r{static_cast<int>(clip->x), static_cast<int>(clip->y), static_cast<int>(clip->width),
              static_cast<int>(clip->height)};
   SDL_RenderSetClipRect(renderer_, &r);
+}
+
+float Renderer::outputScale() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return std::min(float(w) / kLogicalWidth, float(h) / kLogicalHeight);
+}
+
+TextureRef Renderer::CreateTarget(int width, int height) {
+  auto t = std::make_shared<Texture>();
+  t->sdl =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!t->sdl) {
+    Log::Warning("Off-screen target unavailable: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t->sdl, SDL_BLENDMODE_BLEND);
+  t->blendMode = SDL_BLENDMODE_BLEND;
+  t->width = t->pixelWidth = width;
+  t->height = t->pixelHeight = height;
+  return t;
+}
+
+bool Renderer::DrawInto(Texture& target, const std::function<void()>& draw) {
+  if (inTarget_ || !target.sdl) return false;
+  // The output's own view (canvas mapping, clip) comes back when the target is let go.
+  if (SDL_SetRenderTarget(renderer_, target.sdl) != 0) return false;
+  inTarget_ = true;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  draw();
+  inTarget_ = false;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  return true;
 }
 
 int Renderer::outputWidth() const {
@@ -204,6 +351,7 @@ Vector2 Renderer::WindowToCanvas(int x, int y) const {
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!inTarget_) FlushClear();
   width = outputWidth();
   height = outputHeight();
   if (width <= 0 || height <= 0) return false;
@@ -252,7 +400,10 @@ bool Renderer::RenderToPixels(int width, int height, const std::function<void()>
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, target);
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  const bool wasInTarget = inTarget_;
+  inTarget_ = true;
   draw();
+  inTarget_ = wasInTarget;
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
   SDL_RenderSetLogicalSize(renderer_, 0, 0);
   SDL_RenderSetScale(renderer_, 1, 1);

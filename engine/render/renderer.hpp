@@ -16,11 +16,18 @@ struct SDL_Surface;
 
 namespace engine {
 
-/// A GPU or software texture owned by the renderer.
+/// A GPU or software texture owned by the renderer. `width` and `height` are the picture's own
+/// size, which layout and source rectangles use; the pixels may be stored at another size
+/// (`texelScale` stored pixels per picture pixel), e.g. art kept at the size the screen needs.
 struct Texture {
   SDL_Texture* sdl = nullptr;
   int width = 0;
   int height = 0;
+  int pixelWidth = 0;  // the stored pixels
+  int pixelHeight = 0;
+  /// Every pixel is fully opaque: drawn untinted and unturned it needs no blending.
+  bool opaque = false;
+  mutable int blendMode = -1;  // the mode last set on `sdl`
   ~Texture();
 };
 using TextureRef = std::shared_ptr<Texture>;
@@ -44,6 +51,8 @@ class Renderer {
   static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
   ~Renderer();
 
+  /// Starts a frame cleared to `clear`. The clear waits for the first drawing: a full-canvas
+  /// opaque fill takes its place, so the screen is painted once.
   void BeginFrame(Color clear);
   void Present();
 
@@ -56,16 +65,32 @@ class Renderer {
 
   /// Draws `src` (texture pixels; an empty rect is the whole texture) into `dst` (canvas px),
   /// turned by `angle` degrees clockwise about `pivot` (relative to dst's top-left).
+  /// `replace` copies the pixels, alpha included, over what is there instead of blending.
   void Draw(const Texture& texture, Rect src, Rect dst, float angle = 0, Vector2 pivot = {},
-            bool flipX = false, bool flipY = false, Color tint = Color::White());
+            bool flipX = false, bool flipY = false, Color tint = Color::White(),
+            bool replace = false);
   void DrawGeometry(const Texture* texture, const std::vector<Vertex>& vertices,
                     const std::vector<int>& indices);
   void FillRect(Rect dst, Color color);
   void SetClip(const Rect* clip);
 
+  /// A texture to draw into (DrawInto), of `width` × `height` pixels, transparent.
+  TextureRef CreateTarget(int width, int height);
+  /// Runs `draw` with `target` as the surface, in its own pixels (no canvas mapping), after
+  /// clearing it to transparent. False when the target cannot be drawn into.
+  bool DrawInto(Texture& target, const std::function<void()>& draw);
+  /// False while drawing into a texture (DrawInto, RenderToPixels) rather than the output.
+  bool drawingToOutput() const { return !inTarget_; }
+  /// Grows when the platform dropped the contents of every target (a lost device); what was
+  /// drawn into targets must be drawn again.
+  uint64_t targetEpoch() const { return targetEpoch_; }
+  void TargetsLost() { ++targetEpoch_; }
+
   /// Output size in real pixels and the logical canvas mapping.
   int outputWidth() const;
   int outputHeight() const;
+  /// Output pixels per canvas pixel (the letterboxed canvas fits the output).
+  float outputScale() const;
   /// Converts a window pixel position to canvas pixels (top-left origin).
   Vector2 WindowToCanvas(int x, int y) const;
 
@@ -83,11 +108,20 @@ class Renderer {
 
  private:
   Renderer() = default;
+  void FlushClear();
+  /// Whether `dst` (canvas pixels) covers the whole output, letterbox bars included.
+  bool CoversOutput(const Rect& dst) const;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::map<std::string, TextureRef> cache_;
   TextureRef missing_;
+  bool clearPending_ = false;
+  Color clearColor_;
+  bool fillsOutput_ = false;  // the canvas fills the output with no letterbox bars
+  bool inTarget_ = false;
+  bool clipped_ = false;
+  uint64_t targetEpoch_ = 0;
 };
 
 /// Saves RGB or RGBA pixels as a PNG.
