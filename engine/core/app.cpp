@@ -288,9 +288,10 @@ bool App::ProcessPlatformEvents() {
   if (options_.headless || !renderer_) return true;
   SDL_Event e;
   bool keepGoing = true;
-  auto toInput = [this](int x, int y) {
-    Vector2 c = renderer_->WindowToCanvas(x, y);
-    return Vector2{c.x, Input::kCanvasHeight - c.y};
+  // With the canvas size set on the renderer, SDL reports mouse positions in canvas pixels
+  // (letterbox and window scale already taken out): they only turn to y up here.
+  auto toInput = [](int x, int y) {
+    return Vector2{static_cast<float>(x), Input::kCanvasHeight - static_cast<float>(y)};
   };
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -309,6 +310,8 @@ bool App::ProcessPlatformEvents() {
         break;
       case SDL_KEYUP: input_->KeyUp(MapKey(e.key.keysym.sym)); break;
       case SDL_TEXTINPUT: input_->Text(e.text.text); break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: renderer_->TargetsLost(); break;
       default: break;
     }
   }

@@ -201,7 +201,8 @@ class App {
   std::vector<Component*> componentDestroyQueue_;
   int buildDepth_ = 0;
   std::vector<Component*> pendingAwake_;
-  bool startsPending_ = false;  // something woke, was enabled or activated since the last Start pass
+  bool startsPending_ =
+      false;  // something woke, was enabled or activated since the last Start pass
   uint64_t hierarchyVersion_ = 0;
 
   std::shared_ptr<MainQueue> mainQueue_;

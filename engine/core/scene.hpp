@@ -61,9 +61,9 @@ class Scene {
 
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;  // creation order; null where destroyed
+  std::vector<Component*> components_;           // creation order; null where destroyed
   std::vector<Component*> ticking_[kHookCount];  // the same order, per hook
-  bool holes_ = false;                            // a list holds nulls since the last Compact
+  bool holes_ = false;                           // a list holds nulls since the last Compact
   std::map<std::type_index, std::unique_ptr<SceneService>> services_;
   std::vector<std::type_index> serviceOrder_;
 };

@@ -44,8 +44,8 @@ SDL_Surface* Shrink(SDL_Surface* s, float scale) {
   const int w = std::max(1, static_cast<int>(std::lround(s->w * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(s->h * scale)));
   SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_Surface* dst = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)
-                         : nullptr;
+  SDL_Surface* dst =
+      src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
   if (dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) != 0) {
     SDL_FreeSurface(dst);
     dst = nullptr;
@@ -344,10 +344,26 @@ int Renderer::outputHeight() const {
   return h;
 }
 
-Vector2 Renderer::WindowToCanvas(int x, int y) const {
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
-  return {lx, ly};
+bool Renderer::PushMouseEvent(MouseEvent kind, int x, int y, bool held) {
+  if (!window_) return false;
+  SDL_Event e{};
+  const Uint32 window = SDL_GetWindowID(window_);
+  if (kind == MouseEvent::Move) {
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window;
+    e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.type = kind == MouseEvent::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = window;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = kind == MouseEvent::Press ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  return SDL_PushEvent(&e) == 1;
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

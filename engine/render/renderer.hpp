@@ -91,8 +91,11 @@ class Renderer {
   int outputHeight() const;
   /// Output pixels per canvas pixel (the letterboxed canvas fits the output).
   float outputScale() const;
-  /// Converts a window pixel position to canvas pixels (top-left origin).
-  Vector2 WindowToCanvas(int x, int y) const;
+  /// Puts a left-button mouse event at window pixel (x, y) on the platform's event queue, as
+  /// the window system would deliver it: it goes through the platform's own handling, canvas
+  /// mapping included (tests drive the real window with it). False when there is no window.
+  enum class MouseEvent { Press, Move, Release };
+  bool PushMouseEvent(MouseEvent kind, int x, int y, bool held = true);
 
   /// Reads the last drawn frame (RGBA, output size).
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
