@@ -98,6 +98,14 @@ float Width(TTF_Font* font, const std::string& s) {
 
 float Snap(float v, float rasterScale) { return std::round(v * rasterScale) / rasterScale; }
 
+// The text made valid UTF-8 and cut to the longest a label shows.
+std::string LabelText(std::string_view text) {
+  std::string clean = utf8::Sanitize(text);
+  if (utf8::CodePointCount(clean) <= Text::kMaxLength) return clean;
+  std::string cut(utf8::Prefix(clean, Text::kMaxLength - 1));
+  return cut + "\u2026";
+}
+
 TextureRef RenderLine(Renderer& renderer, TTF_Font* font, const std::string& line) {
   if (!font || line.empty()) return nullptr;
   SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
@@ -116,7 +124,7 @@ std::string FontFile(const std::string& fontOrStyle) { return Fonts().File(fontO
 void Text::SetText(std::string text) {
   term_.clear();
   compose_ = nullptr;
-  text_ = utf8::Sanitize(text);
+  text_ = LabelText(text);
 }
 
 void Text::SetTerm(std::string term) {
@@ -139,7 +147,7 @@ void Text::Refresh() {
   int version = App::Get().localization().version();
   if (version == locVersion_) return;
   locVersion_ = version;
-  text_ = utf8::Sanitize(compose_());
+  text_ = LabelText(compose_());
 }
 
 const std::string& Text::text() {
@@ -163,25 +171,42 @@ std::vector<std::string> Text::Break(int px, float width, std::vector<float>* wi
       push(std::string(para));
     } else {
       std::string line;
-      auto fits = [&](const std::string& s) { return Width(face, s) <= width + 0.5f; };
+      auto fits = [&](std::string_view s) { return Width(face, std::string(s)) <= width + 0.5f; };
       auto placeWord = [&](std::string word) {
-        // A word wider than a line is cut between code points.
-        while (!fits(word)) {
-          std::string piece;
-          size_t i = 0;
-          while (i < word.size()) {
-            size_t j = i;
-            utf8::Decode(word, j);
-            std::string next = piece + word.substr(i, j - i);
-            if (!piece.empty() && !fits(next)) break;
-            piece = std::move(next);
-            i = j;
-          }
-          if (i >= word.size()) break;
-          push(piece);
-          word = word.substr(i);
+        if (word.size() <= 256 && fits(word)) {  // the usual case: the word fits a line
+          line = std::move(word);
+          return;
         }
-        line = std::move(word);
+        // A word wider than a line is cut between code points, each line holding the longest
+        // start that fits (at least one code point). Only pieces about a line long are
+        // measured, so a very long word costs in proportion to its length.
+        std::vector<size_t> ends;  // byte offset after each code point
+        for (size_t i = 0; i < word.size();) {
+          utf8::Decode(word, i);
+          ends.push_back(i);
+        }
+        const size_t n = ends.size();
+        size_t first = 0;                           // code points already placed
+        auto piece = [&](size_t from, size_t to) {  // code points [from, to)
+          const size_t begin = from == 0 ? 0 : ends[from - 1];
+          return std::string_view(word).substr(begin, ends[to - 1] - begin);
+        };
+        while (first < n) {
+          // Grow the piece by doubling while it fits, then halve the step back.
+          size_t good = first + 1, step = 1;
+          while (good < n) {
+            const size_t next = std::min(n, good + step);
+            if (!fits(piece(first, next))) break;
+            good = next;
+            step *= 2;
+          }
+          for (step /= 2; step > 0 && good < n; step /= 2)
+            if (const size_t next = std::min(n, good + step); fits(piece(first, next))) good = next;
+          if (good >= n) break;  // the rest fits on this line
+          push(std::string(piece(first, good)));
+          first = good;
+        }
+        line = first < n ? std::string(piece(first, n)) : std::string();
       };
       size_t w = 0;
       while (w <= para.size()) {

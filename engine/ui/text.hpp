@@ -48,6 +48,10 @@ class Text : public Graphic {
   /// Moves the drawn text inside its rectangle (an input field scrolls long text with it).
   Vector2 drawOffset;
 
+  /// Longest text a label shows, in code points; a longer one (a level name from a file, say)
+  /// is cut there and ends with "…", so no label costs more than a screenful to lay out.
+  static constexpr size_t kMaxLength = 1000;
+
   void SetText(std::string text);
   /// Follows the localisation term in the current language.
   void SetTerm(std::string term);

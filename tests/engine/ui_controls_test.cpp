@@ -5,6 +5,7 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "engine/ui/utf8.hpp"
 #include "tests/support/test_app.hpp"
 
 namespace {
@@ -79,6 +80,36 @@ TEST(UiText, BreaksLongWordsKeepsNewlinesAndShrinksToFit) {
   EXPECT_LT(fitted, 120);
   EXPECT_GE(fitted, 20);
   EXPECT_LE(t.MeasureWidth(t.text()), 300);
+}
+
+TEST(UiText, LongTextsAreCutToTheLabelLimitAndWordsBreakAtTheLongestFittingPiece) {
+  Screen s;
+  // A level name read from a file can be any length; a label keeps the first kMaxLength - 1
+  // code points and an ellipsis.
+  std::string huge;
+  for (int i = 0; i < 200000; ++i) huge += i % 7 == 0 ? "ã" : "W";
+  ui::Text& t = ui::MakeText(*s.canvas, "T", Place::Center({300, 200}), huge);
+  EXPECT_EQ(engine::utf8::CodePointCount(t.text()), ui::Text::kMaxLength);
+  EXPECT_EQ(t.text().substr(t.text().size() - 3), "\u2026");
+  EXPECT_EQ(t.text().substr(0, 64), huge.substr(0, 64));
+  ui::Text& fits = ui::MakeText(*s.canvas, "U", Place::Center({300, 200}), huge.substr(0, 900));
+  EXPECT_EQ(fits.text(), huge.substr(0, 900)) << "shorter texts are kept whole";
+
+  // One word of the limit's length: every line is the longest start of the rest that fits.
+  const float width = 230;
+  auto pieces = t.Lines(width);
+  ASSERT_GE(pieces.size(), 10u);
+  std::string whole;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    whole += pieces[i];
+    EXPECT_LE(t.MeasureWidth(pieces[i]), width + 0.5f) << i;
+    if (i + 1 == pieces.size()) continue;
+    size_t next = 0;
+    engine::utf8::Decode(pieces[i + 1], next);
+    EXPECT_GT(t.MeasureWidth(pieces[i] + pieces[i + 1].substr(0, next)), width + 0.5f)
+        << "line " << i << " could hold one more character";
+  }
+  EXPECT_EQ(whole, t.text());
 }
 
 TEST(UiText, TermsFollowTheLanguage) {
