@@ -392,8 +392,7 @@ TEST_F(AudioFixture, MissingOrBrokenEventsFileLeavesOnlyTheMasterBus) {
 // The game asks for these paths and buses by name; a typo in the shipped
 // table would only show as a missing sound.
 TEST(ShippedEvents, CoverEveryPathTheGamePlays) {
-  const fs::path file =
-      fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets/audio/events.json";
+  const fs::path file = fs::path(GOLF_TEST_SOURCE_DIR) / "assets/audio/events.json";
   std::ifstream in(file);
   ASSERT_TRUE(in) << file;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
