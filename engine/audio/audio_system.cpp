@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,6 +30,63 @@ constexpr const char* kMasterBus = "bus:/";
 
 // SDL_mixer's channels are process-wide: only one system may own the device.
 std::atomic<bool> gDeviceTaken{false};
+
+// SDL_mixer and its codecs (dozens of libraries) are loaded when a device first opens, so
+// silent runs (headless play, tools, tests) never pay for loading them.
+struct MixerApi {
+  decltype(&Mix_Init) Init;
+  decltype(&Mix_Quit) Quit;
+  decltype(&Mix_OpenAudio) OpenAudio;
+  decltype(&Mix_CloseAudio) CloseAudio;
+  decltype(&Mix_QuerySpec) QuerySpec;
+  decltype(&Mix_AllocateChannels) AllocateChannels;
+  decltype(&Mix_LoadWAV_RW) LoadWAV_RW;
+  decltype(&Mix_FreeChunk) FreeChunk;
+  decltype(&Mix_PlayChannelTimed) PlayChannelTimed;
+  decltype(&Mix_Volume) Volume;
+  decltype(&Mix_Pause) Pause;
+  decltype(&Mix_Resume) Resume;
+  decltype(&Mix_HaltChannel) HaltChannel;
+  decltype(&Mix_Playing) Playing;
+};
+
+// Set once a device is open; every call into SDL_mixer happens after that.
+const MixerApi* gMix = nullptr;
+
+// The library, or null with the reason in `error`.
+const MixerApi* LoadMixer(std::string& error) {
+  static const std::pair<std::optional<MixerApi>, std::string> loaded =
+      []() -> std::pair<std::optional<MixerApi>, std::string> {
+    void* lib = nullptr;
+    for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer-2.0.so", "libSDL2_mixer.so"})
+      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    if (lib == nullptr) return {std::nullopt, dlerror()};
+    MixerApi api{};
+    bool complete = true;
+    auto bind = [&](auto& fn, const char* symbol) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+      complete = complete && fn != nullptr;
+    };
+    bind(api.Init, "Mix_Init");
+    bind(api.Quit, "Mix_Quit");
+    bind(api.OpenAudio, "Mix_OpenAudio");
+    bind(api.CloseAudio, "Mix_CloseAudio");
+    bind(api.QuerySpec, "Mix_QuerySpec");
+    bind(api.AllocateChannels, "Mix_AllocateChannels");
+    bind(api.LoadWAV_RW, "Mix_LoadWAV_RW");
+    bind(api.FreeChunk, "Mix_FreeChunk");
+    bind(api.PlayChannelTimed, "Mix_PlayChannelTimed");
+    bind(api.Volume, "Mix_Volume");
+    bind(api.Pause, "Mix_Pause");
+    bind(api.Resume, "Mix_Resume");
+    bind(api.HaltChannel, "Mix_HaltChannel");
+    bind(api.Playing, "Mix_Playing");
+    if (!complete) return {std::nullopt, "a function is missing from the library"};
+    return {api, {}};  // kept loaded for the process
+  }();
+  error = loaded.second;
+  return loaded.first ? &*loaded.first : nullptr;
+}
 
 bool ValidBusPath(const std::string& path) {
   static const std::regex kBus(R"(bus:/([^/]+(/[^/]+)*)?)");
@@ -354,12 +414,12 @@ struct AudioState {
     ev.loaded = true;
     const auto file = audioFolder / ev.desc.file;
     if (!silent) {
-      ev.chunk = Mix_LoadWAV(file.string().c_str());
+      ev.chunk = gMix->LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
       if (ev.chunk) {
         int freq = 0;
         Uint16 format = 0;
         int channels = 0;
-        Mix_QuerySpec(&freq, &format, &channels);
+        gMix->QuerySpec(&freq, &format, &channels);
         const int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
         if (freq > 0 && frameBytes > 0) ev.seconds = double(ev.chunk->alen) / frameBytes / freq;
         return;
@@ -384,7 +444,7 @@ struct AudioState {
     if (channelOwner.size() >= std::size_t(kMaxChannels)) return -1;
     const std::size_t old = channelOwner.size();
     channelOwner.resize(old * 2, 0);
-    Mix_AllocateChannels(int(channelOwner.size()));
+    gMix->AllocateChannels(int(channelOwner.size()));
     channelOwner[old] = id;
     return int(old);
   }
@@ -393,11 +453,11 @@ struct AudioState {
     if (inst.channel < 0) return;
     const int level =
         int(std::lround(std::clamp(AudibleVolume(inst), 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    Mix_Volume(inst.channel, level);
+    gMix->Volume(inst.channel, level);
     if (EffectivelyPaused(inst)) {
-      Mix_Pause(inst.channel);
+      gMix->Pause(inst.channel);
     } else {
-      Mix_Resume(inst.channel);
+      gMix->Resume(inst.channel);
     }
   }
 
@@ -408,7 +468,7 @@ struct AudioState {
   void StopNow(InstanceState& inst) {
     if (inst.released) retireDue = true;
     if (inst.channel >= 0) {
-      Mix_HaltChannel(inst.channel);
+      gMix->HaltChannel(inst.channel);
       channelOwner[inst.channel] = 0;
       inst.channel = -1;
     }
@@ -435,8 +495,8 @@ struct AudioState {
                  "Audio: no free channel for " + ev.desc.path + "; it plays unheard");
       } else {
         inst.channel = channel;
-        Mix_Volume(channel, 0);  // Push sets the real level before anything is heard
-        if (Mix_PlayChannel(channel, ev.chunk, ev.desc.loop ? -1 : 0) < 0) {
+        gMix->Volume(channel, 0);  // Push sets the real level before anything is heard
+        if (gMix->PlayChannelTimed(channel, ev.chunk, ev.desc.loop ? -1 : 0, -1) < 0) {
           WarnOnce("play:" + ev.desc.path,
                    "Audio: cannot play " + ev.desc.path + ": " + Mix_GetError());
           channelOwner[channel] = 0;
@@ -463,7 +523,7 @@ struct AudioState {
 
   void Advance(InstanceState& inst, float dt) {
     if (inst.playback == PlaybackState::Stopped || EffectivelyPaused(inst)) return;
-    if (inst.channel >= 0 && !Mix_Playing(inst.channel)) {
+    if (inst.channel >= 0 && !gMix->Playing(inst.channel)) {
       StopNow(inst);
       return;
     }
@@ -667,31 +727,38 @@ bool OpenDevice(AudioState& state) {
     state.WarnOnce("device", "Audio: another audio system holds the device; this one stays silent");
     return false;
   }
+  std::string why;
+  gMix = LoadMixer(why);
+  if (gMix == nullptr) {
+    state.WarnOnce("device", "Audio: SDL_mixer cannot be loaded (" + why + "); running silent");
+    gDeviceTaken = false;
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     state.WarnOnce("device", std::string("Audio: no audio subsystem (") + SDL_GetError() +
                                  "); running silent");
     gDeviceTaken = false;
     return false;
   }
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+  if ((gMix->Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     state.WarnOnce("ogg", std::string("Audio: no Ogg Vorbis support (") + Mix_GetError() + ")");
   }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (gMix->OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     state.WarnOnce("device", std::string("Audio: cannot open the audio device (") + Mix_GetError() +
                                  "); running silent");
-    Mix_Quit();
+    gMix->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gDeviceTaken = false;
     return false;
   }
-  Mix_AllocateChannels(kFirstChannels);
+  gMix->AllocateChannels(kFirstChannels);
   return true;
 }
 
 void CloseDevice() {
-  Mix_HaltChannel(-1);
-  Mix_CloseAudio();
-  Mix_Quit();
+  gMix->HaltChannel(-1);
+  gMix->CloseAudio();
+  gMix->Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   gDeviceTaken = false;
 }
@@ -746,7 +813,7 @@ AudioSystem::~AudioSystem() {
   for (auto& [id, inst] : state_->instances) state_->StopNow(inst);
   state_->instances.clear();
   for (auto& ev : state_->events) {
-    if (ev.chunk) Mix_FreeChunk(ev.chunk);
+    if (ev.chunk) gMix->FreeChunk(ev.chunk);
     ev.chunk = nullptr;
   }
   if (state_->ownsDevice) CloseDevice();
