@@ -26,6 +26,7 @@ void InitialSceneManager::OnDestroy() {
 }
 
 void InitialSceneManager::Start() {
+  engine::App::Get().LogReadyAfterThisFrame("Main menu ready");
   PlayMenuMusic("Intro");
   GameManagerGod* gm = GameManagerGod::Instance;
   for (MenuButton* b : menuButtons)

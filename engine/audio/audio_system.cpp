@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <type_traits>
 #include <unordered_map>
@@ -337,6 +337,7 @@ struct InstanceState {
 struct AudioState {
   std::filesystem::path audioFolder;
   bool silent = true;
+  bool wantDevice = false;  // made to sound; OpenDevice not called yet
   bool ownsDevice = false;
   std::vector<BusState> buses;
   std::vector<EventState> events;
@@ -556,6 +557,29 @@ struct AudioState {
     if (retireDue) Retire();
   }
 
+  // The device opened while sounds were playing on the silent clock: they go on through it.
+  void Adopt() {
+    for (auto& ev : events)
+      if (!ev.chunk) ev.loaded = false;  // lengths only, from the silent clock
+    for (auto& ev : events)
+      if (!ev.desc.oneShot) LoadSound(ev);
+    for (auto& [id, inst] : instances) {
+      if (inst.playback == PlaybackState::Stopped || inst.channel >= 0) continue;
+      EventState& ev = events[inst.event];
+      LoadSound(ev);
+      if (!ev.chunk) continue;
+      const int channel = TakeChannel(id);
+      if (channel < 0) continue;
+      gMix->Volume(channel, 0);
+      if (gMix->PlayChannelTimed(channel, ev.chunk, ev.desc.loop ? -1 : 0, -1) < 0) {
+        channelOwner[channel] = 0;
+        continue;
+      }
+      inst.channel = channel;
+      Push(inst);
+    }
+  }
+
   void Retire() {
     retireDue = false;
     for (auto it = instances.begin(); it != instances.end();) {
@@ -721,7 +745,7 @@ void Bus::StopAllEvents(StopMode mode) {
 
 namespace {
 
-bool OpenDevice(AudioState& state) {
+bool OpenMixerDevice(AudioState& state) {
   bool expected = false;
   if (!gDeviceTaken.compare_exchange_strong(expected, true)) {
     state.WarnOnce("device", "Audio: another audio system holds the device; this one stays silent");
@@ -768,11 +792,7 @@ void CloseDevice() {
 AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent)
     : state_(std::make_shared<AudioState>()) {
   state_->audioFolder = assetsFolder / "audio";
-  if (!silent && OpenDevice(*state_)) {
-    state_->ownsDevice = true;
-    state_->silent = false;
-    state_->channelOwner.assign(kFirstChannels, 0);
-  }
+  state_->wantDevice = !silent;
 
   const auto manifest = state_->audioFolder / "events.json";
   std::ifstream in(manifest, std::ios::binary);
@@ -803,10 +823,17 @@ AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent)
     state_->eventIndex[ev.desc.path] = int(state_->events.size());
     state_->events.push_back(std::move(ev));
   }
-  // Reusable instances are the frequent sounds: load them before the first play.
-  for (auto& ev : state_->events) {
-    if (!ev.desc.oneShot) state_->LoadSound(ev);
-  }
+}
+
+void AudioSystem::OpenDevice() {
+  if (!state_->wantDevice) return;
+  state_->wantDevice = false;
+  if (!OpenMixerDevice(*state_)) return;
+  state_->ownsDevice = true;
+  state_->silent = false;
+  state_->channelOwner.assign(kFirstChannels, 0);
+  // Reusable instances are the frequent sounds: load them before their first play.
+  state_->Adopt();
 }
 
 AudioSystem::~AudioSystem() {

@@ -100,14 +100,20 @@ class Bus {
 // of their sound file on the clock advanced by Update, buses scale and pause.
 class AudioSystem {
  public:
-  // `assetsFolder` holds audio/events.json. A device that cannot be opened
-  // logs a warning and leaves the system silent.
+  // `assetsFolder` holds audio/events.json. A system that is not silent
+  // opens its device in OpenDevice; until then it plays on the silent clock.
   AudioSystem(std::filesystem::path assetsFolder, bool silent);
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
   bool IsSilent() const;
+  // Opens the device of a system made to sound (the game calls it once its first
+  // frame is on screen, so start-up does not wait for the sound card); sounds
+  // already playing go on through it from their start. A device that cannot be
+  // opened logs a warning and leaves the system silent. Does nothing after the
+  // first call or for a silent system.
+  void OpenDevice();
 
   // Advances fades and the silent clock, and retires finished sounds.
   // Call once per frame with real (unscaled) seconds.

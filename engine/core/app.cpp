@@ -18,6 +18,7 @@
 #include "engine/platform/log.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/random.hpp"
+#include "engine/platform/uptime.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -177,6 +178,12 @@ bool App::StepUntil(const std::function<bool()>& done, long maxFrames) {
   return done();
 }
 
+void App::LogReadyAfterThisFrame(std::string what) {
+  if (readyLogged_) return;
+  readyLogged_ = true;
+  readyNote_ = std::move(what);
+}
+
 void App::Quit(int exitCode) {
   quit_ = true;
   exitCode_ = exitCode;
@@ -221,7 +228,20 @@ void App::Frame() {
     renderer_->BeginFrame(Color::Black());
     auto order = renderOrder_;  // held: see SystemsSnapshot
     for (System* s : *order) s->Render(*renderer_);
-    if (!options_.headless) renderer_->Present();
+    if (!options_.headless) {
+      renderer_->Present();
+      if (!firstFrameLogged_) {
+        firstFrameLogged_ = true;
+        Log::Message("First frame drawn {:.0f} ms after the process started",
+                     MillisecondsSinceProcessStart());
+        audio_->OpenDevice();  // the sound card waits until the player sees something
+      }
+    }
+  }
+  if (!readyNote_.empty()) {
+    Log::Message("{} {:.0f} ms after the process started", readyNote_,
+                 MillisecondsSinceProcessStart());
+    readyNote_.clear();
   }
   RunRoutines(RoutineWait::Kind::EndOfFrame);
   FlushDestroys();

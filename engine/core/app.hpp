@@ -81,6 +81,9 @@ class App {
   bool StepUntil(const std::function<bool()>& done, long maxFrames);
   void Quit(int exitCode = 0);
   bool quitting() const { return quit_; }
+  /// Logs "`what` N ms after the process started" once the frame now running is drawn; only
+  /// the first call of a run logs (start-up time: when the player can first touch the game).
+  void LogReadyAfterThisFrame(std::string what);
 
   // --- scenes ---
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -217,6 +220,9 @@ class App {
   std::unique_ptr<AudioSystem> audio_;
   double startReal_ = 0;
   double lastFrameReal_ = 0;
+  bool firstFrameLogged_ = false;
+  bool readyLogged_ = false;
+  std::string readyNote_;  // logged at the end of this frame
 };
 
 }  // namespace engine
