@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/app.hpp"
@@ -80,20 +81,20 @@ struct Game {
   }
 };
 
-void Flat(engine::Scene& scene) {
-  for (int i = 0; i < kFlatObjects; ++i) scene.CreateObject("o").AddComponent<Spinner>();
+void Flat(engine::Scene& scene, int objects) {
+  for (int i = 0; i < objects; ++i) scene.CreateObject("o").AddComponent<Spinner>();
 }
 
-// 100 trees of 10 objects: a root, 3 children, each with a child that has a child (depth 4).
-// 2 or 3 components an object, about one in ten ticking; 20 trees inactive.
-void Realistic(engine::Scene& scene) {
+// Trees of 10 objects: a root, 3 children, each with a child that has a child (depth 4).
+// 2 or 3 components an object, about one in ten ticking; one tree in five inactive.
+void Realistic(engine::Scene& scene, int trees) {
   int n = 0;
   auto decorate = [&n](engine::GameObject& g) {
     g.AddComponent<Layout>();
     g.AddComponent<Look>();
     if (++n % 2 == 0) g.AddComponent<Blinker>();
   };
-  for (int tree = 0; tree < 100; ++tree) {
+  for (int tree = 0; tree < trees; ++tree) {
     engine::GameObject& root = scene.CreateObject("Window");
     decorate(root);
     for (int c = 0; c < 3; ++c) {
@@ -121,10 +122,23 @@ void RunFrames(benchmark::State& state, const engine::SceneBuilder& builder,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_LoopFlat(benchmark::State& state) { RunFrames(state, Flat, "flat"); }
-void BM_LoopRealistic(benchmark::State& state) { RunFrames(state, Realistic, "realistic"); }
-BENCHMARK(BM_LoopFlat)->Unit(benchmark::kMicrosecond)->Repetitions(9);
-BENCHMARK(BM_LoopRealistic)->Unit(benchmark::kMicrosecond)->Repetitions(9);
+// Arguments: the scene's size (objects, trees), 1000 and 4000 objects.
+void BM_LoopFlat(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  RunFrames(
+      state, [objects](engine::Scene& s) { Flat(s, objects); }, "flat");
+}
+void BM_LoopRealistic(benchmark::State& state) {
+  const int trees = static_cast<int>(state.range(0));
+  RunFrames(
+      state, [trees](engine::Scene& s) { Realistic(s, trees); }, "realistic");
+}
+BENCHMARK(BM_LoopFlat)
+    ->Arg(kFlatObjects)
+    ->Arg(4 * kFlatObjects)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9);
+BENCHMARK(BM_LoopRealistic)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond)->Repetitions(9);
 
 /// Prints as usual and keeps each benchmark's median nanoseconds per component and frame.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -135,7 +149,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
       auto it = r.counters.find("ns/component/frame");
-      if (it != r.counters.end()) medians[r.run_name.function_name] = it->second.value * 1e9;
+      if (it != r.counters.end())
+        medians[r.run_name.function_name + "/" + r.run_name.args] = it->second.value * 1e9;
     }
   }
 };
@@ -153,14 +168,16 @@ int main(int argc, char** argv) {
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double flat = reporter.medians["BM_LoopFlat"];
-  const double realistic = reporter.medians["BM_LoopRealistic"];
-  if (flat > 0 && realistic > 0)
+  std::printf("\nengine loop, ns per component per frame (medians of interleaved runs):\n");
+  for (auto [flatArg, realArg, objects] :
+       {std::tuple{"1000", "100", 1000}, std::tuple{"4000", "400", 4000}}) {
+    const double flat = reporter.medians[std::string("BM_LoopFlat/") + flatArg];
+    const double realistic = reporter.medians[std::string("BM_LoopRealistic/") + realArg];
+    if (flat <= 0 || realistic <= 0) continue;
     std::printf(
-        "\nengine loop, ns per component per frame (medians of interleaved runs):\n"
-        "  flat (every component ticks, with a routine)   %.2f\n"
-        "  realistic (4 levels deep, 1 in 10 ticks)        %.2f\n"
-        "  realistic / flat                                %.3f\n",
-        flat, realistic, realistic / flat);
+        "  %d objects: flat (every component ticks, with a routine) %.2f, realistic (4 levels "
+        "deep, 1 in 10 ticks) %.2f, realistic / flat %.3f\n",
+        objects, flat, realistic, realistic / flat);
+  }
   return 0;
 }

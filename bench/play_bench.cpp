@@ -203,11 +203,12 @@ void OpenLevel(engine::App& app, int world, int index) {
   app.LoadSceneImmediate(golf::InGameSceneManager::kSceneName);
 }
 
-// Builds every solo level once and keeps the one whose scene holds the most objects.
-const PlayedLevel& BusiestLevel() {
-  static const PlayedLevel busiest = [] {
+// Builds every solo level once and keeps the ones whose scenes hold the fewest and the most
+// objects (the frame's cost against its work).
+const std::pair<PlayedLevel, PlayedLevel>& QuietestAndBusiestLevels() {
+  static const std::pair<PlayedLevel, PlayedLevel> levels = [] {
     const auto dir = std::filesystem::temp_directory_path() / "golf-bench-busiest";
-    PlayedLevel best;
+    PlayedLevel best, least;
     {
       engine::App app(FrameOptions(dir));
       golf::RegisterInGameScene(app);
@@ -219,22 +220,25 @@ const PlayedLevel& BusiestLevel() {
           OpenLevel(app, w, i);
           app.Step(30);  // the level is laid out over the first frames
           size_t objects = app.activeScene().Objects().size();
-          if (objects > best.objects)
-            best = {w, i, gm->worlds[static_cast<size_t>(w)].Levels[static_cast<size_t>(i)].name,
-                    objects};
+          const PlayedLevel here{
+              w, i, gm->worlds[static_cast<size_t>(w)].Levels[static_cast<size_t>(i)].name,
+              objects};
+          if (objects > best.objects) best = here;
+          if (least.objects == 0 || objects < least.objects) least = here;
         }
       }
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    return best;
+    return std::pair{least, best};
   }();
-  return busiest;
+  return levels;
 }
 
+const PlayedLevel& BusiestLevel() { return QuietestAndBusiestLevels().second; }
+
 // Runs the level's frames under the benchmark's clock. `width` 0: headless, nothing drawn.
-void RunInGameFrames(benchmark::State& state, int width, int height) {
-  const PlayedLevel& level = BusiestLevel();
+void RunInGameFrames(benchmark::State& state, const PlayedLevel& level, int width, int height) {
   engine::AppOptions o = FrameOptions(std::filesystem::temp_directory_path() / "golf-bench-frame");
   if (width > 0) {
     o.windowWidth = width;
@@ -268,10 +272,28 @@ void RunInGameFrames(benchmark::State& state, int width, int height) {
   std::filesystem::remove_all(o.dataDir, ec);
 }
 
-void BM_InGameFrameHeadless(benchmark::State& state) { RunInGameFrames(state, 0, 0); }
-void BM_InGameFrameOffscreen(benchmark::State& state) {
-  RunInGameFrames(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+void BM_InGameFrameHeadless(benchmark::State& state) {
+  RunInGameFrames(state, BusiestLevel(), 0, 0);
 }
+void BM_InGameFrameOffscreen(benchmark::State& state) {
+  RunInGameFrames(state, BusiestLevel(), static_cast<int>(state.range(0)),
+                  static_cast<int>(state.range(1)));
+}
+// The same frames on the level with the fewest objects: what the frame costs beside its work.
+void BM_InGameFrameQuietest(benchmark::State& state) {
+  const PlayedLevel& level = QuietestAndBusiestLevels().first;
+  if (state.range(0) == 0)
+    RunInGameFrames(state, level, 0, 0);
+  else
+    RunInGameFrames(state, level, 540, 960);
+}
+BENCHMARK(BM_InGameFrameQuietest)
+    ->ArgName("offscreen540")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_InGameFrameHeadless)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)

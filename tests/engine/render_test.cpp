@@ -144,6 +144,53 @@ TEST(Drawing, SpritesTilemapsAndTrailsLandWhereTheWorldPutsThem) {
   EXPECT_TRUE(g.IsBackground({2, 0}));
 }
 
+TEST(Drawing, TilemapsRedrawAfterAPaintAMoveAndAZoom) {
+  DrawGame g;
+  GameObject& level = CreateObject("level");
+  auto& map = level.AddComponent<Tilemap>();
+  auto& look = level.AddComponent<TilemapRenderer>();
+  std::string error;
+  auto set = TileSet::Load("verdant", &error);
+  ASSERT_NE(set, nullptr) << error;
+  map.SetTileSet(set);
+  for (int x = 0; x < 4; ++x) map.SetTile(x, 0, 0, 1);
+  g.app->Frame();
+  auto turf = [&](Vector2 p) {
+    auto px = g.At(p);
+    return px.g > px.r && px.g > px.b;
+  };
+  ASSERT_TRUE(turf({2.5f, 0.5f}));
+  EXPECT_TRUE(g.IsBackground({4.5f, 0.5f}));
+
+  map.SetTile(4, 0, 0, 1);  // painted after the first drawing
+  g.app->Frame();
+  EXPECT_TRUE(turf({4.5f, 0.5f}));
+  map.SetTile(0, 0, 0, 0);
+  map.SetTile(1, 0, 0, 0);
+  map.ClearAllTiles();
+  map.SetTile(3, 0, 0, 1);
+  g.app->Frame();
+  EXPECT_TRUE(g.IsBackground({1.5f, 0.5f})) << "cleared cells are gone";
+  EXPECT_TRUE(turf({3.5f, 0.5f}));
+
+  level.transform().localPosition = {-5, 2};  // the map moves
+  g.app->Frame();
+  EXPECT_TRUE(turf({-1.5f, 2.5f}));
+  EXPECT_TRUE(g.IsBackground({3.5f, 0.5f}));
+
+  // Zoom in: twice the pixels a cell, so a world point q shows where At reads 2q.
+  g.camera->orthographicSize = 5;
+  g.app->Frame();
+  EXPECT_TRUE(turf(Vector2{-1.05f, 2.05f} * 2));
+  EXPECT_TRUE(turf(Vector2{-1.95f, 2.95f} * 2));
+  EXPECT_TRUE(g.IsBackground(Vector2{-0.95f, 2.5f} * 2));
+
+  look.color = {1, 0, 0, 1};  // a tint needs no new drawing, but shows
+  g.app->Frame();
+  auto tinted = g.At(Vector2{-1.5f, 2.5f} * 2);
+  EXPECT_LT(tinted.g, 20);
+}
+
 TEST(Trails, PointsFollowTheObjectFadeAfterTheirTimeAndClear) {
   DrawGame g(false);
   GameObject& ball = CreateObject("ball");

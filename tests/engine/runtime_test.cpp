@@ -1,7 +1,9 @@
 // The frame loop, routines, tasks, scenes and object lifecycle.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/app.hpp"
 #include "engine/core/object.hpp"
@@ -362,3 +364,131 @@ TEST(Routines, NestedRoutineErrorReachesItsCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kinds that override some of the per-frame hooks, each writing its name to a shared log.
+struct Journal {
+  std::vector<std::string> calls;
+};
+class Ticker : public Component {
+ public:
+  Ticker(Journal& j, std::string n) : journal(j), name(std::move(n)) {}
+  void Update() override { journal.calls.push_back(name + ".Update"); }
+  Journal& journal;
+  std::string name;
+};
+class LateOnly : public Component {
+ public:
+  explicit LateOnly(Journal& j) : journal(j) {}
+  void LateUpdate() override { journal.calls.push_back("late.LateUpdate"); }
+  Journal& journal;
+};
+class FixedOnly : public Component {
+ public:
+  explicit FixedOnly(Journal& j) : journal(j) {}
+  void FixedUpdate() override { journal.calls.push_back("fixed.FixedUpdate"); }
+  Journal& journal;
+};
+// Ticks through its base's override.
+class InheritsTicker : public Ticker {
+ public:
+  using Ticker::Ticker;
+};
+class OptedOut : public Ticker {
+ public:
+  OptedOut(Journal& j, std::string n) : Ticker(j, std::move(n)) { wantsUpdate = false; }
+};
+// Counts its hooks.
+class Counter : public Component {
+ public:
+  void Start() override { ++starts; }
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+  void Update() override { ++updates; }
+  int starts = 0, enables = 0, disables = 0, updates = 0;
+};
+
+}  // namespace
+
+TEST(Loop, EachHookReachesTheKindsThatOverrideItInCreationOrder) {
+  HeadlessGame g;
+  Journal j;
+  engine::Scene& scene = EmptyScene(g);
+  scene.CreateObject("a").AddComponent<Ticker>(j, "a");
+  scene.CreateObject("late").AddComponent<LateOnly>(j);
+  scene.CreateObject("inherits").AddComponent<InheritsTicker>(j, "inherits");
+  scene.CreateObject("out").AddComponent<OptedOut>(j, "out");
+  scene.CreateObject("fixed").AddComponent<FixedOnly>(j);
+  scene.CreateObject("b").AddComponent<Ticker>(j, "b");
+  g.app->Step(1);  // starts
+  j.calls.clear();
+  for (int frame = 0; frame < 10 && (j.calls.empty() || j.calls.front() != "fixed.FixedUpdate");
+       ++frame) {
+    j.calls.clear();
+    g.app->Step(1);  // until a frame that runs a fixed step
+  }
+  EXPECT_EQ(j.calls, (std::vector<std::string>{"fixed.FixedUpdate", "a.Update", "inherits.Update",
+                                               "b.Update", "late.LateUpdate"}));
+}
+
+TEST(Loop, TheActiveFlagFollowsSwitchesAndReparentingDownTheTree) {
+  HeadlessGame g;
+  engine::Scene& scene = EmptyScene(g);
+  engine::GameObject& root = scene.CreateObject("root");
+  engine::GameObject& mid = engine::CreateObject("mid", &root.transform());
+  engine::GameObject& leaf = engine::CreateObject("leaf", &mid.transform());
+  engine::GameObject& other = scene.CreateObject("other");
+  Counter& c = leaf.AddComponent<Counter>();
+  g.app->Step(2);
+  ASSERT_EQ(c.starts, 1);
+  const int ticking = c.updates;
+
+  root.SetActive(false);
+  EXPECT_FALSE(leaf.activeInHierarchy());
+  EXPECT_TRUE(leaf.activeSelf());
+  EXPECT_EQ(c.disables, 1);
+  g.app->Step(3);
+  EXPECT_EQ(c.updates, ticking) << "nothing under an inactive root ticks";
+
+  mid.transform().SetParent(&other.transform());  // out from under the inactive root
+  EXPECT_TRUE(leaf.activeInHierarchy());
+  EXPECT_EQ(c.enables, 2);
+  g.app->Step(1);
+  EXPECT_EQ(c.updates, ticking + 1);
+
+  other.SetActive(false);
+  mid.SetActive(false);
+  other.SetActive(true);
+  EXPECT_FALSE(leaf.activeInHierarchy()) << "its own parent is still off";
+  mid.transform().SetParent(&root.transform());
+  mid.SetActive(true);
+  EXPECT_FALSE(leaf.activeInHierarchy()) << "back under the inactive root";
+  root.SetActive(true);
+  EXPECT_TRUE(leaf.activeInHierarchy());
+  EXPECT_EQ(c.enables, 3);
+  EXPECT_EQ(c.disables, 2);
+  EXPECT_EQ(c.starts, 1);
+}
+
+TEST(Loop, LateEnabledAndKeptComponentsStartAndTick) {
+  HeadlessGame g;
+  engine::Scene& scene = EmptyScene(g);
+  Counter& late = scene.CreateObject("late").AddComponent<Counter>();
+  late.SetEnabled(false);
+  engine::GameObject& kept = scene.CreateObject("kept");
+  Counter& k = kept.AddComponent<Counter>();
+  engine::DontDestroyOnLoad(kept);
+  g.app->Step(3);
+  EXPECT_EQ(late.starts, 0);
+  late.SetEnabled(true);
+  g.app->Step(1);
+  EXPECT_EQ(late.starts, 1);
+  EXPECT_EQ(late.updates, 1);
+
+  g.Load("Next", [](engine::Scene&) {});
+  const int before = k.updates;
+  g.app->Step(2);
+  EXPECT_EQ(k.updates, before + 2) << "a kept component ticks in the new scene";
+  EXPECT_EQ(k.starts, 1);
+}

@@ -201,3 +201,35 @@ TEST(UiControls, ToggleFlipsOnTapAndBarsStayInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiControls, CanvasGroupsAboveTurnControlsOffWhereverAndWheneverTheyAppear) {
+  Screen s;
+  ui::Image& panel = ui::MakePanel(*s.canvas, "Panel", Place::Center({600, 600}));
+  ui::Image& other = ui::MakePanel(*s.canvas, "Other", Place::Center({600, 600}));
+  ui::Button& b = ui::MakeButton(panel.gameObject(), "Go", Place::Center({300, 100}), "Go");
+  s.game.app->Step(1);
+  ASSERT_TRUE(b.IsInteractable());
+
+  auto& group = panel.gameObject().AddComponent<ui::CanvasGroup>();
+  group.interactable = false;  // added after the control first looked
+  EXPECT_FALSE(b.IsInteractable());
+  group.interactable = true;
+  EXPECT_TRUE(b.IsInteractable());
+  group.interactable = false;
+  group.SetEnabled(false);
+  EXPECT_TRUE(b.IsInteractable()) << "a disabled group does not count";
+  group.SetEnabled(true);
+
+  b.transform().SetParent(&other.transform());
+  EXPECT_TRUE(b.IsInteractable()) << "moved out from under the group";
+  b.transform().SetParent(&panel.transform());
+  EXPECT_FALSE(b.IsInteractable());
+  engine::Destroy(group);
+  EXPECT_TRUE(b.IsInteractable()) << "a group on its way out no longer counts";
+  s.game.app->Step(1);
+  EXPECT_TRUE(b.IsInteractable());
+}
+
+}  // namespace
