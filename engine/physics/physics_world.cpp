@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/anim/animator.hpp"
@@ -63,7 +64,33 @@ struct ChainLink {
   Vector2 scale;
 };
 
-bool ChainUnchanged(const Transform& t, const std::vector<ChainLink>& chain) {
+// The links of one chain; most are one to three long, so those are kept in place.
+class Chain {
+ public:
+  void clear() {
+    size_ = 0;
+    spill_.clear();
+  }
+  void push_back(const ChainLink& link) {
+    if (size_ < kInline)
+      inline_[size_] = link;
+    else
+      spill_.push_back(link);
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  const ChainLink& operator[](size_t i) const {
+    return i < kInline ? inline_[i] : spill_[i - kInline];
+  }
+
+ private:
+  static constexpr size_t kInline = 3;
+  std::array<ChainLink, kInline> inline_{};
+  std::vector<ChainLink> spill_;
+  size_t size_ = 0;
+};
+
+bool ChainUnchanged(const Transform& t, const Chain& chain) {
   size_t i = 0;
   for (const Transform* c = &t; c; c = c->parent(), ++i) {
     if (i >= chain.size()) return false;
@@ -75,7 +102,7 @@ bool ChainUnchanged(const Transform& t, const std::vector<ChainLink>& chain) {
   return i == chain.size();
 }
 
-void CaptureChain(const Transform& t, std::vector<ChainLink>& chain) {
+void CaptureChain(const Transform& t, Chain& chain) {
   chain.clear();
   for (const Transform* c = &t; c; c = c->parent())
     chain.push_back({c, c->parent(), c->localPosition, c->localRotation, c->localScale});
@@ -84,7 +111,7 @@ void CaptureChain(const Transform& t, std::vector<ChainLink>& chain) {
 struct BodyRecord {
   b2Body* body = nullptr;
   Transform* transform = nullptr;
-  std::vector<ChainLink> chain;
+  Chain chain;
   Rigidbody2D* rigidbody = nullptr;
   Vector2 lastPosition;
   float lastRotation = 0;
@@ -110,7 +137,7 @@ bool IsAlive(Collider2D* c) {
 
 struct ColliderRecord {
   Collider2D* collider = nullptr;
-  std::vector<ChainLink> chain;
+  Chain chain;
 };
 
 }  // namespace
