@@ -120,6 +120,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
 
 App::~App() {
   tCurrent = this;
+  NotifyApplication(AppEvent::Quitting);
   // Scenes go first so OnDestroy hooks still see every service.
   if (activeScene_) {
     for (System* s : *SystemsSnapshot()) s->SceneUnloading(*activeScene_);
@@ -332,10 +333,53 @@ bool App::ProcessPlatformEvents() {
       case SDL_TEXTINPUT: input_->Text(e.text.text); break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET: renderer_->TargetsLost(); break;
+      case SDL_WINDOWEVENT: NotifyWindowEvent(e.window.event); break;
+      case SDL_APP_WILLENTERBACKGROUND: NotifyApplication(AppEvent::Paused); break;
+      case SDL_APP_DIDENTERFOREGROUND: NotifyApplication(AppEvent::Resumed); break;
       default: break;
     }
   }
   return keepGoing;
+}
+
+void App::NotifyWindowEvent(int windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: NotifyApplication(AppEvent::FocusGained); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: NotifyApplication(AppEvent::FocusLost); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: NotifyApplication(AppEvent::Paused); break;
+    // A window comes back from the task bar as restored, or as shown after being hidden.
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: NotifyApplication(AppEvent::Resumed); break;
+    default: break;
+  }
+}
+
+void App::NotifyApplication(AppEvent event) {
+  switch (event) {
+    case AppEvent::FocusGained:
+    case AppEvent::FocusLost: {
+      const bool focused = event == AppEvent::FocusGained;
+      if (focused == focused_) return;
+      focused_ = focused;
+      break;
+    }
+    case AppEvent::Paused:
+    case AppEvent::Resumed: {
+      const bool paused = event == AppEvent::Paused;
+      if (paused == paused_) return;
+      paused_ = paused;
+      break;
+    }
+    case AppEvent::Quitting:
+      if (quitTold_) return;
+      quitTold_ = true;
+      break;
+  }
+  App* saved = tCurrent;
+  tCurrent = this;
+  appEvents_.Publish(event);
+  tCurrent = saved;
 }
 
 // ---------------------------------------------------------------- main-thread queue

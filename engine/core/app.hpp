@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/app_events.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/system.hpp"
@@ -84,6 +85,16 @@ class App {
   /// Logs "`what` N ms after the process started" once the frame now running is drawn; only
   /// the first call of a run logs (start-up time: when the player can first touch the game).
   void LogReadyAfterThisFrame(std::string what);
+
+  // --- the application as a whole ---
+  /// Focus, background and quit events (window events on the desktop). Quitting is told once,
+  /// when the game is destroyed, while its scenes are still alive.
+  AppEvents& applicationEvents() { return appEvents_; }
+  /// Tells the listeners of `event` unless it repeats the current state (a second focus loss,
+  /// a resume while not paused). Platform events come here; headless runs and tests call it.
+  void NotifyApplication(AppEvent event);
+  bool applicationFocused() const { return focused_; }
+  bool applicationPaused() const { return paused_; }
 
   // --- scenes ---
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -176,6 +187,7 @@ class App {
   void RunHook(Fn fn);
   void StartPending();
   bool ProcessPlatformEvents();
+  void NotifyWindowEvent(int windowEvent);
 
   AppOptions options_;
   App* previous_ = nullptr;
@@ -223,6 +235,10 @@ class App {
   bool firstFrameLogged_ = false;
   bool readyLogged_ = false;
   std::string readyNote_;  // logged at the end of this frame
+  AppEvents appEvents_;
+  bool focused_ = true;
+  bool paused_ = false;
+  bool quitTold_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,88 @@
+// Focus, background and quit events of the application: told once per change, in order, to
+// the listeners still subscribed; in a real window they come from the platform's own events.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/app.hpp"
+#include "tests/support/test_app.hpp"
+
+namespace golf::testing {
+namespace {
+
+using engine::AppEvent;
+
+std::vector<std::string> Names(const std::vector<AppEvent>& events) {
+  std::vector<std::string> out;
+  for (AppEvent e : events) out.emplace_back(engine::AppEventName(e));
+  return out;
+}
+
+TEST(AppEvents, OnlyChangesAreToldAndQuittingComesOnceWhenTheGameEnds) {
+  std::vector<AppEvent> heard;
+  {
+    HeadlessGame g;
+    g.app->applicationEvents().Subscribe([&](AppEvent e) { heard.push_back(e); });
+    const AppEvent sequence[] = {AppEvent::FocusGained,  // already focused: nothing
+                                 AppEvent::FocusLost,   AppEvent::FocusLost, AppEvent::Paused,
+                                 AppEvent::Paused,      AppEvent::Resumed,   AppEvent::Resumed,
+                                 AppEvent::FocusGained};
+    for (AppEvent e : sequence) g.app->NotifyApplication(e);
+    EXPECT_FALSE(g.app->applicationPaused());
+    EXPECT_TRUE(g.app->applicationFocused());
+  }
+  EXPECT_EQ(Names(heard), (std::vector<std::string>{"FocusLost", "Paused", "Resumed", "FocusGained",
+                                                    "Quitting"}));
+}
+
+TEST(AppEvents, AListenerThatLeavesWhileAnEventIsToldIsNotCalled) {
+  HeadlessGame g;
+  engine::AppEvents& events = g.app->applicationEvents();
+  int second = 0;
+  int secondId = 0;
+  int first = 0;
+  events.Subscribe([&](AppEvent) {
+    ++first;
+    events.Unsubscribe(secondId);
+  });
+  secondId = events.Subscribe([&](AppEvent) { ++second; });
+  g.app->NotifyApplication(AppEvent::Paused);
+  g.app->NotifyApplication(AppEvent::Resumed);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 0);
+}
+
+TEST(AppEvents, WindowEventsFromThePlatformQueueBecomeApplicationEvents) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0')
+    GTEST_SKIP() << "no display (scripts/test runs under xvfb-run)";
+  TempDir dir;
+  std::vector<AppEvent> heard;  // outlives the game, which tells Quitting as it goes
+  engine::AppOptions o;
+  o.dataDir = dir.path();
+  o.consoleLog = false;
+  o.audio = false;
+  engine::App app(o);
+  app.Step(2);  // the window's own start-up events
+  app.applicationEvents().Subscribe([&](AppEvent e) { heard.push_back(e); });
+
+  const Uint8 windowEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
+                                SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED};
+  for (Uint8 windowEvent : windowEvents) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = windowEvent;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    app.Frame();
+  }
+  EXPECT_EQ(Names(heard),
+            (std::vector<std::string>{"FocusLost", "Paused", "Resumed", "FocusGained"}));
+  EXPECT_FALSE(app.applicationPaused());
+}
+
+}  // namespace
+}  // namespace golf::testing
