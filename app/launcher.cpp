@@ -19,6 +19,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
 #ifdef HAVE_GOLF_GAME
+#include "app/device_wiring.hpp"
 #include "editor/editor_entry.hpp"
 #include "menus/menu_scenes.hpp"
 #include "play/level_launch.hpp"
@@ -199,6 +200,7 @@ int RunMain(int argc, char** argv) {
     RegisterScenes(app);
     std::string start = scene.empty() ? DefaultStartScene(app) : scene;
 #ifdef HAVE_GOLF_GAME
+    InstallDeviceServices(app);
     if (!level.empty()) {
       std::string problem = PrepareLevelLaunch(level);
       if (!problem.empty()) {

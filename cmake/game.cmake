@@ -13,4 +13,9 @@ if(golf_game_sources)
   target_link_libraries(golf_game PUBLIC engine golf_core golf_core_runtime CLI11::CLI11)
   # The editor's level files carry their thumbnails in Base64.
   target_link_libraries(golf_game PRIVATE PkgConfig::SODIUM)
+  # The desktop notifications compile against libnotify's header; the library itself is opened
+  # at run time (services/notifications), so the game runs where it is missing.
+  pkg_check_modules(LIBNOTIFY REQUIRED libnotify)
+  target_include_directories(golf_game SYSTEM PRIVATE ${LIBNOTIFY_INCLUDE_DIRS})
+  target_link_libraries(golf_game PRIVATE ${CMAKE_DL_LIBS})
 endif()

@@ -3,12 +3,14 @@
 #include "core/game_manager_host.hpp"
 #include "engine/core/app.hpp"
 #include "services/audio/audio_manager.hpp"
+#include "services/device_services.hpp"
 
 namespace golf {
 
 GameManagerHost::Settings GameServices() {
   GameManagerHost::Settings settings;
   settings.audioManager = [](engine::GameObject& g) { g.AddComponent<AudioManager>(); };
+  AddDeviceServices(settings);
   return settings;
 }
 

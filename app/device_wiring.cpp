@@ -1,0 +1,83 @@
+#include "app/device_wiring.hpp"
+
+#include "engine/platform/log.hpp"
+#include "menus/initial_scene_manager.hpp"
+#include "menus/menu_seams.hpp"
+#include "play/play_seams.hpp"
+#include "services/ads/ads_manager.hpp"
+#include "services/analytics/analytics_manager.hpp"
+#include "services/device_services.hpp"
+#include "services/review/rate_popup.hpp"
+
+namespace golf {
+
+namespace {
+
+std::optional<RewardedAdPlacement> Rewarded(std::string_view placement) {
+  std::optional<RewardedAdPlacement> parsed = ParseRewardedPlacement(placement);
+  if (!parsed) engine::Log::Warning("Ads: no rewarded placement named '{}'", placement);
+  return parsed;
+}
+
+}  // namespace
+
+void InstallDeviceServices(engine::App& app) {
+  StartDeviceServices(DesktopBackends(app));
+  ConnectDeviceServices(app);
+}
+
+void ConnectDeviceServices(engine::App& app) {
+  PlaySeams& play = Seams();
+  play.showInterstitial = [](std::string_view placement) {
+    const std::optional<InterstitialAdPlacement> parsed = ParseInterstitialPlacement(placement);
+    if (!parsed) {
+      engine::Log::Warning("Ads: no interstitial placement named '{}'", placement);
+      return;
+    }
+    if (AdsManager* ads = AdsManager::Instance) ads->ShowInterstitial(*parsed);
+  };
+  play.analyticsUsePowerUp = [](std::string_view powerup, int32_t levelInSequence) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance)
+      analytics->UsePowerUp(powerup, levelInSequence);
+  };
+  play.analyticsCompleteWorld = [](int32_t world) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance) analytics->CompleteWorld(world);
+  };
+
+  MenuSeams& menus = MenuHooks();
+  menus.tryOpenRatePopup = [] { RatePopup::Get().TryOpenPopup(); };
+  menus.rewardedAdAvailable = [](std::string_view placement) {
+    const std::optional<RewardedAdPlacement> parsed = Rewarded(placement);
+    AdsManager* ads = AdsManager::Instance;
+    return parsed && ads != nullptr && ads->HaveRewardedToShow(*parsed);
+  };
+  menus.showRewardedAd = [](std::string_view placement, std::function<void()> onReward) {
+    const std::optional<RewardedAdPlacement> parsed = Rewarded(placement);
+    if (AdsManager* ads = AdsManager::Instance; parsed && ads != nullptr)
+      ads->ShowRewardedAd(*parsed, std::move(onReward));
+  };
+  menus.clearShowedAds = [] { AdsManager::ShowedAds = false; };
+  menus.analyticsLevelComplete = [](int32_t level, int32_t strokes, int32_t maxStrokes, bool gotPar,
+                                    bool collectedCoins, int32_t coins, bool inTutorial) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance)
+      analytics->LevelComplete(level, strokes, maxStrokes, gotPar, collectedCoins, coins,
+                               inTutorial);
+  };
+  menus.analyticsBuyPowerUp = [](std::string_view powerup, int32_t amount, int32_t cost,
+                                 int32_t level) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance)
+      analytics->BuyPowerUp(powerup, amount, cost, level);
+  };
+  menus.analyticsWatchReward = [](std::string_view placement) {
+    const std::optional<RewardedAdPlacement> parsed = Rewarded(placement);
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance; parsed && analytics != nullptr)
+      analytics->WatchReward(*parsed);
+  };
+
+  app.applicationEvents().Subscribe([](engine::AppEvent event) {
+    if (event != engine::AppEvent::Resumed) return;
+    if (InitialSceneManager* menu = InitialSceneManager::Instance) menu->OnApplicationResumed();
+  });
+}
+
+}  // namespace golf
