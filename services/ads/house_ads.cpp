@@ -223,39 +223,40 @@ HouseAdScreen& BuildHouseAdScreen(HouseAdMediation& owner, std::shared_ptr<bool>
   auto& screen = root.AddComponent<HouseAdScreen>(owner, std::move(ownerAlive), format,
                                                   std::move(placement), seconds);
   ui::MakeImage(root, "Backdrop", ui::Place::Fill(), {}, ui::Theme::kNavy);
-  ui::Image& art = ui::MakeImage(root, "Promotion", ui::Place::Center({940, 1150}, {0, 150}),
+  ui::Image& art = ui::MakeImage(root, "Promotion", ui::Place::Center({860, 1052}, {0, 220}),
                                  "art/ads/house_ad.png");
   art.preserveAspect = true;
   art.raycastTarget = false;
 
   ui::TextStyle title = ui::TextStyle::Title();
   title.size = 76;
-  ui::MakeText(root, "Title", ui::Place::At(ui::Anchor::Bottom, {0, 470}, {960, 110}),
+  ui::MakeText(root, "Title", ui::Place::At(ui::Anchor::Bottom, {0, 460}, {960, 100}),
                ui::Term("housead_title"), title);
   ui::TextStyle body = ui::TextStyle::Body();
   body.size = 40;
   body.color = ui::Theme::kTextSoft;
-  ui::MakeText(root, "Text", ui::Place::At(ui::Anchor::Bottom, {0, 330}, {900, 150}),
+  ui::MakeText(root, "Text", ui::Place::At(ui::Anchor::Bottom, {0, 290}, {900, 150}),
                ui::Term("housead_text"), body);
 
   ui::Image& pill =
-      ui::MakePanel(root, "CountdownPill", ui::Place::At(ui::Anchor::Bottom, {0, 140}, {620, 110}),
+      ui::MakePanel(root, "CountdownPill", ui::Place::At(ui::Anchor::Bottom, {0, 120}, {900, 110}),
                     ui::PanelStyle::Pill);
   ui::TextStyle count = ui::TextStyle::Heading();
-  count.size = 44;
+  count.size = 40;
   count.color = ui::Theme::kGold;
   screen.countdown = &ui::MakeText(pill, "Countdown", ui::Place::Fill(20, 0, 20, 0), "", count);
 
   ui::Image& badge =
-      ui::MakePanel(root, "AdBadge", ui::Place::At(ui::Anchor::TopLeft, {50, 50}, {170, 80}),
+      ui::MakePanel(root, "AdBadge", ui::Place::At(ui::Anchor::TopLeft, {50, -50}, {200, 80}),
                     ui::PanelStyle::Pill);
   ui::TextStyle small = ui::TextStyle::Caption();
   small.size = 34;
   ui::MakeText(badge, "Label", ui::Place::Fill(), ui::Term("housead_badge"), small);
 
-  ui::Button& close = ui::MakeIconButton(root, HouseAdScreen::kCloseButton,
-                                         ui::Place::At(ui::Anchor::TopRight, {40, 40}, {130, 130}),
-                                         "art/ui/icons/close.png", ui::ButtonStyle::Purple);
+  ui::Button& close =
+      ui::MakeIconButton(root, HouseAdScreen::kCloseButton,
+                         ui::Place::At(ui::Anchor::TopRight, {-40, -40}, {130, 130}),
+                         "art/ui/icons/close.png", ui::ButtonStyle::Purple);
   close.onClick.AddListener([&screen] { screen.Close(); });
   screen.closeButton = &close;
   app.EndBuild();

@@ -21,27 +21,27 @@ void BuildPanel(RatePopup& popup, engine::GameObject& root) {
   ui::Image& panel = ui::MakePanel(window, "Panel", ui::Place::Center({900, 1080}, {0, 40}));
 
   ui::Image& art =
-      ui::MakeImage(panel, "Stars", ui::Place::At(ui::Anchor::Top, {0, -40}, {760, 400}),
+      ui::MakeImage(panel, "Stars", ui::Place::At(ui::Anchor::Top, {0, -30}, {700, 330}),
                     "art/review/rate_stars.png");
   art.preserveAspect = true;
   art.raycastTarget = false;
 
   ui::TextStyle title = ui::TextStyle::Title();
   title.size = 64;
-  ui::MakeText(panel, "Title", ui::Place::At(ui::Anchor::Top, {0, -460}, {780, 100}),
+  ui::MakeText(panel, "Title", ui::Place::At(ui::Anchor::Top, {0, -380}, {780, 100}),
                ui::Term("rate_title"), title);
   ui::TextStyle body = ui::TextStyle::Body();
   body.size = 40;
   body.color = ui::Theme::kTextSoft;
-  ui::MakeText(panel, "Text", ui::Place::At(ui::Anchor::Top, {0, -570}, {760, 170}),
+  ui::MakeText(panel, "Text", ui::Place::At(ui::Anchor::Top, {0, -490}, {760, 160}),
                ui::Term("rate_text"), body);
 
   ui::Button& rate = ui::MakeIconLabelButton(
-      panel, RatePopup::kRateButton, ui::Place::At(ui::Anchor::Bottom, {0, 230}, {560, 150}),
+      panel, RatePopup::kRateButton, ui::Place::At(ui::Anchor::Bottom, {0, 200}, {560, 150}),
       "art/ui/icons/star.png", ui::Term("rate_now"), ui::ButtonStyle::Green);
   rate.onClick.AddListener([&popup] { popup.Rate(); });
   ui::Button& later = ui::MakeButton(panel, RatePopup::kLaterButton,
-                                     ui::Place::At(ui::Anchor::Bottom, {0, 70}, {440, 130}),
+                                     ui::Place::At(ui::Anchor::Bottom, {0, 50}, {440, 130}),
                                      ui::Term("rate_later"), ui::ButtonStyle::Purple);
   later.onClick.AddListener([&popup] { popup.RateLater(); });
   ui::Button& close = ui::MakeIconButton(panel, RatePopup::kCloseButton,
