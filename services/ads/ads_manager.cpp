@@ -96,6 +96,13 @@ bool AdsManager::HaveRewardedToShow(RewardedAdPlacement placement) {
 
 void AdsManager::ShowRewardedAd(RewardedAdPlacement placement,
                                 std::function<void()> rewardCallback) {
+  // One ad at a time: a second one would take the callback of the ad on screen, and its failure
+  // to show would unfreeze the game under that ad.
+  if (adOpen_) {
+    engine::Log::Warning("Ads: rewarded video '{}' not shown: an ad is on screen",
+                         PlacementName(placement));
+    return;
+  }
   this->rewardCallback = std::move(rewardCallback);
   if (!started_) {
     engine::Log::Warning("Ads: no ad service; rewarded video '{}' not shown",
@@ -106,7 +113,7 @@ void AdsManager::ShowRewardedAd(RewardedAdPlacement placement,
 }
 
 void AdsManager::ShowInterstitial(InterstitialAdPlacement placement) {
-  if (!started_) return;
+  if (!started_ || adOpen_) return;
   const std::string_view name = PlacementName(placement);
   if (mediation_->IsInterstitialPlacementCapped(name)) {
     engine::Log::Message("Interstitial placement '{}' is capped", name);

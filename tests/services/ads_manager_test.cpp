@@ -94,6 +94,21 @@ TEST(AdsPause, ASecondOpenOrAStrayCloseDoesNotLoseTheTimeScale) {
   EXPECT_EQ(s.music(), 1);
 }
 
+TEST(AdsReward, NoSecondAdIsAskedForWhileOneIsOnScreen) {
+  ScriptedGame s;
+  int first = 0, second = 0;
+  s.ads().ShowRewardedAd(RewardedAdPlacement::OpenCharBox, [&] { ++first; });
+  s.network->events.opened(AdFormat::Rewarded);
+  s.ads().ShowRewardedAd(RewardedAdPlacement::FreeCoins, [&] { ++second; });
+  s.ads().ShowInterstitial(InterstitialAdPlacement::VersusMode);
+  EXPECT_EQ(s.network->Count("rewarded FreeCoins"), 0);
+  EXPECT_EQ(s.network->Count("interstitial VersusMode"), 0);
+  s.network->events.rewarded("OpenCharBox");
+  s.network->events.closed(AdFormat::Rewarded);
+  EXPECT_EQ(first, 1) << "the ad on screen keeps its callback";
+  EXPECT_EQ(second, 0);
+}
+
 TEST(AdsReward, TheCallbackRunsOnceOnlyAfterARewardAndANewShowReplacesIt) {
   ScriptedGame s;
   int first = 0, second = 0;
