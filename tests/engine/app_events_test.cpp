@@ -11,10 +11,23 @@
 #include "engine/core/app.hpp"
 #include "tests/support/test_app.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace golf::testing {
 namespace {
 
 using engine::AppEvent;
+
+// The X and GL drivers a window loads keep allocations they free only when unloaded, after which
+// the leak checker can neither name nor suppress them: the window's are left out of the check.
+struct WindowAllocationsUnchecked {
+#if defined(__SANITIZE_ADDRESS__)
+  WindowAllocationsUnchecked() { __lsan_disable(); }
+  ~WindowAllocationsUnchecked() { __lsan_enable(); }
+#endif
+};
 
 std::vector<std::string> Names(const std::vector<AppEvent>& events) {
   std::vector<std::string> out;
@@ -60,6 +73,7 @@ TEST(AppEvents, WindowEventsFromThePlatformQueueBecomeApplicationEvents) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0')
     GTEST_SKIP() << "no display (scripts/test runs under xvfb-run)";
+  WindowAllocationsUnchecked unchecked;
   TempDir dir;
   std::vector<AppEvent> heard;  // outlives the game, which tells Quitting as it goes
   engine::AppOptions o;
