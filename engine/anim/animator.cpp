@@ -9,6 +9,22 @@
 
 namespace engine {
 
+namespace {
+// The controllers a game has built, by the lambda that built them.
+struct SharedControllers {
+  std::map<std::type_index, std::shared_ptr<const AnimatorController>> built;
+};
+}  // namespace
+
+std::shared_ptr<const AnimatorController> SharedController(
+    std::type_index key, const std::function<std::shared_ptr<const AnimatorController>()>& build) {
+  App* app = App::Current();
+  if (app == nullptr) return build();
+  auto& built = app->Context<SharedControllers>().built;
+  if (auto it = built.find(key); it != built.end()) return it->second;
+  return built.emplace(key, build()).first->second;
+}
+
 // ---------------------------------------------------------------- controller
 
 AnimatorController& AnimatorController::AddState(std::string name,

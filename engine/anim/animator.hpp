@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/anim/curve.hpp"
@@ -86,6 +87,16 @@ struct AnimatorController {
   AnimatorController& AddTransition(std::string from, std::string trigger, std::string to);
   const AnimatorState* Find(std::string_view name) const;
 };
+
+/// The game's one controller made by `build`, built on first use and shared by every animator
+/// that plays it until the game ends. `build` is a lambda: its type is the key, so each place
+/// that makes a controller this way gets its own.
+std::shared_ptr<const AnimatorController> SharedController(
+    std::type_index key, const std::function<std::shared_ptr<const AnimatorController>()>& build);
+template <class Build>
+std::shared_ptr<const AnimatorController> SharedController(Build build) {
+  return SharedController(std::type_index(typeid(Build)), build);
+}
 
 /// Components that want clip events implement this (as a second base).
 class AnimationEventReceiver {

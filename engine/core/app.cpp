@@ -130,6 +130,7 @@ App::~App() {
   routines_.clear();
   activeScene_.reset();
   persistentScene_.reset();
+  DestroyContexts();
   systemIndex_.clear();
   systems_.clear();
   workers_.reset();  // joins; late results are dropped by the dead queue
@@ -148,6 +149,15 @@ App::~App() {
   prefs_.reset();
   logger_.reset();
   tCurrent = previous_;
+}
+
+void App::DestroyContexts() {
+  // Newest first: a later context may use an earlier one while it goes. Each leaves the list
+  // before it is destroyed, so one that asks for another while it goes is safe.
+  while (!contexts_.empty()) {
+    ContextSlot last = std::move(contexts_.back());
+    contexts_.pop_back();
+  }
 }
 
 double App::realtimeSinceStartup() const { return SteadySeconds() - startReal_; }

@@ -124,6 +124,19 @@ class App {
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // --- per-game state ---
+  /// The game's one `T`: hooks, caches and flags that belong to this running game rather than
+  /// to a scene or to the thread. Made (value-initialised) on first use; destroyed with the
+  /// game, newest first, after its scenes and before its systems and services.
+  template <class T>
+  T& Context() {
+    const std::type_index key(typeid(T));
+    for (ContextSlot& slot : contexts_)
+      if (slot.key == key) return *static_cast<T*>(slot.object.get());
+    contexts_.push_back({key, {new T(), [](void* p) { delete static_cast<T*>(p); }}});
+    return *static_cast<T*>(contexts_.back().object.get());
+  }
+
   // --- services ---
   Clock& clock() { return clock_; }
   Prefs& prefs() { return *prefs_; }
@@ -210,6 +223,13 @@ class App {
   std::shared_ptr<const std::vector<System*>> systemsSnapshot_ =
       std::make_shared<std::vector<System*>>();
   std::shared_ptr<const std::vector<System*>> renderOrder_ = systemsSnapshot_;
+
+  struct ContextSlot {
+    std::type_index key;
+    std::unique_ptr<void, void (*)(void*)> object;
+  };
+  std::vector<ContextSlot> contexts_;
+  void DestroyContexts();
 
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<GameObject*> destroyQueue_;

@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/core/app.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/platform/log.hpp"
 
 namespace engine {
 
 namespace {
 
 constexpr int kFormatVersion = 1;
+
+// The sets a game has read, by name; a set that could not be read is kept as null.
+struct TileSetCache {
+  std::map<std::string, std::shared_ptr<const TileSet>, std::less<>> sets;
+};
 
 bool Fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -130,6 +137,18 @@ std::shared_ptr<TileSet> TileSet::Load(const std::string& name, std::string* err
     return nullptr;
   }
   set->name_ = name;
+  return set;
+}
+
+std::shared_ptr<const TileSet> TileSet::Shared(const std::string& name) {
+  App* app = App::Current();
+  if (app == nullptr) return Load(name);
+  auto& sets = app->Context<TileSetCache>().sets;
+  if (auto it = sets.find(name); it != sets.end()) return it->second;
+  std::string error;
+  std::shared_ptr<const TileSet> set = Load(name, &error);
+  if (!set) Log::Error("Tile set \"{}\" could not be read: {}", name, error);
+  sets.emplace(name, set);
   return set;
 }
 

@@ -56,6 +56,9 @@ class TileSet {
   /// Loads the set named `name` from the assets folder; null with `error` set when the file is
   /// missing or malformed (the message names the file and the problem).
   static std::shared_ptr<TileSet> Load(const std::string& name, std::string* error = nullptr);
+  /// The set named `name`, read once per game and shared by every tilemap that shows it; null
+  /// (logged once) when it cannot be read.
+  static std::shared_ptr<const TileSet> Shared(const std::string& name);
   /// Parses a manifest; `folder` is the asset folder its file names are relative to.
   static std::shared_ptr<TileSet> Parse(std::string_view json, const std::string& folder,
                                         std::string* error = nullptr);
