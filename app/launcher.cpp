@@ -13,18 +13,16 @@
 #include <string_view>
 
 #include "app/art_preview_scene.hpp"
+#include "app/device_wiring.hpp"
 #include "app/splash_scene.hpp"
 #include "app/ui_preview_scene.hpp"
+#include "editor/editor_entry.hpp"
 #include "engine/platform/data_lock.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
-#ifdef HAVE_GOLF_GAME
-#include "app/device_wiring.hpp"
-#include "editor/editor_entry.hpp"
 #include "menus/menu_scenes.hpp"
 #include "play/level_launch.hpp"
 #include "tools/sim.hpp"
-#endif
 
 namespace golf {
 
@@ -32,10 +30,8 @@ void RegisterScenes(engine::App& app) {
   app.RegisterScene("Splash", BuildSplashScene);
   app.RegisterScene("art-preview", BuildArtPreviewScene);
   app.RegisterScene("ui-preview", BuildUiPreviewScene);
-#ifdef HAVE_GOLF_GAME
   RegisterInGameScene(app);
   RegisterMenuScenes(app);
-#endif
 }
 
 std::string DefaultStartScene(const engine::App& app) {
@@ -136,7 +132,6 @@ int RunMain(int argc, char** argv) {
   cli.add_option("--scene", scene, "Scene to open first");
   auto* seedOpt =
       cli.add_option("--seed", seed, "Seed of the random numbers (a whole number, 0 or more)");
-#ifdef HAVE_GOLF_GAME
   std::string level;
   cli.add_option("--level", level, "Play level LEVEL of solo world WORLD (WORLD:LEVEL, from 0)");
   bool editor = false, authoring = false;
@@ -149,15 +144,12 @@ int RunMain(int argc, char** argv) {
       cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
   sim->add_option("scenario", scenarioFile, "Scenario file (docs/sim.md)")->required();
   sim->add_flag("--positions", simPositions, "Also print the ball's position at each physics step");
-#endif
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-#ifdef HAVE_GOLF_GAME
   if (sim->parsed()) return sim::Main(scenarioFile, simPositions, std::cout, std::cerr);
-#endif
 
   if (!window.empty() && !ParseWindowSize(window, options.windowWidth, options.windowHeight)) {
     std::cerr << "golf: --window takes WxH, e.g. 540x960 (got '" << window << "')\n";
@@ -199,7 +191,6 @@ int RunMain(int argc, char** argv) {
     engine::App app(options);
     RegisterScenes(app);
     std::string start = scene.empty() ? DefaultStartScene(app) : scene;
-#ifdef HAVE_GOLF_GAME
     InstallDeviceServices(app);
     if (!level.empty()) {
       std::string problem = PrepareLevelLaunch(level);
@@ -213,7 +204,6 @@ int RunMain(int argc, char** argv) {
       OpenLevelEditor(app, authoring, true);
       return app.Run();
     }
-#endif
     if (!app.HasScene(start)) {
       std::cerr << "golf: no scene named '" << start << "'\n";
       return 2;

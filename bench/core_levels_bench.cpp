@@ -26,6 +26,7 @@
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/tilemap/tile_word.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene.hpp"
 #include "play/in_game_scene_manager.hpp"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gm->currentTutorialStep(std::nullopt);
+  golf::InstallInGameCanvas();  // the scene as the game builds it, with its canvas
   golf::RegisterInGameScene(app);
   // Between builds: the last scene is torn down here, outside the timing of the next build.
   app.RegisterScene("Empty", [](engine::Scene&) {});

@@ -1,1 +1,1 @@
-golf_add_bench(bench_play SOURCES play_bench.cpp LIBS golf_game box2d::box2d)
+golf_add_bench(bench_play SOURCES play_bench.cpp LIBS golf_tools box2d::box2d)

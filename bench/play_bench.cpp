@@ -22,12 +22,12 @@
 #include "engine/platform/files.hpp"
 #include "engine/tilemap/tile_word.hpp"
 #include "engine/tilemap/tilemap_collider2d.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
 #include "play/physics_content.hpp"
-#include "play/play_seams.hpp"
 #include "tools/sim.hpp"
 
 namespace {
@@ -194,7 +194,6 @@ engine::AppOptions FrameOptions(const std::filesystem::path& dir) {
 }
 
 void OpenLevel(engine::App& app, int world, int index) {
-  golf::Seams() = {};
   golf::GameManagerGod* gm = golf::EnsureGameManager();
   gm->currentTutorialStep(std::nullopt);
   gm->gameMode = golf::GameModes::ExploreMode;
@@ -211,6 +210,7 @@ const std::pair<PlayedLevel, PlayedLevel>& QuietestAndBusiestLevels() {
     PlayedLevel best, least;
     {
       engine::App app(FrameOptions(dir));
+      golf::InstallInGameCanvas();  // the scene as the game builds it, with its canvas
       golf::RegisterInGameScene(app);
       golf::GameManagerGod* gm = golf::EnsureGameManager();
       const int worlds = static_cast<int>(gm->worlds.size());
@@ -249,6 +249,7 @@ void RunInGameFrames(benchmark::State& state, const PlayedLevel& level, int widt
   }
   {
     engine::App app(o);
+    golf::InstallInGameCanvas();
     golf::RegisterInGameScene(app);
     OpenLevel(app, level.world, level.index);
     app.Step(200);  // past the opening camera move
@@ -259,8 +260,10 @@ void RunInGameFrames(benchmark::State& state, const PlayedLevel& level, int widt
           ball->ballState == golf::Ball::BallState::Stoped) {
         const float a = static_cast<float>(frame % 7) - 3.0f;
         golf::HitData hit{0, {a, 1}, 4};
-        ball->Shoot(hit);
-        if (auto* player = dynamic_cast<golf::PlayerBall*>(ball)) player->ShootLocalBall(hit);
+        if (auto* player = dynamic_cast<golf::PlayerBall*>(ball))
+          player->ShootFromRelease(hit);
+        else
+          ball->Shoot(hit);
         if (auto* m = golf::InGameSceneManager::Instance) m->strokes = 0;  // never run out
       }
       app.Frame();

@@ -1,1 +1,1 @@
-golf_add_bench(bench_services SOURCES services_bench.cpp LIBS golf_game)
+golf_add_bench(bench_services SOURCES services_bench.cpp LIBS golf_services)

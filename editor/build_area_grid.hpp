@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/render/render_system.hpp"
+#include "play/drawing_order.hpp"
 
 namespace golf {
 
@@ -8,7 +9,7 @@ namespace golf {
 // so that the cell a tap lands on is plain to see.
 class BuildAreaGrid : public engine::Renderable {
  public:
-  static constexpr int kDrawingOrder = -5;  // over the tiles, under every object
+  static constexpr int kDrawingOrder = drawing_order::kEditorGrid;
   engine::Color lineColor{1, 1, 1, 0.10f};
   engine::Color rimColor{0.22f, 0.91f, 1, 0.55f};
 

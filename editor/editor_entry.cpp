@@ -8,6 +8,7 @@
 #include "editor/placeholders/placeholder_table.hpp"
 #include "editor/save_load_manager.hpp"
 #include "engine/core/app.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene.hpp"
 #include "play/in_game_scene_manager.hpp"
@@ -16,6 +17,8 @@
 namespace golf {
 
 void InstallEditorSeams() {
+  // Its test play shows the game's own in-game canvas.
+  InstallInGameCanvas();
   PlaySeams& seams = Seams();
   seams.setEditorMode = [] {
     LevelEditor* editor = LevelEditor::Instance;

@@ -1,12 +1,20 @@
 #include "editor/editor_host.hpp"
 
+#include "engine/core/app.hpp"
+
 namespace golf {
 
 namespace {
-thread_local bool tAuthoringHost = false;
+struct EditorHost {
+  bool authoring = false;
+};
+}  // namespace
+
+bool IsAuthoringHost() {
+  engine::App* app = engine::App::Current();
+  return app != nullptr && app->Context<EditorHost>().authoring;
 }
 
-bool IsAuthoringHost() { return tAuthoringHost; }
-void SetAuthoringHost(bool value) { tAuthoringHost = value; }
+void SetAuthoringHost(bool value) { engine::App::Get().Context<EditorHost>().authoring = value; }
 
 }  // namespace golf

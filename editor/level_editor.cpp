@@ -1,6 +1,5 @@
 #include "editor/level_editor.hpp"
 
-#include <map>
 #include <memory>
 
 #include "core/game_manager_god.hpp"
@@ -37,17 +36,6 @@ void SetShown(engine::GameObject* object, bool shown) {
 }
 
 bool Shown(const engine::GameObject* object) { return object != nullptr && object->activeSelf(); }
-
-// Tile sets are read once per game.
-std::shared_ptr<const engine::TileSet> TileSetNamed(const std::string& name) {
-  static thread_local std::map<std::string, std::shared_ptr<const engine::TileSet>> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  std::string error;
-  std::shared_ptr<const engine::TileSet> set = engine::TileSet::Load(name, &error);
-  if (!set) engine::Log::Error("Tile set \"{}\" could not be read: {}", name, error);
-  cache[name] = set;
-  return set;
-}
 
 editor_rules::Cell ToCell(CellPosition p) { return {p.x, p.y}; }
 
@@ -169,7 +157,7 @@ void LevelEditor::ChangeCurrentWorld(const WorldData& world, bool setLoadMode) {
   GameManagerGod* gm = Manager();
   if (gm != nullptr) gm->CurrentWorld(world);
   if (tilemap != nullptr && !world.tileset.empty())
-    tilemap->SetTileSet(TileSetNamed(world.tileset));
+    tilemap->SetTileSet(engine::TileSet::Shared(world.tileset));
   if (setLoadMode) SaveLoadManager::Ensure().levelTestData = LevelData();
   for (engine::GameObject* item : allItems) SetShown(item, true);
   if (world.worldId >= 0 && world.worldId < static_cast<int32_t>(itemsToDeactivate.size())) {

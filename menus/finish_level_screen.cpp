@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/game_manager_god.hpp"
-#include "core/quest_type.hpp"
 #include "core/tutorial_step.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/app.hpp"
@@ -60,11 +59,14 @@ void FinishLevelCanvas::SetFinishLevelScreen() {
   StartRoutine(ScreenSequence(), "ScreenSequence");
 }
 
-SavedLevelData* FinishLevelCanvas::SavedRecord() {
-  GameManagerGod* gm = GameManagerGod::Instance;
+LevelResult FinishLevelCanvas::ResultToShow() const {
   InGameSceneManager* scene = InGameSceneManager::Instance;
-  if (gm == nullptr || scene == nullptr) return nullptr;
-  return gm->GetSavedLevelData(scene->thisLevelData);
+  if (scene == nullptr) return {};
+  if (scene->levelResult) return *scene->levelResult;
+  GameManagerGod* gm = GameManagerGod::Instance;
+  const SavedLevelData* saved =
+      gm != nullptr ? gm->GetSavedLevelData(scene->thisLevelData) : nullptr;
+  return {saved != nullptr ? *saved : SavedLevelData{}, scene->thisLevelPerformance};
 }
 
 engine::Routine FinishLevelCanvas::ScreenSequence() {
@@ -82,32 +84,20 @@ engine::Routine FinishLevelCanvas::ScreenSequence() {
 
   PopIn(totalCoinGroup);
   PopIn(totalStarsGroup);
-  SavedLevelData* saved = SavedRecord();
-  SavedLevelData fallback;
-  if (saved == nullptr) saved = &fallback;
-  const SavedLevelData before = *saved;
-  const SavedLevelData attempt = scene->thisLevelPerformance;
-  if (before.levelState <= static_cast<int32_t>(LevelState::Open))
-    ReportQuest(gm->currentLevelInSequence() + 1, QuestType::CompleteLevel);
-  const bool hadBoth = before.gotPar && before.collectedCoins;
-  SetCoins();
+  const LevelResult result = ResultToShow();
+  ShowCoinsBefore(result);
 
-  RunLevelCompleteBar(*saved);
+  RunLevelCompleteBar(result);
   co_await engine::NextFrame();
   co_await engine::RealSeconds(0.4);
-  RunGoalBar(kPar, Outcome(before.gotPar, attempt.gotPar));
+  RunGoalBar(kPar, result.par());
   co_await engine::NextFrame();
   co_await engine::RealSeconds(0.4);
-  RunGoalBar(kCoins, Outcome(before.collectedCoins, attempt.collectedCoins));
+  RunGoalBar(kCoins, result.allCoins());
   co_await engine::NextFrame();
   co_await engine::RealSeconds(0.4);
 
-  if (!hadBoth && attempt.gotPar && attempt.collectedCoins)
-    ReportQuest(1, QuestType::PlatineLevels);
-  StartRoutine(
-      CoinFlight(before.levelState == static_cast<int32_t>(LevelState::Completed), before, attempt),
-      "CoinFlight");
-  if (InGameSceneManager::Instance != nullptr) InGameSceneManager::Instance->SaveSceneStats();
+  StartRoutine(CoinFlight(result), "CoinFlight");
 
   if (gm->HasCompletedTutorial(TutorialStep::EndSoloTraining) && homeButton != nullptr)
     PopIn(&homeButton->gameObject());
@@ -121,26 +111,13 @@ engine::Routine FinishLevelCanvas::ScreenSequence() {
   sequenceDone_ = true;
 }
 
-void FinishLevelCanvas::RunLevelCompleteBar(SavedLevelData& saved) {
-  GameManagerGod* gm = GameManagerGod::Instance;
-  InGameSceneManager* scene = InGameSceneManager::Instance;
-  if (saved.levelState == static_cast<int32_t>(LevelState::Locked))
-    saved.levelState = static_cast<int32_t>(LevelState::Open);
+void FinishLevelCanvas::RunLevelCompleteBar(const LevelResult& result) {
   GoalBar& bar = bars[kLevelComplete];
   PopIn(bar.group);
   Show(bar.coinGroup, false);
   if (bar.info != nullptr) bar.info->SetText("");
   PlayMenuSound("goalAniamtionEnter");
-  if (gm != nullptr && scene != nullptr && MenuHooks().analyticsLevelComplete) {
-    MenuHooks().analyticsLevelComplete(
-        gm->currentLevelInSequence(), scene->strokes, scene->maxStrokes,
-        scene->thisLevelPerformance.gotPar, scene->thisLevelPerformance.collectedCoins,
-        scene->collectedCoins, !gm->HasCompletedTutorial(TutorialStep::EndSoloTraining));
-  }
-  levelGoal_ = saved.levelState == static_cast<int32_t>(LevelState::Completed)
-                   ? Goal::AchievedBefore
-                   : Goal::AchievedNow;
-  RunGoalBar(kLevelComplete, levelGoal_);
+  RunGoalBar(kLevelComplete, result.completion());
 }
 
 void FinishLevelCanvas::RunGoalBar(Bar which, Goal goal) {
@@ -188,8 +165,7 @@ void FinishLevelCanvas::ShowCollected(GoalBar& bar) {
   if (bar.info != nullptr) bar.info->SetTerm("collected");
 }
 
-engine::Routine FinishLevelCanvas::CoinFlight(bool levelWasCompleted, SavedLevelData before,
-                                              SavedLevelData attempt) {
+engine::Routine FinishLevelCanvas::CoinFlight(LevelResult result) {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm == nullptr) co_return;
   std::vector<engine::ui::RectTransform*> sources;
@@ -199,17 +175,17 @@ engine::Routine FinishLevelCanvas::CoinFlight(bool levelWasCompleted, SavedLevel
         sources.push_back(rect);
   };
   ShowCollected(bars[kLevelComplete]);
-  if (!levelWasCompleted) source(bars[kLevelComplete]);
-  if (attempt.collectedCoins) {
+  if (result.completion() == Goal::AchievedNow) source(bars[kLevelComplete]);
+  if (result.attempt.collectedCoins) {
     ShowCollected(bars[kCoins]);
-    if (!before.collectedCoins) source(bars[kCoins]);
+    if (!result.before.collectedCoins) source(bars[kCoins]);
   }
-  if (attempt.gotPar) {
+  if (result.attempt.gotPar) {
     ShowCollected(bars[kPar]);
-    if (!before.gotPar) source(bars[kPar]);
+    if (!result.before.gotPar) source(bars[kPar]);
   }
+  // Play counted the coins with the result; the flight only brings them into the counter.
   const int32_t earned = coinsEarnedInThisLevel;
-  gm->totalCoins() += earned;
   CoinsMovimentGroup* flight = CoinsMovimentGroup::Instance;
   if (sources.empty() || flight == nullptr || coinTarget == nullptr) {
     SetCoins();
@@ -226,6 +202,13 @@ engine::Routine FinishLevelCanvas::CoinFlight(bool levelWasCompleted, SavedLevel
   co_await engine::While([] {
     return CoinsMovimentGroup::Instance != nullptr && CoinsMovimentGroup::Instance->IsShowing();
   });
+}
+
+void FinishLevelCanvas::ShowCoinsBefore(const LevelResult& result) {
+  SetCoins();
+  GameManagerGod* gm = GameManagerGod::Instance;
+  if (gm != nullptr && coinLabel != nullptr)
+    coinLabel->SetText(std::to_string(gm->totalCoins() - result.coinsEarned()));
 }
 
 void FinishLevelCanvas::SetCoins() {

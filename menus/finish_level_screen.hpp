@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "core/save_data.hpp"
 #include "engine/core/instance.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
+#include "play/level_result.hpp"
 
 namespace engine {
 class Animator;
@@ -24,15 +24,16 @@ class Text;
 namespace golf {
 
 // The result of a solo level: three goal bars in turn (level complete, par, all coins), each
-// worth 100 coins the first time it is achieved; the coins fly into the counter, the result is
-// saved, and retry, next and home are offered.
+// worth 100 coins the first time it is achieved; the coins fly into the counter, and retry,
+// next and home are offered. It shows the result that play counted and saved when the level
+// was done (InGameSceneManager::levelResult); it changes nothing itself.
 class FinishLevelCanvas : public engine::Component,
                           public engine::SingleInstance<FinishLevelCanvas> {
  public:
-  static constexpr int32_t kGoalCoins = 100;
+  static constexpr int32_t kGoalCoins = LevelResult::kGoalCoins;
   static constexpr const char* kGoalSound = "event:/SFX/Gameplay/GoalComplete";
 
-  enum class Goal { AchievedNow = 0, NotAchieved = 1, AchievedBefore = 2 };
+  using Goal = GoalOutcome;
   enum Bar { kLevelComplete = 0, kPar = 1, kCoins = 2 };
 
   struct GoalBar {
@@ -81,24 +82,21 @@ class FinishLevelCanvas : public engine::Component,
   void SetCoins();
 
   bool showing() const;
-  // The bars have run and the result is saved.
+  // The bars have run and the buttons are offered.
   bool sequenceDone() const { return sequenceDone_; }
-
-  static Goal Outcome(bool achievedBefore, bool achievedNow) {
-    if (achievedBefore) return Goal::AchievedBefore;
-    return achievedNow ? Goal::AchievedNow : Goal::NotAchieved;
-  }
 
  private:
   engine::Routine ScreenSequence();
-  engine::Routine CoinFlight(bool levelWasCompleted, SavedLevelData before, SavedLevelData attempt);
-  void RunLevelCompleteBar(SavedLevelData& saved);
+  engine::Routine CoinFlight(LevelResult result);
+  // The result to show: play's, or (with none counted) the attempt against the saved entry.
+  LevelResult ResultToShow() const;
+  void RunLevelCompleteBar(const LevelResult& result);
   void RunGoalBar(Bar bar, Goal goal);
   void ShowCollected(GoalBar& bar);
-  SavedLevelData* SavedRecord();
+  // The coin label as it stood before the result's coins, which the flight then counts in.
+  void ShowCoinsBefore(const LevelResult& result);
 
   bool sequenceDone_ = false;
-  Goal levelGoal_ = Goal::NotAchieved;
 };
 
 // Builds the finish screen on its own canvas in the active scene (hidden until opened).

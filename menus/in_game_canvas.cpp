@@ -8,6 +8,7 @@
 #include "engine/ui/text.hpp"
 #include "menus/in_game_canvas_parts.hpp"
 #include "play/in_game_scene_manager.hpp"
+#include "play/play_seams.hpp"
 
 namespace golf {
 
@@ -35,14 +36,41 @@ void PopIn(engine::GameObject* part) {
 }
 }  // namespace
 
-const char* PowerupName(Powerup powerup) {
-  return powerup == Powerup::Trajectory ? "Trajectory" : "Rewinder";
+void InstallInGameCanvas() {
+  PlaySeams& seams = Seams();
+  if (!seams.buildInGameCanvas) seams.buildInGameCanvas = BuildInGameCanvas;
 }
 
-void CanvasManager::Awake() { Instance = this; }
+void CanvasManager::Awake() {
+  Instance = this;
+  playNews_ = PlayEvents().Subscribe([this](const PlayEvent& event) { OnPlayEvent(event); });
+}
 
 void CanvasManager::OnDestroy() {
+  playNews_.Reset();
   if (Instance == this) Instance = nullptr;
+}
+
+void CanvasManager::OnPlayEvent(const PlayEvent& event) {
+  switch (event.kind) {
+    case PlayEvent::Kind::Opening: ShowMode(event.mode); break;
+    case PlayEvent::Kind::Banner:
+      SetInitialLevelStatsAnimation(event.levelName, event.strokes, event.par);
+      break;
+    case PlayEvent::Kind::Stroke: LooseStroke(); break;
+    case PlayEvent::Kind::LastStroke: ShowLastStroke(); break;
+    case PlayEvent::Kind::EndOfStrokes: ShowEndStroke(); break;
+    case PlayEvent::Kind::Paused: Pause(); break;
+    case PlayEvent::Kind::Resumed: Unpause(); break;
+    case PlayEvent::Kind::PowerupUsed:
+      if (event.powerup == Powerup::Rewinder)
+        RewinderFeedback();
+      else
+        TrajectoryFeedback();
+      UpdateInGameCanvasCanvas();
+      break;
+    default: break;
+  }
 }
 
 // ---------------------------------------------------------------- display updates
@@ -111,6 +139,20 @@ bool CanvasManager::bannerShowing() const {
 }
 
 // ---------------------------------------------------------------- mode set-up
+
+void CanvasManager::ShowMode(GameModes mode) {
+  switch (mode) {
+    case GameModes::ExploreMode:
+      InGameCanvas();
+      InstatiateChar();
+      break;
+    case GameModes::VersusMode:
+      BattleCanvas();
+      InstatiateVersusCharaters();
+      break;
+    case GameModes::EditorMode: TestLevelCanvas(); break;
+  }
+}
 
 void CanvasManager::InGameCanvas() { SetShown(inGameGroup, true); }
 

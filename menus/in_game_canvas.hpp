@@ -6,9 +6,13 @@
 
 #include "core/character_data.hpp"
 #include "core/club.hpp"
+#include "core/game_modes.hpp"
 #include "engine/core/instance.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/signal.hpp"
+#include "play/play_events.hpp"
+#include "play/powerup.hpp"
 
 namespace engine {
 class Animator;
@@ -24,14 +28,9 @@ class Scene;
 
 namespace golf {
 
-enum class Powerup : int32_t { Trajectory = 0, Rewinder = 1 };
-
-// The name analytics and logs use ("Trajectory", "Rewinder").
-const char* PowerupName(Powerup powerup);
-
 // The in-game scene's interface: the solo heads-up display (par, strokes of the limit, power-ups),
 // the opening banner, the test-play variant, the battle display, the pause screen and the stroke
-// notices. The in-level flow calls it; its buttons call back into the flow.
+// notices. It shows what play publishes (PlayEvents); its buttons call into the flow.
 class CanvasManager : public engine::Component, public engine::SingleInstance<CanvasManager> {
  public:
   // Groups and labels, set by the canvas template.
@@ -91,7 +90,11 @@ class CanvasManager : public engine::Component, public engine::SingleInstance<Ca
   void SetInitialLevelStatsAnimation(const std::string& levelName, int32_t initialStrokes,
                                      int32_t par);
 
+  // What play tells: each event to the display update above or below that shows it.
+  void OnPlayEvent(const PlayEvent& event);
+
   // Mode set-up.
+  void ShowMode(GameModes mode);
   void InGameCanvas();
   void TestLevelCanvas();
   void BattleCanvas();
@@ -120,9 +123,14 @@ class CanvasManager : public engine::Component, public engine::SingleInstance<Ca
   void ShowFor(engine::GameObject* part, double seconds, bool realTime = false);
   void PlaceCharacter(engine::GameObject& anchor, const CharacterData& character,
                       const std::string& clubSprite);
+
+  engine::Signal<const PlayEvent&>::Subscription playNews_;
 };
 
 // Builds the canvas (with its CanvasManager) into the scene.
 void BuildInGameCanvas(engine::Scene& scene);
+// Makes every in-game scene of the running game build the canvas (play's seam), unless
+// something else builds it already.
+void InstallInGameCanvas();
 
 }  // namespace golf

@@ -10,6 +10,7 @@
 #include "engine/ui/text.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "menus/in_game_canvas_parts.hpp"
+#include "play/drawing_order.hpp"
 #include "play/in_game_scene_manager.hpp"
 
 namespace golf {
@@ -102,7 +103,7 @@ void DefaultTerms() {
 }
 
 std::shared_ptr<const engine::AnimatorController> StrokeLossController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     auto clip = std::make_shared<engine::AnimationClip>();
     clip->name = "LooseStroke";
     clip->length = 0.45f;
@@ -120,8 +121,7 @@ std::shared_ptr<const engine::AnimatorController> StrokeLossController() {
     c->AddState("LooseStroke", clip, "Idle");
     c->defaultState = "Idle";
     return c;
-  }();
-  return controller;
+  });
 }
 
 void BuildTopBar(GameObject& root, CanvasManager& canvas) {
@@ -318,7 +318,7 @@ void BuildInGameCanvas(engine::Scene& scene) {
   DefaultTerms();
   auto& root = scene.CreateObject("InGameCanvas");
   auto& canvasComponent = root.AddComponent<ui::Canvas>();
-  canvasComponent.sortingOrder = 10;
+  canvasComponent.sortingOrder = drawing_order::kInGameCanvas;
   auto& canvas = root.AddComponent<CanvasManager>();
   BuildTopBar(root, canvas);
   BuildTestGroup(root, canvas);

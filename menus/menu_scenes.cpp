@@ -5,6 +5,7 @@
 #include "core/game_manager_god.hpp"
 #include "core/game_manager_host.hpp"
 #include "engine/core/app.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "menus/in_game_canvas_extra.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/loading_scene.hpp"
@@ -45,6 +46,7 @@ bool StartGameManager(engine::Scene& scene) {
 }
 
 void InstallMenuSeams() {
+  InstallInGameCanvas();
   PlaySeams& seams = Seams();
   if (!seams.openFinishLevelScreen) seams.openFinishLevelScreen = OpenFinishLevelCanvas;
   if (!seams.hideFinishLevelScreen) seams.hideFinishLevelScreen = HideFinishLevelCanvas;

@@ -6,7 +6,7 @@
 namespace golf {
 
 // Registers "LoadingScene" and "InitialScene", sets the seams the in-game scene calls for its
-// finish screens, and extends every in-game canvas with the parts built here.
+// canvas and its finish screens, and extends every in-game canvas with the parts built here.
 void RegisterMenuScenes(engine::App& app);
 
 void BuildLoadingScene(engine::Scene& scene);
@@ -14,7 +14,8 @@ void BuildLoadingScene(engine::Scene& scene);
 // the loading scene, which waits for the player's data.
 void BuildInitialScene(engine::Scene& scene);
 
-// Sets play's seams for the finish screens (each only when play has none set).
+// Sets play's seams for the in-game canvas and the finish screens (each only when play has
+// none set).
 void InstallMenuSeams();
 // Starts the game manager, kept across scene loads, when none runs yet. True when it was
 // started now.

@@ -1,11 +1,9 @@
 #include "menus/menu_seams.hpp"
 
+#include "engine/core/app.hpp"
+
 namespace golf {
 
-namespace {
-thread_local MenuSeams tMenuSeams;
-}
-
-MenuSeams& MenuHooks() { return tMenuSeams; }
+MenuSeams& MenuHooks() { return engine::App::Get().Context<MenuSeams>(); }
 
 }  // namespace golf

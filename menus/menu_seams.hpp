@@ -27,17 +27,13 @@ struct MenuSeams {
   // Characters: the character box that a rewarded ad pays, created on the finish screen.
   std::function<void()> createCharBox;
 
-  // Analytics.
-  std::function<void(int32_t level, int32_t strokes, int32_t maxStrokes, bool gotPar,
-                     bool collectedCoins, int32_t coins, bool inTutorial)>
-      analyticsLevelComplete;
+  // Analytics (a completed level is reported by play: PlaySeams::analyticsLevelComplete).
   std::function<void(std::string_view powerup, int32_t amount, int32_t cost, int32_t level)>
       analyticsBuyPowerUp;
   std::function<void(std::string_view placement)> analyticsWatchReward;
 };
 
-// The seams of the game running on this thread; whoever starts a new game on the thread sets
-// them afresh.
+// The seams of the running game (empty when it starts; gone with it).
 MenuSeams& MenuHooks();
 
 }  // namespace golf

@@ -6,11 +6,12 @@
 #include "engine/tilemap/tilemap.hpp"
 #include "engine/tilemap/tilemap_collider2d.hpp"
 #include "engine/tilemap/tilemap_renderer.hpp"
-#include "menus/in_game_canvas.hpp"
+#include "play/drawing_order.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/object_kinds.hpp"
 #include "play/physics_content.hpp"
+#include "play/play_seams.hpp"
 #include "play/shake_effect.hpp"
 #include "play/space_backdrop.hpp"
 
@@ -36,7 +37,7 @@ engine::Tilemap& MakeTilemap(engine::Scene& scene, const char* name, float x) {
   object.transform().localPosition = {x, 0, 0};
   auto& map = object.AddComponent<engine::Tilemap>();
   auto& look = object.AddComponent<engine::TilemapRenderer>();
-  look.sortingOrder = -10;
+  look.sortingOrder = drawing_order::kTilemap;
   auto& walls = object.AddComponent<engine::TilemapCollider2D>();
   walls.SetMaterial({physics_content::kWallFriction, physics_content::kWallBounciness});
   return map;
@@ -86,18 +87,20 @@ void BuildInGameScene(engine::Scene& scene) {
   manager.curve = CameraCurve();
 
   for (int i = 0; i < kCoinFxPool; ++i)
-    manager.coinShineFx.push_back(
-        &MakeEffect(scene, "CoinShineFx", engine::ParticleEffect::CoinShine(), 160));
+    manager.coinShineFx.push_back(&MakeEffect(
+        scene, "CoinShineFx", engine::ParticleEffect::CoinShine(), drawing_order::kSparkle));
   for (int i = 0; i < kDustFxPool; ++i)
-    manager.dustFx.push_back(&MakeEffect(scene, "DustFx", engine::ParticleEffect::Dust(), 150));
-  manager.waterSplash = &MakeEffect(scene, "WaterSplash", engine::ParticleEffect::Splash(), 150);
-  manager.finalExplosion =
-      &MakeEffect(scene, "FinalExplosion", engine::ParticleEffect::Explosion(), 170);
+    manager.dustFx.push_back(
+        &MakeEffect(scene, "DustFx", engine::ParticleEffect::Dust(), drawing_order::kDust));
+  manager.waterSplash =
+      &MakeEffect(scene, "WaterSplash", engine::ParticleEffect::Splash(), drawing_order::kDust);
+  manager.finalExplosion = &MakeEffect(scene, "FinalExplosion", engine::ParticleEffect::Explosion(),
+                                       drawing_order::kFinalExplosion);
   auto& flash = scene.CreateObject("CanvasFlashFx");
   flash.AddComponent<engine::ScreenFlash>();
   manager.canvasFlashFx = &flash;
 
-  BuildInGameCanvas(scene);
+  if (const auto& canvas = Seams().buildInGameCanvas) canvas(scene);
 }
 
 void RegisterInGameScene(engine::App& app) {

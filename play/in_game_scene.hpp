@@ -6,7 +6,7 @@
 namespace golf {
 
 // The in-game scene ("InGameScene"): camera, both tilemaps, the scene manager with its object
-// templates and effect pools, and the in-game canvas.
+// templates and effect pools, then the in-game canvas that the menus install (PlaySeams).
 void BuildInGameScene(engine::Scene& scene);
 void RegisterInGameScene(engine::App& app);
 

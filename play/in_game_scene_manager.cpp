@@ -1,11 +1,11 @@
 #include "play/in_game_scene_manager.hpp"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include "core/game_manager_god.hpp"
 #include "core/quest_type.hpp"
+#include "core/tutorial_step.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/physics2d.hpp"
@@ -14,12 +14,13 @@
 #include "engine/render/render_system.hpp"
 #include "engine/tilemap/tile_set.hpp"
 #include "engine/tilemap/tilemap.hpp"
-#include "menus/in_game_canvas.hpp"
 #include "play/objects/ball.hpp"
 #include "play/objects/base_object.hpp"
 #include "play/objects/object_kinds.hpp"
+#include "play/play_events.hpp"
 #include "play/play_layers.hpp"
 #include "play/play_seams.hpp"
+#include "play/powerup.hpp"
 #include "play/shake_effect.hpp"
 #include "play/space_backdrop.hpp"
 
@@ -35,7 +36,11 @@ constexpr float kBackgroundSlowing = 5;
 constexpr float kBackgroundRest = 0.5f;
 
 GameManagerGod* Manager() { return GameManagerGod::Instance; }
-CanvasManager* Canvas() { return CanvasManager::Instance; }
+
+// What the in-game scene keeps for the running game across its own loads.
+struct AcrossScenes {
+  bool loseLastPlay = false;
+};
 
 void SetBackgroundSpeed(float speed) {
   if (Seams().setBackgroundSpeed)
@@ -44,18 +49,11 @@ void SetBackgroundSpeed(float speed) {
     SpaceBackdrop::Instance->scrollSpeed = speed;
 }
 
-// Tile sets are read once per game.
-std::shared_ptr<const engine::TileSet> TileSetNamed(const std::string& name) {
-  static thread_local std::map<std::string, std::shared_ptr<const engine::TileSet>> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  std::string error;
-  std::shared_ptr<const engine::TileSet> set = engine::TileSet::Load(name, &error);
-  if (!set) engine::Log::Error("Tile set \"{}\" could not be read: {}", name, error);
-  cache[name] = set;
-  return set;
-}
-
 }  // namespace
+
+bool& InGameSceneManager::loseLastPlay() {
+  return engine::App::Get().Context<AcrossScenes>().loseLastPlay;
+}
 
 InGameSceneManager::InGameSceneManager() = default;
 InGameSceneManager::~InGameSceneManager() = default;
@@ -87,122 +85,156 @@ engine::Routine InGameSceneManager::SetScene() {
     engine::Log::Error("The in-game scene needs a game manager; nothing is built");
     co_return;
   }
-  CanvasManager* canvas = Canvas();
-
-  switch (gm->gameMode) {
-    case GameModes::ExploreMode: {
-      // The wait is for the tutorial's overlay; with no overlay there is nobody to end it.
-      if (gm->currentTutorialStep().has_value() && Seams().tutorialOverlay) {
-        engine::Instantiate(Seams().tutorialOverlay, "TutorialOverlay");
-        engine::Log::Warning("Waiting select character!");
-        co_await engine::While(
-            [gm] { return gm->currentTutorialStep() == TutorialStep::ChooseAvatar; });
-        auto step = gm->currentTutorialStep();
-        if ((step == TutorialStep::EndSoloTraining || step == TutorialStep::VersusMode) &&
-            gm->currentLevelInSequence() == 4) {
-          co_await engine::While(
-              [gm] { return gm->currentTutorialStep() == TutorialStep::EndSoloTraining; });
-          co_await engine::While(
-              [gm] { return gm->currentTutorialStep() == TutorialStep::VersusMode; });
-          co_await engine::Seconds(3);
-          // The tutorial takes the player to another scene; this level is not built.
-          co_return;
-        }
-      }
-      strokes = 0;
-      coinsInScene = 0;
-      collectedCoins = 0;
-      if (canvas != nullptr) {
-        canvas->InGameCanvas();
-        canvas->InstatiateChar();
-      }
-      const LevelData* level = gm->GetSequencedLevelData(gm->currentLevelInSequence());
-      if (level == nullptr) {
-        engine::Log::Error("No level {} in the current world; nothing is built",
-                           gm->currentLevelInSequence());
-        co_return;
-      }
-      thisLevelData = *level;
-      SetLevelMaxStrokes();
-      BuildLevel(thisLevelData, false);
-      StartRoutine(MoveCameraOpening(), "MoveCamera");
-      if (canvas != nullptr)
-        canvas->SetInitialLevelStatsAnimation(thisLevelData.name, thisLevelData.strokes,
-                                              thisLevelData.par);
-      PlaySound("gameStart");
-      break;
-    }
-    case GameModes::VersusMode: {
-      timeFinished = false;
-      strokes = 0;
-      if (canvas != nullptr) {
-        canvas->BattleCanvas();
-        canvas->InstatiateVersusCharaters();
-      }
-      const LevelData* level = nullptr;
-      if (gm->playerData.battlesPlayed < 2) {
-        level = &gm->tutorialVersusLevelData;
-      } else {
-        auto worlds = gm->Worlds();
-        const int32_t w = gm->WorldIndexToPlayVersusLevel;
-        if (w >= 0 && w < static_cast<int32_t>(worlds.size())) {
-          const auto& levels = worlds[static_cast<size_t>(w)]->Levels;
-          const int32_t l = gm->currentLevelRelative;
-          if (l >= 0 && l < static_cast<int32_t>(levels.size()))
-            level = &levels[static_cast<size_t>(l)];
-        }
-      }
-      if (level == nullptr) {
-        engine::Log::Error("No battle level {} in versus world {}; nothing is built",
-                           gm->currentLevelRelative, gm->WorldIndexToPlayVersusLevel);
-        co_return;
-      }
-      thisLevelData = *level;
-      SetLevelMaxStrokes();
-      BuildLevel(thisLevelData, false);
-      BuildLevel(thisLevelData, true);
-      StartRoutine(MoveCameraOpening(), "MoveCamera");
-      PlaySound("gameStart");
-      break;
-    }
-    case GameModes::EditorMode: {
-      const LevelData* underTest = Seams().levelTestData ? Seams().levelTestData() : nullptr;
-      static const LevelData kEmptyLevel;
-      if (gm->testingLevel) {
-        if (canvas != nullptr) canvas->TestLevelCanvas();
-        const LevelData* level = underTest;
-        if (gm->playLevelSequnce) {
-          const auto& levels = gm->CurrentWorld().Levels;
-          const int32_t i = gm->currentLevelInSequence();
-          level = i >= 0 && i < static_cast<int32_t>(levels.size())
-                      ? &levels[static_cast<size_t>(i)]
-                      : nullptr;
-        }
-        thisLevelData = level != nullptr ? *level : kEmptyLevel;
-        strokes = 0;
-        SetLevelMaxStrokes();
-        BuildLevel(thisLevelData, false);
-        StartRoutine(MoveCameraOpening(), "MoveCamera");
-        if (canvas != nullptr)
-          canvas->SetInitialLevelStatsAnimation(thisLevelData.name, maxStrokes, thisLevelData.par);
-      } else {
-        if (Seams().setEditorMode) Seams().setEditorMode();
-        if (underTest != nullptr && underTest->mapWidth != 0) {
-          thisLevelData = *underTest;
-          BuildLevel(thisLevelData, false);
-        } else if (Seams().okClearMap) {
-          Seams().okClearMap();
-        }
-      }
-      break;
-    }
+  if (gm->gameMode == GameModes::ExploreMode && WaitsForTutorial(*gm)) {
+    bool leavesScene = false;
+    co_await RunTutorialOpening(*gm, leavesScene);
+    if (leavesScene) co_return;
   }
+  if (!SetModeScene(*gm)) co_return;
+  CloseSceneSetUp(*gm);
+}
 
+// The wait is for the tutorial's overlay; with no overlay there is nobody to end it.
+bool InGameSceneManager::WaitsForTutorial(GameManagerGod& gm) const {
+  return gm.currentTutorialStep().has_value() && Seams().tutorialOverlay;
+}
+
+engine::Routine InGameSceneManager::RunTutorialOpening(GameManagerGod& gm, bool& leavesScene) {
+  engine::Instantiate(Seams().tutorialOverlay, "TutorialOverlay");
+  engine::Log::Warning("Waiting select character!");
+  GameManagerGod* manager = &gm;
+  co_await engine::While(
+      [manager] { return manager->currentTutorialStep() == TutorialStep::ChooseAvatar; });
+  auto step = gm.currentTutorialStep();
+  if ((step == TutorialStep::EndSoloTraining || step == TutorialStep::VersusMode) &&
+      gm.currentLevelInSequence() == 4) {
+    co_await engine::While(
+        [manager] { return manager->currentTutorialStep() == TutorialStep::EndSoloTraining; });
+    co_await engine::While(
+        [manager] { return manager->currentTutorialStep() == TutorialStep::VersusMode; });
+    co_await engine::Seconds(3);
+    // The tutorial takes the player to another scene; this level is not built.
+    leavesScene = true;
+  }
+}
+
+// Builds what the game mode shows; false when there is nothing to build.
+bool InGameSceneManager::SetModeScene(GameManagerGod& gm) {
+  switch (gm.gameMode) {
+    case GameModes::ExploreMode: return SetSoloLevel(gm);
+    case GameModes::VersusMode: return SetBattleLevels(gm);
+    case GameModes::EditorMode: SetEditorScene(gm); return true;
+  }
+  return true;
+}
+
+bool InGameSceneManager::SetSoloLevel(GameManagerGod& gm) {
+  strokes = 0;
+  coinsInScene = 0;
+  collectedCoins = 0;
+  PublishOpening(GameModes::ExploreMode);
+  const LevelData* level = gm.GetSequencedLevelData(gm.currentLevelInSequence());
+  if (level == nullptr) {
+    engine::Log::Error("No level {} in the current world; nothing is built",
+                       gm.currentLevelInSequence());
+    return false;
+  }
+  thisLevelData = *level;
+  SetLevelMaxStrokes();
+  BuildLevel(thisLevelData, false);
+  StartRoutine(MoveCameraOpening(), "MoveCamera");
+  PublishBanner(thisLevelData.strokes);
+  PlaySound("gameStart");
+  return true;
+}
+
+// The battle's level: the tutorial's for the first two battles, else the chosen one.
+const LevelData* InGameSceneManager::BattleLevel(GameManagerGod& gm) const {
+  if (gm.playerData.battlesPlayed < 2) return &gm.tutorialVersusLevelData;
+  auto worlds = gm.Worlds();
+  const int32_t w = gm.WorldIndexToPlayVersusLevel;
+  if (w < 0 || w >= static_cast<int32_t>(worlds.size())) return nullptr;
+  const auto& levels = worlds[static_cast<size_t>(w)]->Levels;
+  const int32_t l = gm.currentLevelRelative;
+  if (l < 0 || l >= static_cast<int32_t>(levels.size())) return nullptr;
+  return &levels[static_cast<size_t>(l)];
+}
+
+bool InGameSceneManager::SetBattleLevels(GameManagerGod& gm) {
+  timeFinished = false;
+  strokes = 0;
+  PublishOpening(GameModes::VersusMode);
+  const LevelData* level = BattleLevel(gm);
+  if (level == nullptr) {
+    engine::Log::Error("No battle level {} in versus world {}; nothing is built",
+                       gm.currentLevelRelative, gm.WorldIndexToPlayVersusLevel);
+    return false;
+  }
+  thisLevelData = *level;
+  SetLevelMaxStrokes();
+  BuildLevel(thisLevelData, false);
+  BuildLevel(thisLevelData, true);
+  StartRoutine(MoveCameraOpening(), "MoveCamera");
+  PlaySound("gameStart");
+  return true;
+}
+
+void InGameSceneManager::SetEditorScene(GameManagerGod& gm) {
+  const LevelData* underTest = Seams().levelTestData ? Seams().levelTestData() : nullptr;
+  if (gm.testingLevel) {
+    SetTestLevel(gm, underTest);
+    return;
+  }
+  if (Seams().setEditorMode) Seams().setEditorMode();
+  if (underTest != nullptr && underTest->mapWidth != 0) {
+    thisLevelData = *underTest;
+    BuildLevel(thisLevelData, false);
+  } else if (Seams().okClearMap) {
+    Seams().okClearMap();
+  }
+}
+
+// The editor's test play: the level under edit, or the world's levels in turn.
+void InGameSceneManager::SetTestLevel(GameManagerGod& gm, const LevelData* underTest) {
+  static const LevelData kEmptyLevel;
+  PublishOpening(GameModes::EditorMode);
+  const LevelData* level = underTest;
+  if (gm.playLevelSequnce) {
+    const auto& levels = gm.CurrentWorld().Levels;
+    const int32_t i = gm.currentLevelInSequence();
+    level = i >= 0 && i < static_cast<int32_t>(levels.size()) ? &levels[static_cast<size_t>(i)]
+                                                              : nullptr;
+  }
+  thisLevelData = level != nullptr ? *level : kEmptyLevel;
+  strokes = 0;
+  SetLevelMaxStrokes();
+  BuildLevel(thisLevelData, false);
+  StartRoutine(MoveCameraOpening(), "MoveCamera");
+  PublishBanner(maxStrokes);
+}
+
+void InGameSceneManager::CloseSceneSetUp(GameManagerGod& gm) {
   sceneReady_ = true;
-  if (onScreneCreated.hasSubscribers()) onScreneCreated.Invoke();
-  if ((gm->gameMode == GameModes::VersusMode || gm->gameMode == GameModes::EditorMode) &&
+  if (onScreneCreated.hasSubscribers()) onScreneCreated.Publish();
+  if ((gm.gameMode == GameModes::VersusMode || gm.gameMode == GameModes::EditorMode) &&
       Seams().resetMatch)
     Seams().resetMatch();
+}
+
+void InGameSceneManager::PublishOpening(GameModes mode) {
+  PlayEvent event;
+  event.kind = PlayEvent::Kind::Opening;
+  event.mode = mode;
+  PublishPlayEvent(std::move(event));
+}
+
+void InGameSceneManager::PublishBanner(int32_t strokesShown) {
+  PlayEvent event;
+  event.kind = PlayEvent::Kind::Banner;
+  event.levelName = thisLevelData.name;
+  event.strokes = strokesShown;
+  event.par = thisLevelData.par;
+  PublishPlayEvent(std::move(event));
 }
 
 void InGameSceneManager::SetLevelMaxStrokes() {
@@ -323,7 +355,7 @@ void InGameSceneManager::BuildLevel(const LevelData& loadedLevel, bool isOpponen
       const int32_t w = gm->WorldIndexToPlayVersusLevel;
       if (w >= 0 && w < static_cast<int32_t>(worlds.size())) world = worlds[static_cast<size_t>(w)];
     }
-    if (!world->tileset.empty()) map->SetTileSet(TileSetNamed(world->tileset));
+    if (!world->tileset.empty()) map->SetTileSet(engine::TileSet::Shared(world->tileset));
   }
 
   float bounds[4] = {100, 100, 0, 0};  // min x, min y, max x, max y of the floor
@@ -395,14 +427,13 @@ void InGameSceneManager::ClearLevel() {
 
 void InGameSceneManager::ShootTheBall() {
   strokes += 1;
-  if (CanvasManager* canvas = Canvas()) canvas->LooseStroke();
+  ReportPlayEvent(PlayEvent::Kind::Stroke);
 }
 
 void InGameSceneManager::EndOfStrokes() {
-  loseLastPlay = true;
+  loseLastPlay() = true;
   engine::Vector2 at = Ball::ball != nullptr ? Ball::ball->position() : engine::Vector2{};
-  ReportPlayEvent(PlayEvent::Kind::EndOfStrokes, at, false);
-  if (CanvasManager* canvas = Canvas()) canvas->ShowEndStroke();
+  ReportPlayEvent(PlayEvent::Kind::EndOfStrokes, at);
   StartRoutine(EndOfStrokesRoutine(), "EndOfStrokes");
 }
 
@@ -489,6 +520,8 @@ void InGameSceneManager::WhatToDoToNextScene(bool callFinish) {
   if (gm->gameMode == GameModes::ExploreMode) {
     StartRoutine(MoveCameraFinishing(), "MoveCamera");
     CompletExploreLevel();
+    // The result counts as soon as the level is done; the finish screen only shows it.
+    SaveSceneStats();
     if (Seams().openFinishLevelScreen) Seams().openFinishLevelScreen();
     return;
   }
@@ -523,7 +556,10 @@ void InGameSceneManager::FinishVersusModeLevel() {
 void InGameSceneManager::SaveSceneStats() {
   GameManagerGod* gm = Manager();
   if (gm == nullptr) return;
-  if (SavedLevelData* saved = gm->GetSavedLevelData(thisLevelData)) {
+  SavedLevelData* saved = gm->GetSavedLevelData(thisLevelData);
+  levelResult = LevelResult{saved != nullptr ? *saved : SavedLevelData{}, thisLevelPerformance};
+  PayLevelResult(*gm, *levelResult);
+  if (saved != nullptr) {
     saved->levelState = static_cast<int32_t>(LevelState::Completed);
     saved->gotPar = saved->gotPar || thisLevelPerformance.gotPar;
     saved->collectedCoins = saved->collectedCoins || thisLevelPerformance.collectedCoins;
@@ -533,9 +569,9 @@ void InGameSceneManager::SaveSceneStats() {
   if (gm->currentLevelInSequence() < last) {
     const int32_t next = gm->currentLevelInSequence() + 1;
     if (const LevelData* nextLevel = gm->GetSequencedLevelData(next)) {
-      if (SavedLevelData* saved = gm->GetSavedLevelData(*nextLevel);
-          saved != nullptr && saved->levelState == static_cast<int32_t>(LevelState::Locked))
-        saved->levelState = static_cast<int32_t>(LevelState::Open);
+      if (SavedLevelData* nextSaved = gm->GetSavedLevelData(*nextLevel);
+          nextSaved != nullptr && nextSaved->levelState == static_cast<int32_t>(LevelState::Locked))
+        nextSaved->levelState = static_cast<int32_t>(LevelState::Open);
     }
   } else {
     engine::Log::Warning("You complete this world!");
@@ -546,7 +582,17 @@ void InGameSceneManager::SaveSceneStats() {
     }
   }
   gm->SavePlayerData();
-  ReportPlayEvent(PlayEvent::Kind::Saved, {}, false);
+}
+
+void InGameSceneManager::PayLevelResult(GameManagerGod& gm, const LevelResult& result) {
+  const int32_t level = gm.currentLevelInSequence();
+  if (result.firstCompletion()) ReportQuest(level + 1, QuestType::CompleteLevel);
+  if (Seams().analyticsLevelComplete)
+    Seams().analyticsLevelComplete(level, strokes, maxStrokes, result.attempt.gotPar,
+                                   result.attempt.collectedCoins, collectedCoins,
+                                   !gm.HasCompletedTutorial(TutorialStep::EndSoloTraining));
+  if (result.firstPlatinum()) ReportQuest(1, QuestType::PlatineLevels);
+  gm.totalCoins() += result.coinsEarned();
 }
 
 // ---------------------------------------------------------------- effects
@@ -595,6 +641,15 @@ const WorldData& InGameSceneManager::PlayedWorld(GameManagerGod& gm) const {
 
 // ---------------------------------------------------------------- power-ups
 
+namespace {
+void PublishPowerupUsed(Powerup powerup) {
+  PlayEvent event;
+  event.kind = PlayEvent::Kind::PowerupUsed;
+  event.powerup = powerup;
+  PublishPlayEvent(std::move(event));
+}
+}  // namespace
+
 void InGameSceneManager::UsePowerUpRewinder() {
   GameManagerGod* gm = Manager();
   Ball* ball = Ball::ball;
@@ -604,10 +659,7 @@ void InGameSceneManager::UsePowerUpRewinder() {
   strokes -= 1;
   gm->totalPowerupRewinder() -= 1;
   ball->PowerupRewinder();
-  if (CanvasManager* canvas = Canvas()) {
-    canvas->RewinderFeedback();
-    canvas->UpdateInGameCanvasCanvas();
-  }
+  PublishPowerupUsed(Powerup::Rewinder);
   PlaySound("powerup");
   ReportQuest(1, QuestType::UsePowerUp);
   if (Seams().analyticsUsePowerUp)
@@ -622,10 +674,7 @@ void InGameSceneManager::UsePowerUpTrajectory() {
   if (gm->totalPowerupTrajectory() < 1 || ball->powerupBallTrajectory) return;
   ball->ActiveTrajectoryPowerUp();
   gm->totalPowerupTrajectory() -= 1;
-  if (CanvasManager* canvas = Canvas()) {
-    canvas->TrajectoryFeedback();
-    canvas->UpdateInGameCanvasCanvas();
-  }
+  PublishPowerupUsed(Powerup::Trajectory);
   PlaySound("powerup");
   ReportQuest(1, QuestType::UsePowerUp);
   if (Seams().analyticsUsePowerUp)
@@ -636,13 +685,13 @@ void InGameSceneManager::UsePowerUpTrajectory() {
 // ---------------------------------------------------------------- buttons
 
 void InGameSceneManager::PauseGame() {
-  if (CanvasManager* canvas = Canvas()) canvas->Pause();
+  ReportPlayEvent(PlayEvent::Kind::Paused);
   PlaySound("confirmInteraction");
   engine::Time::SetTimeScale(0);
 }
 
 void InGameSceneManager::ResumeGame() {
-  if (CanvasManager* canvas = Canvas()) canvas->Unpause();
+  ReportPlayEvent(PlayEvent::Kind::Resumed);
   engine::Time::SetTimeScale(1);
   PlaySound("confirmInteraction");
 }
@@ -663,7 +712,7 @@ void InGameSceneManager::RestartScene() {
 }
 
 void InGameSceneManager::RestartSceneWithoutAds() {
-  loseLastPlay = true;
+  loseLastPlay() = true;
   RestartScene();
 }
 
@@ -705,8 +754,7 @@ engine::Routine InGameSceneManager::ReplayRoutine() {
   ClearLevel();
   if (Seams().hideFinishLevelScreen) Seams().hideFinishLevelScreen();
   BuildLevel(thisLevelData, false);
-  if (CanvasManager* canvas = Canvas())
-    canvas->SetInitialLevelStatsAnimation(thisLevelData.name, maxStrokes, thisLevelData.par);
+  PublishBanner(maxStrokes);
   PlaySound("gameStart");
   co_await engine::NextFrame();  // the new ball starts
   if (Ball::ball != nullptr && Seams().showAttemptReplay) {
@@ -716,6 +764,11 @@ engine::Routine InGameSceneManager::ReplayRoutine() {
   }
   coinsInScene = coins;
   collectedCoins = collected;
+  // The result was counted when the level was done: shown again, it earns nothing new.
+  if (GameManagerGod* gm = Manager()) {
+    const SavedLevelData* saved = gm->GetSavedLevelData(thisLevelData);
+    levelResult = LevelResult{saved != nullptr ? *saved : SavedLevelData{}, thisLevelPerformance};
+  }
   if (Seams().openFinishLevelScreen) Seams().openFinishLevelScreen();
   isReplay = false;
 }
@@ -728,7 +781,8 @@ void InGameSceneManager::LoadScene(const std::string& levelName) {
 
 engine::Routine InGameSceneManager::ChangeScene(std::string levelName) {
   std::shared_ptr<engine::AsyncOperation> op = engine::App::Get().LoadSceneAsync(levelName);
-  if (!loseLastPlay) {
+  bool& lost = loseLastPlay();
+  if (!lost) {
     if (GameManagerGod* gm = Manager()) {
       if (gm->playerData.battlesPlayed > 1 && gm->isUnlockedInterstitial() &&
           Seams().showInterstitial) {
@@ -739,7 +793,7 @@ engine::Routine InGameSceneManager::ChangeScene(std::string levelName) {
       }
     }
   }
-  loseLastPlay = false;
+  lost = false;
   // g++ 12 destroys a lambda given in the co_await expression itself twice, so one that owns
   // something (the operation's shared pointer) is made into a named awaiter first.
   auto loaded = engine::Until([op] { return op->isDone; });

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/game_modes.hpp"
 #include "core/level_data.hpp"
 #include "core/save_data.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/core/instance.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/signal.hpp"
+#include "play/level_result.hpp"
 
 namespace engine {
 class Tilemap;
@@ -21,20 +24,6 @@ namespace golf {
 class Ball;
 class GameManagerGod;
 struct WorldData;
-
-// Listeners without arguments, fired together.
-class SceneEvent {
- public:
-  void Subscribe(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
-  bool hasSubscribers() const { return !handlers_.empty(); }
-  void Invoke() const {
-    auto snapshot = handlers_;
-    for (auto& h : snapshot) h();
-  }
-
- private:
-  std::vector<std::function<void()>> handlers_;
-};
 
 // The in-game scene's controller: which level to show and how (solo, test play, editor,
 // battle), building it from its record, the camera, and the attempt from the first stroke to
@@ -81,10 +70,14 @@ class InGameSceneManager : public engine::Component,
   bool timeFinished = false;
   bool isReplay = false;
   bool isGameFast = false;
-  // The next scene change follows a lost or abandoned attempt: no interstitial for it.
-  static inline thread_local bool loseLastPlay = false;
+  // The result of a completed solo level as SaveSceneStats counted it, for the finish screen.
+  std::optional<LevelResult> levelResult;
+  // The next scene change follows a lost or abandoned attempt: no interstitial for it. Kept by
+  // the running game across scene loads.
+  static bool& loseLastPlay();
 
-  SceneEvent onScreneCreated;
+  // Fires once the scene is set.
+  engine::Signal<> onScreneCreated;
 
   InGameSceneManager();
   ~InGameSceneManager() override;
@@ -138,6 +131,9 @@ class InGameSceneManager : public engine::Component,
   void BackToEditor();
   void CompletExploreLevel();
   void FinishVersusModeLevel();
+  // Counts the completed attempt into the player's record and saves it: the level's entry
+  // (never worse than before), the goal coins and quests (LevelResult), the next level opened
+  // or the world completed. Counting the same attempt again earns nothing more.
   void SaveSceneStats();
 
   engine::Routine ChangeScene(std::string levelName);
@@ -148,6 +144,21 @@ class InGameSceneManager : public engine::Component,
   bool finishCountdownRunning() const;
 
  private:
+  // SetScene's steps: the tutorial's opening lessons, the level of each mode, the closing.
+  bool WaitsForTutorial(GameManagerGod& gm) const;
+  engine::Routine RunTutorialOpening(GameManagerGod& gm, bool& leavesScene);
+  bool SetModeScene(GameManagerGod& gm);
+  bool SetSoloLevel(GameManagerGod& gm);
+  bool SetBattleLevels(GameManagerGod& gm);
+  void SetEditorScene(GameManagerGod& gm);
+  void SetTestLevel(GameManagerGod& gm, const LevelData* underTest);
+  void CloseSceneSetUp(GameManagerGod& gm);
+  const LevelData* BattleLevel(GameManagerGod& gm) const;
+  void PublishOpening(GameModes mode);
+  void PublishBanner(int32_t strokesShown);
+  // What the level's result earns beyond its saved entry: quests, analytics, goal coins.
+  void PayLevelResult(GameManagerGod& gm, const LevelResult& result);
+
   engine::Routine BallInTheHoleRoutine(engine::Vector2 position, bool isRemote);
   engine::Routine EndOfStrokesRoutine();
   engine::Routine ReplayRoutine();

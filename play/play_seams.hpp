@@ -2,30 +2,20 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "core/level_data.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 
+namespace engine {
+class Scene;
+}
+
 namespace golf {
 
 class Ball;
 struct MatchTrackingData;
-
-// Something that happened to a ball, for tools and tests that watch an attempt.
-struct PlayEvent {
-  // Saved: the attempt's result went into the save record (SaveSceneStats).
-  enum class Kind { Shot, Stop, Hazard, Hole, EndOfStrokes, Saved };
-  Kind kind = Kind::Shot;
-  double time = 0;  // game clock
-  engine::Vector2 position;
-  bool isRemote = false;
-  std::string detail;  // hazard: "water" or "damage"; shot: strength
-};
-std::string_view PlayEventName(PlayEvent::Kind kind);
 
 // What level play asks of subsystems built after it. Each is one narrow function that its
 // subsystem sets for the running game; an empty one does nothing (or, where said, play falls
@@ -59,8 +49,18 @@ struct PlaySeams {
   // Analytics.
   std::function<void(std::string_view powerup, int32_t levelInSequence)> analyticsUsePowerUp;
   std::function<void(int32_t world)> analyticsCompleteWorld;
+  // A solo level completed: its place in the sequence, the strokes of the limit, the goals, the
+  // coins collected and whether the player is still in the solo lessons.
+  std::function<void(int32_t level, int32_t strokes, int32_t maxStrokes, bool gotPar,
+                     bool collectedCoins, int32_t coins, bool inTutorial)>
+      analyticsLevelComplete;
 
-  // Finish screens: the finish-level screen (open, hide) and the versus result.
+  // The in-game scene's display (the in-game canvas), built into every in-game scene after the
+  // level's own objects. Empty: the level plays without one.
+  std::function<void(engine::Scene& scene)> buildInGameCanvas;
+
+  // Finish screens: the finish-level screen (open, hide) and the versus result. The level's
+  // result is counted before the screen opens (InGameSceneManager::levelResult).
   std::function<void()> openFinishLevelScreen;
   std::function<void()> hideFinishLevelScreen;
   std::function<void()> showFinishVersusScreen;
@@ -81,22 +81,15 @@ struct PlaySeams {
   // The level under edit or test. Empty or null: an empty level.
   std::function<const LevelData*()> levelTestData;
 
-  // Watchers of the attempt (golf sim, tests).
-  std::function<void(const PlayEvent&)> onPlayEvent;
-
   // Background scroll speed of the menu backdrop, driven by the camera moves.
   std::function<void(float speed)> setBackgroundSpeed;
 };
 
-// The seams of the game running on this thread. They outlive a game: whoever starts a new game
-// on the thread (tests, golf sim) sets them afresh, e.g. `Seams() = {}`.
+// The seams of the running game (empty when it starts; gone with it).
 PlaySeams& Seams();
 
 // Plays one of the audio manager's sounds by its field name.
 void PlaySound(std::string_view sound);
 void PlayMusic(std::string_view music);
-// Tells the watchers, stamped with the game clock.
-void ReportPlayEvent(PlayEvent::Kind kind, engine::Vector2 position, bool isRemote,
-                     std::string detail = {});
 
 }  // namespace golf

@@ -4,13 +4,14 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "play/drawing_order.hpp"
 
 namespace golf {
 
 void WorldLabel::Awake() {
   canvasObject_ = &engine::CreateObject(gameObject().name + "Canvas");
   auto& canvas = canvasObject_->AddComponent<engine::ui::Canvas>();
-  canvas.sortingOrder = 5;  // over the world, under the in-game canvas
+  canvas.sortingOrder = drawing_order::kWorldLabelCanvas;
   auto& textObject = engine::CreateObject("Label", &canvasObject_->transform());
   auto& rect = textObject.AddComponent<engine::ui::RectTransform>();
   rect.SetPlace(engine::ui::Place::At(engine::ui::Anchor::BottomLeft, {0, 0}, {220, 70}));

@@ -15,11 +15,14 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/render/render_system.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
+#include "play/objects/ball_force_manager.hpp"
 #include "play/objects/object_kinds.hpp"
+#include "play/play_events.hpp"
 #include "play/play_seams.hpp"
 
 namespace golf::sim {
@@ -80,11 +83,6 @@ std::string LevelProblem(const LevelData& level) {
   return {};
 }
 
-float ClubMaximum(GameManagerGod& gm) {
-  const Club& club = gm.CurrentClub();
-  return 1 + club.Control(gm.playerData) / 100.0f * 9.0f;
-}
-
 // The saved entry of a level, without creating one.
 std::optional<SavedLevelData> SavedEntry(GameManagerGod& gm, const LevelData& level) {
   if (gm.gameMode == GameModes::VersusMode) return std::nullopt;
@@ -106,229 +104,311 @@ bool BallReady(const Ball& ball, const engine::Input& input) {
 
 double Round(double v, double scale) { return std::round(v * scale) / scale; }
 
-// Game seconds a finish-level screen is given to show the result and save it.
-constexpr double kFinishScreenWait = 20;
+// The scenario's level file, read and checked before any game starts; none when the scenario
+// names a world's level.
+ParseResult<std::optional<LevelData>> ReadLevelFile(const Scenario& scenario) {
+  using Out = ParseResult<std::optional<LevelData>>;
+  if (!scenario.levelFile) return Out::Ok(std::nullopt);
+  auto text = ReadFileText(*scenario.levelFile);
+  if (!text) return Out::Fail(fmt::format("level file {}", text.error));
+  auto parsed = ReadLevel(*text.value);
+  if (!parsed)
+    return Out::Fail(fmt::format("level file {} is not a level: {}", scenario.levelFile->string(),
+                                 parsed.error));
+  return Out::Ok(std::move(*parsed.value));
+}
 
-}  // namespace
-
-ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
-  using Fail = ParseResult<Result>;
-  std::optional<LevelData> fileLevel;
-  if (scenario.levelFile) {
-    auto text = ReadFileText(*scenario.levelFile);
-    if (!text) return Fail::Fail(fmt::format("level file {}", text.error));
-    auto parsed = ReadLevel(*text.value);
-    if (!parsed)
-      return Fail::Fail(fmt::format("level file {} is not a level: {}",
-                                    scenario.levelFile->string(), parsed.error));
-    fileLevel = std::move(*parsed.value);
-  }
-
-  ScratchDir scratch;
+engine::AppOptions GameOptions(const Scenario& scenario, const RunOptions& options,
+                               const std::filesystem::path& dataDir) {
   engine::AppOptions appOptions;
   appOptions.headless = true;
   appOptions.draw = false;
   appOptions.audio = false;
   appOptions.consoleLog = false;
-  appOptions.dataDir = scratch.path();
+  appOptions.dataDir = dataDir;
   appOptions.assetsDir = options.assetsDir;
   appOptions.seed = scenario.seed;
-  engine::App app(appOptions);
-  if (scenario.save) app.prefs().SetString("SavedData", scenario.save->ToJson());
+  return appOptions;
+}
 
-  Result result;
-  Seams() = {};
-  InGameSceneManager::loseLastPlay = false;
-  bool levelSaved = false;
-  Seams().onPlayEvent = [&result, &levelSaved](const PlayEvent& e) {
+// Writes the local ball's news of play into the result as events.
+engine::Signal<const PlayEvent&>::Subscription RecordEvents(Result& result) {
+  return PlayEvents().Subscribe([&result](const PlayEvent& e) {
     if (e.isRemote) return;
-    if (e.kind == PlayEvent::Kind::Saved) {
-      levelSaved = true;  // shown as "saved", not as an event
-      return;
+    switch (e.kind) {
+      case PlayEvent::Kind::Shot:
+      case PlayEvent::Kind::Stop:
+      case PlayEvent::Kind::Hazard:
+      case PlayEvent::Kind::Hole:
+      case PlayEvent::Kind::EndOfStrokes: break;
+      default: return;  // what the display shows is not part of the result
     }
     Event event;
     event.name = PlayEventName(e.kind);
     event.time = e.time;
     event.position = e.position;
-    if (e.kind == PlayEvent::Kind::Hazard) event.kind = e.detail;
+    if (e.kind == PlayEvent::Kind::Hazard) event.kind = HazardName(e.hazard);
     if (e.kind == PlayEvent::Kind::Shot) {
-      event.force = std::strtof(e.detail.c_str(), nullptr);
+      event.force = e.force;
       ++result.shots;
     }
     result.events.push_back(std::move(event));
-  };
+  });
+}
 
-  GameManagerGod* gm = EnsureGameManager();
-  if (gm == nullptr) return Fail::Fail("the game's content could not be read");
-
-  // Which level, in which mode.
+// Points the game manager at the scenario's level in its mode; the level played, or why it
+// cannot be.
+ParseResult<LevelData> ChooseLevel(GameManagerGod& gm, const Scenario& scenario,
+                                   const std::optional<LevelData>& fileLevel) {
+  using Out = ParseResult<LevelData>;
   const bool versus = scenario.mode == Mode::Versus;
-  std::vector<WorldData>& worlds = versus ? gm->versusWorlds : gm->worlds;
+  std::vector<WorldData>& worlds = versus ? gm.versusWorlds : gm.worlds;
   if (scenario.world >= static_cast<int32_t>(worlds.size()))
-    return Fail::Fail(fmt::format("level.world {} does not exist: there are {} {} worlds",
-                                  scenario.world, worlds.size(), versus ? "versus" : "solo"));
+    return Out::Fail(fmt::format("level.world {} does not exist: there are {} {} worlds",
+                                 scenario.world, worlds.size(), versus ? "versus" : "solo"));
   WorldData& world = worlds[static_cast<size_t>(scenario.world)];
   int32_t index = scenario.levelIndex;
   if (fileLevel) {
     world.Levels = {*fileLevel};
     index = 0;
   } else if (index >= static_cast<int32_t>(world.Levels.size())) {
-    return Fail::Fail(fmt::format("level.index {} does not exist: world {} has {} levels", index,
-                                  scenario.world, world.Levels.size()));
+    return Out::Fail(fmt::format("level.index {} does not exist: world {} has {} levels", index,
+                                 scenario.world, world.Levels.size()));
   }
   const LevelData chosen = world.Levels[static_cast<size_t>(index)];
   if (std::string problem = LevelProblem(chosen); !problem.empty())
-    return Fail::Fail(fmt::format("level \"{}\" cannot be played: {}", chosen.name, problem));
+    return Out::Fail(fmt::format("level \"{}\" cannot be played: {}", chosen.name, problem));
 
   switch (scenario.mode) {
     case Mode::Explore:
-      gm->gameMode = GameModes::ExploreMode;
-      gm->CurrentWorldIndex(scenario.world);
-      gm->currentLevelInSequence() = gm->GetSequencedLevelCount(index);
+      gm.gameMode = GameModes::ExploreMode;
+      gm.CurrentWorldIndex(scenario.world);
+      gm.currentLevelInSequence() = gm.GetSequencedLevelCount(index);
       break;
     case Mode::Versus:
-      gm->gameMode = GameModes::VersusMode;
-      gm->WorldIndexToPlayVersusLevel = scenario.world;
-      gm->currentLevelRelative = index;
-      if (gm->playerData.battlesPlayed < 2) gm->tutorialVersusLevelData = chosen;
+      gm.gameMode = GameModes::VersusMode;
+      gm.WorldIndexToPlayVersusLevel = scenario.world;
+      gm.currentLevelRelative = index;
+      if (gm.playerData.battlesPlayed < 2) gm.tutorialVersusLevelData = chosen;
       break;
     case Mode::Test: {
-      gm->gameMode = GameModes::EditorMode;
-      gm->testingLevel = true;
-      gm->playLevelSequnce = false;
-      gm->CurrentWorldIndex(scenario.world);
+      gm.gameMode = GameModes::EditorMode;
+      gm.testingLevel = true;
+      gm.playLevelSequnce = false;
+      gm.CurrentWorldIndex(scenario.world);
       auto underTest = std::make_shared<LevelData>(chosen);
       Seams().levelTestData = [underTest] { return underTest.get(); };
       break;
     }
   }
+  return Out::Ok(chosen);
+}
+
+// Equips the scenario's club and checks every direct shot against its strength; why not, or
+// empty.
+std::string EquipClub(GameManagerGod& gm, const Scenario& scenario) {
   if (scenario.club) {
     bool known = false;
-    for (const Club& club : gm->clubs) known = known || club.id == *scenario.club;
-    if (!known) return Fail::Fail(fmt::format("club {} is not in the club table", *scenario.club));
-    gm->equipedClubId() = *scenario.club;
+    for (const Club& club : gm.clubs) known = known || club.id == *scenario.club;
+    if (!known) return fmt::format("club {} is not in the club table", *scenario.club);
+    gm.equipedClubId() = *scenario.club;
   }
-  const float clubMax = ClubMaximum(*gm);
+  const float clubMax = BallForceManager::MaxStrength(gm.CurrentClub());
   for (size_t i = 0; i < scenario.steps.size(); ++i) {
     if (auto* shot = std::get_if<DirectShot>(&scenario.steps[i]);
         shot && shot->force > clubMax + 1e-4f)
-      return Fail::Fail(fmt::format("shots[{}].force {} is above the club's maximum strength {}", i,
-                                    shot->force, Round(clubMax, 1e4)));
+      return fmt::format("shots[{}].force {} is above the club's maximum strength {}", i,
+                         shot->force, Round(clubMax, 1e4));
   }
+  return {};
+}
 
+// Opens the in-game scene on the chosen level, with the canvas the game shows over it.
+void OpenLevel(engine::App& app, const Scenario& scenario, Result& result) {
+  InstallInGameCanvas();
   RegisterInGameScene(app);
   app.LoadSceneImmediate(InGameSceneManager::kSceneName);
   if (scenario.recordPositions) {
     auto& recorder = app.persistentScene().CreateObject("PositionRecorder");
     recorder.AddComponent<PositionRecorder>(result.positions);
   }
+}
 
-  // A weak reference notices a new scene even when its manager reuses the old one's memory.
-  engine::Weak<InGameSceneManager> attempt;
-  InGameSceneManager* manager = nullptr;
-  size_t next = 0;
-  bool fastSet = false;
-  double holedAt = -1;
-  long frames = 0;
-  const long frameCap = static_cast<long>(scenario.timeLimit / appOptions.headlessFrameStep) + 600;
-  auto holedNow = [&] {
-    for (const Event& e : result.events)
+// Plays the attempt frame by frame, taking each step of the scenario when the ball is ready,
+// until the attempt ends.
+class Attempt {
+ public:
+  Attempt(engine::App& app, const Scenario& scenario, GameManagerGod& gm, Result& result)
+      : app_(app),
+        scenario_(scenario),
+        gm_(gm),
+        result_(result),
+        frameCap_(static_cast<long>(scenario.timeLimit / app.options().headlessFrameStep) + 600) {}
+
+  // False with `error` set when a step cannot be taken.
+  bool Play(std::string& error) {
+    for (;;) {
+      app_.Frame();
+      ++frames_;
+      if (!FollowScene()) return true;
+      Observe();
+      const Moment moment = Judge();
+      if (moment == Moment::Over) return true;
+      if (moment == Moment::Waiting || !ReadyForStep()) continue;
+      if (next_ >= scenario_.steps.size()) return true;  // nothing left to play
+      if (!TakeStep(scenario_.steps[next_++], error)) return false;
+    }
+  }
+
+  size_t stepsTaken() const { return next_; }
+
+ private:
+  enum class Moment { Over, Waiting, GoesOn };
+
+  // Finds the attempt's scene manager; false once the attempt has left its scene. A weak
+  // reference notices a new scene even when its manager reuses the old one's memory.
+  bool FollowScene() {
+    if (manager_ == nullptr && InGameSceneManager::Instance != nullptr) {
+      manager_ = InGameSceneManager::Instance;
+      alive_.Reset(manager_);
+    }
+    return manager_ != nullptr && alive_.get() != nullptr;
+  }
+
+  void Observe() {
+    result_.strokes = manager_->strokes;
+    result_.maxStrokes = manager_->maxStrokes;
+    result_.performance = manager_->thisLevelPerformance;
+    result_.time = engine::Time::time();
+  }
+
+  bool HoledNow() const {
+    for (const Event& e : result_.events)
       if (e.name == "hole") return true;
     return false;
-  };
-  for (;;) {
-    app.Frame();
-    ++frames;
-    if (manager == nullptr && InGameSceneManager::Instance != nullptr) {
-      manager = InGameSceneManager::Instance;
-      attempt.Reset(manager);
-    }
-    if (manager == nullptr || attempt.get() == nullptr) {
-      manager = nullptr;
-      break;  // the attempt left its scene
-    }
-    result.strokes = manager->strokes;
-    result.maxStrokes = manager->maxStrokes;
-    result.performance = manager->thisLevelPerformance;
-    result.time = engine::Time::time();
+  }
 
-    if (!result.events.empty() && result.events.back().name == "endOfStrokes") {
-      result.endOfStrokes = true;
-      break;
+  // The end of strokes ends the attempt at once; a hole once its celebration has run (a solo
+  // level when its result is made); the time limit cuts it off.
+  Moment Judge() {
+    if (!result_.events.empty() && result_.events.back().name == "endOfStrokes") {
+      result_.endOfStrokes = true;
+      return Moment::Over;
     }
-    if (holedNow()) {
-      result.holed = true;
-      if (holedAt < 0) holedAt = engine::Time::time();
+    if (HoledNow()) {
+      result_.holed = true;
+      if (holedAt_ < 0) holedAt_ = engine::Time::time();
       const bool explored =
-          gm->gameMode == GameModes::ExploreMode &&
-          manager->thisLevelPerformance.levelState == static_cast<int32_t>(LevelState::Completed);
-      // The hole's celebration runs 1.5 s before the result; a finish-level screen, when the
-      // game has one, saves the result once it has shown it.
-      const bool waitForScreen = explored && Seams().openFinishLevelScreen && !levelSaved;
-      if (waitForScreen && engine::Time::time() - holedAt < kFinishScreenWait) continue;
-      if (explored || engine::Time::time() - holedAt > 1.6) break;
-      continue;
+          gm_.gameMode == GameModes::ExploreMode &&
+          manager_->thisLevelPerformance.levelState == static_cast<int32_t>(LevelState::Completed);
+      return explored || engine::Time::time() - holedAt_ > kCelebration ? Moment::Over
+                                                                        : Moment::Waiting;
     }
-    if (engine::Time::time() >= scenario.timeLimit || frames > frameCap) {
-      result.timedOut = true;
-      break;
+    if (engine::Time::time() >= scenario_.timeLimit || frames_ > frameCap_) {
+      result_.timedOut = true;
+      return Moment::Over;
     }
-    if (!manager->sceneReady() || manager->cameraMoving()) continue;
-    if (scenario.fast && !fastSet) {
-      manager->SetGameFast();
-      fastSet = true;
-    }
-    Ball* ball = Ball::ball;
-    if (ball == nullptr || !BallReady(*ball, app.input())) continue;
-    if (next >= scenario.steps.size()) break;  // nothing left to play
+    return Moment::GoesOn;
+  }
 
-    const Step& step = scenario.steps[next++];
+  bool ReadyForStep() {
+    if (!manager_->sceneReady() || manager_->cameraMoving()) return false;
+    if (scenario_.fast && !fastSet_) {
+      manager_->SetGameFast();
+      fastSet_ = true;
+    }
+    return Ball::ball != nullptr && BallReady(*Ball::ball, app_.input());
+  }
+
+  bool TakeStep(const Step& step, std::string& error) {
+    Ball& ball = *Ball::ball;
     if (const auto* shot = std::get_if<DirectShot>(&step)) {
-      HitData hit{gm->CurrentClub().id, shot->direction, shot->force};
-      auto* player = dynamic_cast<PlayerBall*>(ball);
-      ball->Shoot(hit);
-      if (player != nullptr) player->ShootLocalBall(hit);
+      const HitData hit{gm_.CurrentClub().id, shot->direction, shot->force};
+      if (auto* player = dynamic_cast<PlayerBall*>(&ball))
+        player->ShootFromRelease(hit);
+      else
+        ball.Shoot(hit);
     } else if (const auto* gesture = std::get_if<GestureShot>(&step)) {
       engine::Camera* camera = engine::Camera::main();
-      if (camera == nullptr) return Fail::Fail("the in-game scene has no camera for a gesture");
-      engine::Input& input = app.input();
+      if (camera == nullptr) {
+        error = "the in-game scene has no camera for a gesture";
+        return false;
+      }
+      engine::Input& input = app_.input();
       input.ScriptPress(camera->WorldToScreenPoint(gesture->press));
       input.ScriptWait(1);
       for (engine::Vector2 p : gesture->drag) input.ScriptMove(camera->WorldToScreenPoint(p));
       input.ScriptReleaseAt(camera->WorldToScreenPoint(gesture->release));
     } else if (const auto* use = std::get_if<PowerupUse>(&step)) {
-      const bool rewinder = use->powerup == "rewinder";
-      const int32_t before = rewinder ? gm->totalPowerupRewinder() : gm->totalPowerupTrajectory();
-      if (rewinder)
-        manager->UsePowerUpRewinder();
-      else
-        manager->UsePowerUpTrajectory();
-      const int32_t after = rewinder ? gm->totalPowerupRewinder() : gm->totalPowerupTrajectory();
-      Event event;
-      event.name = "powerup";
-      event.time = engine::Time::time();
-      event.position = ball->position();
-      event.kind = use->powerup;
-      event.used = after < before;
-      result.events.push_back(std::move(event));
+      UsePowerup(ball, use->powerup);
     }
+    return true;
   }
-  result.unusedSteps =
-      static_cast<int32_t>(scenario.steps.size() - std::min(next, scenario.steps.size()));
 
-  result.levelName = chosen.name;
-  result.levelId = chosen.id;
-  result.par = chosen.par;
-  if (manager != nullptr && attempt.get() != nullptr) {
-    const bool completed =
-        manager->thisLevelPerformance.levelState == static_cast<int32_t>(LevelState::Completed);
-    // Without a finish-level screen to do it, the sim saves the result as that screen would.
-    if (completed && gm->gameMode == GameModes::ExploreMode && !levelSaved)
-      manager->SaveSceneStats();
+  void UsePowerup(Ball& ball, const std::string& powerup) {
+    const bool rewinder = powerup == "rewinder";
+    auto stock = [&] {
+      return rewinder ? gm_.totalPowerupRewinder() : gm_.totalPowerupTrajectory();
+    };
+    const int32_t before = stock();
+    if (rewinder)
+      manager_->UsePowerUpRewinder();
+    else
+      manager_->UsePowerUpTrajectory();
+    Event event;
+    event.name = "powerup";
+    event.time = engine::Time::time();
+    event.position = ball.position();
+    event.kind = powerup;
+    event.used = stock() < before;
+    result_.events.push_back(std::move(event));
   }
-  result.saved = SavedEntry(*gm, chosen);
-  Seams() = {};
-  return ParseResult<Result>::Ok(std::move(result));
+
+  // The hole's celebration before a battle or a test play is left: 1.5 s, and a frame.
+  static constexpr double kCelebration = 1.6;
+
+  engine::App& app_;
+  const Scenario& scenario_;
+  GameManagerGod& gm_;
+  Result& result_;
+  const long frameCap_;
+  engine::Weak<InGameSceneManager> alive_;
+  InGameSceneManager* manager_ = nullptr;
+  size_t next_ = 0;
+  bool fastSet_ = false;
+  double holedAt_ = -1;
+  long frames_ = 0;
+};
+
+}  // namespace
+
+ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
+  using Fail = ParseResult<Result>;
+  auto fileLevel = ReadLevelFile(scenario);
+  if (!fileLevel) return Fail::Fail(fileLevel.error);
+
+  ScratchDir scratch;
+  engine::App app(GameOptions(scenario, options, scratch.path()));
+  if (scenario.save) app.prefs().SetString("SavedData", scenario.save->ToJson());
+
+  Result result;
+  const auto recording = RecordEvents(result);
+  GameManagerGod* gm = EnsureGameManager();
+  if (gm == nullptr) return Fail::Fail("the game's content could not be read");
+  auto chosen = ChooseLevel(*gm, scenario, *fileLevel.value);
+  if (!chosen) return Fail::Fail(chosen.error);
+  if (std::string problem = EquipClub(*gm, scenario); !problem.empty()) return Fail::Fail(problem);
+
+  OpenLevel(app, scenario, result);
+  Attempt attempt(app, scenario, *gm, result);
+  if (std::string error; !attempt.Play(error)) return Fail::Fail(error);
+
+  result.unusedSteps = static_cast<int32_t>(scenario.steps.size() - attempt.stepsTaken());
+  result.levelName = chosen.value->name;
+  result.levelId = chosen.value->id;
+  result.par = chosen.value->par;
+  result.saved = SavedEntry(*gm, *chosen.value);
+  return Fail::Ok(std::move(result));
 }
 
 std::string ResultJson(const Result& r) {

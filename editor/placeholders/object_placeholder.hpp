@@ -6,6 +6,7 @@
 #include "core/level_data.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/sprite.hpp"
+#include "play/drawing_order.hpp"
 #include "play/objects/base_object.hpp"
 
 namespace engine {
@@ -45,8 +46,8 @@ class ObjectPlaceholder : public engine::Component {
   bool stopsLaser = false;
   virtual bool StopsLaser() const { return stopsLaser; }
 
-  // Lower objects draw in front: 100 minus y truncated toward zero.
-  static int DrawingOrderFor(float y) { return 100 - static_cast<int>(y); }
+  // Lower objects draw in front, as in play (drawing_order::Standing).
+  static int DrawingOrderFor(float y) { return drawing_order::Standing(y); }
 
  protected:
   // Gives the main sprite (and any parts drawn over it) the drawing order.

@@ -22,6 +22,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "play/drawing_order.hpp"
 
 namespace golf::placeholder_templates {
 
@@ -31,10 +32,8 @@ using engine::GameObject;
 using engine::Sprite;
 using engine::SpriteRenderer;
 
-// Drawn over everything on the course so the selection is always visible.
-constexpr int kSelectorOrder = 200;
 // Flat parts (beams, swirls) sit on the floor under standing objects.
-constexpr int kFlatOrder = 3;
+constexpr int kFlatOrder = drawing_order::kFlat;
 
 // "art/objects/<folder>/<file>" with "{c}" replaced by the colour's name.
 Sprite Art(const std::string& folder, std::string file, int32_t color = 0) {
@@ -85,7 +84,7 @@ std::shared_ptr<engine::AnimationClip> StillClip(std::string name, Sprite sprite
 
 // The portal's looks: "Color<c>" on, "Color<c>Desativado" off.
 std::shared_ptr<const engine::AnimatorController> PortalLooks() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     auto c = std::make_shared<engine::AnimatorController>();
     for (int32_t color = 0; color < kPlaceholderColorCount; ++color) {
       const std::string on = PortalPlaceholder::ClipName(color, false);
@@ -95,13 +94,12 @@ std::shared_ptr<const engine::AnimatorController> PortalLooks() {
     }
     c->defaultState = PortalPlaceholder::ClipName(0, false);
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 // The belt runs through four frames when on and shows its dark belt when off.
 std::shared_ptr<const engine::AnimatorController> BeltLooks() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     auto c = std::make_shared<engine::AnimatorController>();
     for (int32_t color = 0; color < kPlaceholderColorCount; ++color) {
       const std::string on = PortalPlaceholder::ClipName(color, false);
@@ -122,8 +120,7 @@ std::shared_ptr<const engine::AnimatorController> BeltLooks() {
     }
     c->defaultState = PortalPlaceholder::ClipName(0, false);
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 template <class T>
@@ -300,7 +297,7 @@ void BuildShooter(GameObject& object) {
 void BuildSelector(GameObject& object) {
   auto& ring = object.AddComponent<SpriteRenderer>(Sprite("art/editor/selector.png"));
   ring.size = {1.25f, 1.25f};
-  ring.sortingOrder = kSelectorOrder;
+  ring.sortingOrder = drawing_order::kEditorSelector;
 }
 
 }  // namespace golf::placeholder_templates

@@ -12,9 +12,9 @@
 #include "engine/platform/log.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/trail_renderer.hpp"
-#include "menus/in_game_canvas.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball_force_manager.hpp"
+#include "play/play_events.hpp"
 #include "play/play_seams.hpp"
 #include "play/shake_effect.hpp"
 
@@ -109,7 +109,7 @@ void Ball::StopBall() {
       return;
     }
     if (manager->maxStrokes - manager->strokes == 1) {
-      if (CanvasManager* canvas = CanvasManager::Instance) canvas->ShowLastStroke();
+      ReportPlayEvent(PlayEvent::Kind::LastStroke, position());
       PlaySound("lastSwing");
     }
   }
@@ -159,7 +159,12 @@ void Ball::Shoot(const HitData& hit) {
   }
   const engine::Vector2 launch = ShotVelocity(hit);
   SetVelocity(launch);
-  ReportPlayEvent(PlayEvent::Kind::Shot, position(), isRemoteBall, fmt::format("{}", hit.force));
+  PlayEvent shot;
+  shot.kind = PlayEvent::Kind::Shot;
+  shot.position = position();
+  shot.isRemote = isRemoteBall;
+  shot.force = hit.force;
+  PublishPlayEvent(std::move(shot));
   if (isLocal()) {
     PlaySound("clubSwing");
     if (IsRecordingMode() && Seams().addMatchBallHitEvent)
@@ -191,8 +196,17 @@ void Ball::RecordPositionEvent(engine::Vector2 at) {
   if (isLocal() && IsRecordingMode() && Seams().addMatchEvent) Seams().addMatchEvent(at, true);
 }
 
+void Ball::ReportHazard(Hazard hazard) const {
+  PlayEvent event;
+  event.kind = PlayEvent::Kind::Hazard;
+  event.position = position();
+  event.isRemote = isRemoteBall;
+  event.hazard = hazard;
+  PublishPlayEvent(std::move(event));
+}
+
 void Ball::Damage() {
-  ReportPlayEvent(PlayEvent::Kind::Hazard, position(), isRemoteBall, "damage");
+  ReportHazard(Hazard::Damage);
   ShakeEffect::ShakeScreen(ShakeEffect::kDamage);
   StopBall();
   if (explosionFx)
@@ -202,7 +216,7 @@ void Ball::Damage() {
 }
 
 void Ball::Water(engine::Vector2 at) {
-  ReportPlayEvent(PlayEvent::Kind::Hazard, position(), isRemoteBall, "water");
+  ReportHazard(Hazard::Water);
   if (auto* manager = InGameSceneManager::Instance)
     manager->SetWaterSplash((at + position()) * 0.5f);
   PlaySound("ballSinks");

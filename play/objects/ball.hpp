@@ -6,6 +6,7 @@
 #include "core/club.hpp"
 #include "engine/core/routine.hpp"
 #include "play/objects/base_object.hpp"
+#include "play/play_events.hpp"
 
 namespace engine {
 class Rigidbody2D;
@@ -141,6 +142,7 @@ class Ball : public BaseObject {
   // Back to the last shot point after a hazard.
   void ReturnToLastShootPoint();
   void RecordPositionEvent(engine::Vector2 at);
+  void ReportHazard(Hazard hazard) const;
   engine::Routine BecomeStopedLater();
   engine::Routine TrajectoryPrediction();
 
@@ -156,6 +158,9 @@ class PlayerBall : public Ball {
   void OnPointerDown();
   void OnDrag();
   void OnPointerUp();
+  // The shot a finger's release makes: the ball is launched and the stroke counted. golf sim
+  // and the tests shoot through here as well.
+  void ShootFromRelease(const HitData& hit);
   void ShootLocalBall(const HitData& hit);
 
   // Arrow update from currentDrag (aiming step 4).

@@ -14,16 +14,30 @@ void BallForceManager::ComputeRanges(const Club& club, int32_t level) {
   clubLevel = level;
   rangeForce.min = 1;
   controlRange = club.Control(level) / 100.0f * 9.0f;
-  rangeForce.max = 1 + controlRange;
+  rangeForce.max = MaxStrength(club, level);
   accuracyRange = (rangeForce.max - 1) * (1 - club.Accuracy(level) / 100.0f);
   accuracyInit = rangeForce.max - accuracyRange;
 }
 
+namespace {
+int32_t LevelInRecord(const Club& club) {
+  GameManagerGod* gm = GameManagerGod::Instance;
+  return gm != nullptr ? club.clubLevel(gm->playerData) : 0;
+}
+}  // namespace
+
+float BallForceManager::MaxStrength(const Club& club, int32_t level) {
+  const float controlRange = club.Control(level) / 100.0f * 9.0f;
+  return 1 + controlRange;
+}
+
+float BallForceManager::MaxStrength(const Club& club) {
+  return MaxStrength(club, LevelInRecord(club));
+}
+
 BallForceManager::ForceAndAccuracy BallForceManager::SetForceAndAccuracy(float angle, float raw,
                                                                          const Club& club) {
-  int32_t level = 0;
-  if (GameManagerGod* gm = GameManagerGod::Instance) level = club.clubLevel(gm->playerData);
-  return SetForceAndAccuracy(angle, raw, club, level);
+  return SetForceAndAccuracy(angle, raw, club, LevelInRecord(club));
 }
 
 BallForceManager::ForceAndAccuracy BallForceManager::SetForceAndAccuracy(float angle, float raw,

@@ -40,6 +40,11 @@ class BallForceManager : public engine::Component {
 
   BallForceManager() { wantsUpdate = false; }
 
+  // The strongest shot `club` gives at `level`: 1 + 9 x its Control percentage.
+  static float MaxStrength(const Club& club, int32_t level);
+  // The same at the club's level in the running game's record.
+  static float MaxStrength(const Club& club);
+
   // `angle`: degrees from up, clockwise; `raw`: squared pull over magnitudeFactor, 1..10.
   ForceAndAccuracy SetForceAndAccuracy(float angle, float raw, const Club& club, int32_t level);
   // The club's level from the player's record.

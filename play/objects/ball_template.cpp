@@ -4,6 +4,7 @@
 #include "engine/render/particles.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "play/drawing_order.hpp"
 #include "play/objects/ball.hpp"
 #include "play/objects/ball_force_manager.hpp"
 #include "play/physics_content.hpp"
@@ -52,7 +53,7 @@ SpriteRenderer& AddSprite(GameObject& parent, const char* name, const char* path
 void BuildExplosion(GameObject& object) {
   auto& fx = object.AddComponent<engine::ParticleEffect>(engine::ParticleEffect::Explosion());
   fx.playOnEnable = true;
-  fx.sortingOrder = 160;
+  fx.sortingOrder = drawing_order::kSparkle;
   object.AddComponent<DestroyAfter>(1.5);
 }
 
@@ -61,17 +62,19 @@ void BuildArrow(GameObject& ball, Ball& component) {
   root.transform().localScale = {kArrowScale, kArrowScale};
   auto& arrow = root.AddComponent<BallForceManager>();
 
-  auto& circle = AddSprite(root, "StrengthCircle", "art/sprites/ready_ring.png", 2.4f, 140);
+  auto& circle = AddSprite(root, "StrengthCircle", "art/sprites/ready_ring.png", 2.4f,
+                           drawing_order::kStrengthCircle);
   circle.color = {1, 0.85f, 0.35f, 0.55f};
   arrow.strengthCircle = &circle.gameObject();
 
   auto& holder = engine::CreateObject("ArrowHolder", &root.transform());
   arrow.arrowHolder = &holder.transform();
-  auto& body = AddSprite(holder, "ArrowBody", "art/sprites/arrow_body.png", 1, 141, {0.5f, 0});
+  auto& body = AddSprite(holder, "ArrowBody", "art/sprites/arrow_body.png", 1,
+                         drawing_order::kArrowBody, {0.5f, 0});
   body.size = {0.4f, 1};
   arrow.arrowSprite = &body.transform();
-  auto& head =
-      AddSprite(holder, "ArrowHead", "art/sprites/arrow_head.png", 0.42f, 142, {0.5f, 0.1f});
+  auto& head = AddSprite(holder, "ArrowHead", "art/sprites/arrow_head.png", 0.42f,
+                         drawing_order::kArrowHead, {0.5f, 0.1f});
   head.transform().localPosition = {0, 1, 0};
   arrow.arrowHead = &head.transform();
 
@@ -102,14 +105,14 @@ void BuildTrajectoryGhost(GameObject& object) {
   auto& sprite = object.AddComponent<SpriteRenderer>(Sprite("art/sprites/ball.png"));
   sprite.size = {kBallDrawSize, kBallDrawSize};
   sprite.color = {0.6f, 0.95f, 1, 0.35f};
-  sprite.sortingOrder = 130;
+  sprite.sortingOrder = drawing_order::kGhost;
   auto& trail = object.AddComponent<engine::TrailRenderer>();
   trail.time = 4;
   trail.startWidth = 0.16f;
   trail.endWidth = 0.16f;
   trail.colorGradient =
       engine::Gradient(Color::FromBytes(56, 232, 255, 200), Color::FromBytes(56, 232, 255, 60));
-  trail.sortingOrder = 129;
+  trail.sortingOrder = drawing_order::kGhostTrail;
 }
 
 namespace kinds {
@@ -131,7 +134,7 @@ void BuildBall(GameObject& object) {
   trail.time = Ball::kTrailTime;
   trail.startWidth = 2 * pc::kBallRadius * 0.8f;
   trail.endWidth = 0;
-  trail.sortingOrder = 90;
+  trail.sortingOrder = drawing_order::kBallTrail;
 
   auto& ball = object.AddComponent<PlayerBall>();
   ball.renderer = &sprite;
@@ -145,15 +148,18 @@ void BuildBall(GameObject& object) {
   ball.explosionFx = BuildExplosion;
   ball.ghostTemplate = BuildTrajectoryGhost;
 
-  auto& shadow = AddSprite(object, "Shadow", "art/sprites/ball_shadow.png", kBallDrawSize, 2);
+  auto& shadow = AddSprite(object, "Shadow", "art/sprites/ball_shadow.png", kBallDrawSize,
+                           drawing_order::kFloorMarks);
   shadow.transform().localPosition = {0.05f, -0.07f, 0};
   ball.shadow = &shadow.gameObject();
 
-  auto& outline = AddSprite(object, "Outline", "art/sprites/ball_outline.png", kBallDrawSize, 139);
+  auto& outline = AddSprite(object, "Outline", "art/sprites/ball_outline.png", kBallDrawSize,
+                            drawing_order::kAimOutline);
   outline.gameObject().SetActive(false);
   ball.outline = &outline.gameObject();
 
-  auto& ready = AddSprite(object, "ReadyMarker", "art/sprites/ready_ring.png", 0.9f, 4);
+  auto& ready = AddSprite(object, "ReadyMarker", "art/sprites/ready_ring.png", 0.9f,
+                          drawing_order::kFloorFitting);
   ready.color = {1, 1, 1, 0.85f};
   engine::Tween::Scale(ready.transform(), {1.18f, 1.18f}, 0.6f)
       .SetEase(engine::Ease::InOutSine)
@@ -161,8 +167,8 @@ void BuildBall(GameObject& object) {
       .SetLink(ready.gameObject());
   ball.readyMarker = &ready.gameObject();
 
-  auto& finger = AddSprite(object, "FingerMarker", "art/sprites/finger.png", 1.1f, 150,
-                           {46.0f / 128.0f, 1 - 24.0f / 128.0f});
+  auto& finger = AddSprite(object, "FingerMarker", "art/sprites/finger.png", 1.1f,
+                           drawing_order::kFinger, {46.0f / 128.0f, 1 - 24.0f / 128.0f});
   finger.color = {1, 1, 1, 0.8f};
   finger.gameObject().SetActive(false);
   ball.fingerMarker = &finger.gameObject();

@@ -4,6 +4,7 @@
 
 #include "core/level_data.hpp"
 #include "engine/core/object.hpp"
+#include "play/drawing_order.hpp"
 
 namespace engine {
 class SpriteRenderer;
@@ -15,10 +16,10 @@ namespace golf {
 class BaseObject : public engine::Component {
  public:
   // Objects that lie flat on the floor (lowered blocks, floor switches, running machines).
-  static constexpr int kFlatDrawingOrder = 3;
+  static constexpr int kFlatDrawingOrder = drawing_order::kFlat;
 
-  // Lower objects draw in front: 100 minus the integer part of y.
-  static int DrawingOrderFor(float y) { return 100 - static_cast<int>(y); }
+  // Lower objects draw in front (drawing_order::Standing).
+  static int DrawingOrderFor(float y) { return drawing_order::Standing(y); }
 
   ObjectData objectData;
   // The main sprite; may be absent. Found on the object in Awake when the template left it unset.

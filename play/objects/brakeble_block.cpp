@@ -39,7 +39,7 @@ namespace kinds {
 namespace {
 
 std::shared_ptr<const engine::AnimatorController> BrakebleController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     using obstacles::Keys;
     auto idle = obstacles::MakeClip("Idle", 1.6f, true);
     idle->tracks.push_back({"Field",
@@ -62,8 +62,7 @@ std::shared_ptr<const engine::AnimatorController> BrakebleController() {
     c->AddState("Desactive", off);
     c->defaultState = "Idle";
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "play/drawing_order.hpp"
 #include "play/objects/ball.hpp"
 #include "play/objects/obstacle_common.hpp"
 #include "play/objects/sand.hpp"
@@ -31,14 +32,13 @@ void Bullet::OnTriggerEnter2D(engine::Collider2D& other) {
 
 namespace {
 constexpr float kBulletRadius = 0.12f;
-constexpr int kBulletDrawingOrder = 120;  // flies over everything on the course
 }  // namespace
 
 void BuildBullet(engine::GameObject& object) {
   auto& sprite =
       object.AddComponent<engine::SpriteRenderer>(obstacles::ArtSprite("shooter", "bullet.png"));
   sprite.size = {0.6f, 0.6f};  // the glow reaches well beyond the trigger
-  sprite.sortingOrder = kBulletDrawingOrder;
+  sprite.sortingOrder = drawing_order::kBullet;
   auto& body = object.AddComponent<engine::Rigidbody2D>();
   body.SetDrag(0);
   body.SetFreezeRotation(true);

@@ -101,7 +101,7 @@ constexpr float kCannonTriggerRadius = 0.3f;
 constexpr float kCannonMuzzle = 0.75f;
 
 std::shared_ptr<const engine::AnimatorController> CannonController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     using obstacles::Keys;
     auto idle = obstacles::MakeClip("Idle", 1);
     auto pop = obstacles::MakeClip("PopCannonShot", 0.3f);
@@ -114,8 +114,7 @@ std::shared_ptr<const engine::AnimatorController> CannonController() {
     c->AddState("PopCannonShot", pop, "Idle");
     c->defaultState = "Idle";
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ namespace {
 constexpr float kCoinTriggerRadius = 0.3f;
 
 std::shared_ptr<const engine::AnimatorController> CoinController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     using obstacles::Keys;
     auto idle = obstacles::MakeClip("Idle", 1.4f, true);
     idle->tracks.push_back({"",
@@ -62,8 +62,7 @@ std::shared_ptr<const engine::AnimatorController> CoinController() {
     c->AddState("PopStar", pop);
     c->defaultState = "Idle";
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 }  // namespace

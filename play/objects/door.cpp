@@ -51,7 +51,7 @@ namespace kinds {
 namespace {
 
 std::shared_ptr<const engine::AnimatorController> DoorController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     using obstacles::Keys;
     auto c = std::make_shared<engine::AnimatorController>();
     for (int32_t color = 0; color < obstacles::kColorCount; ++color) {
@@ -69,8 +69,7 @@ std::shared_ptr<const engine::AnimatorController> DoorController() {
     c->AddState("Closed", closed);
     c->defaultState = "Closed";
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 }  // namespace

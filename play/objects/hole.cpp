@@ -30,7 +30,7 @@ namespace kinds {
 
 namespace {
 std::shared_ptr<const engine::AnimatorController> FlagController() {
-  static thread_local std::shared_ptr<const engine::AnimatorController> controller = [] {
+  return engine::SharedController([] {
     using engine::AnimatedProperty;
     using engine::AnimationCurve;
     auto idle = std::make_shared<engine::AnimationClip>();
@@ -54,8 +54,7 @@ std::shared_ptr<const engine::AnimatorController> FlagController() {
     c->AddState("Flag", wave, "Idle");
     c->defaultState = "Idle";
     return c;
-  }();
-  return controller;
+  });
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "play/drawing_order.hpp"
 #include "play/objects/obstacle_common.hpp"
 #include "play/objects/spikes.hpp"
 
@@ -112,7 +113,7 @@ void BuildLaserRay(engine::GameObject& object) {
   auto& glow = beam.AddComponent<engine::SpriteRenderer>(
       engine::Sprite(obstacles::ArtPath("laser", "beam_{c}.png", 0), 64, {0.5f, 0}));
   glow.size = {kBeamDrawWidth, 1};
-  glow.sortingOrder = obstacles::kBeamDrawingOrder;
+  glow.sortingOrder = drawing_order::kBeam;
   auto& trigger = beam.AddComponent<engine::BoxCollider2D>();
   trigger.SetTrigger(true);
   trigger.SetSize({kBeamTriggerWidth, 1});
@@ -124,7 +125,7 @@ void BuildLaserRay(engine::GameObject& object) {
   auto& hit = engine::CreateObject("HitFx", &object.transform());
   laserRay.hitFx = &hit;
   auto& spark = obstacles::AddSpriteChild(hit, "Glow", ArtSprite("laser", "hit_glow.png"),
-                                          {0.55f, 0.55f}, obstacles::kBeamDrawingOrder + 1);
+                                          {0.55f, 0.55f}, drawing_order::kBeam + 1);
   laserRay.colisionFx = &spark.gameObject();
 
   for (int32_t color = 0; color < obstacles::kColorCount; ++color) {

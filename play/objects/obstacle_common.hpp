@@ -46,9 +46,6 @@ inline constexpr engine::LayerMask kCellBlockers = engine::LayerMask::Of({0, kBa
 // Radius around a cell's centre that must be free of blockers.
 inline constexpr float kCellCheckRadius = 0.4f;
 
-// Standing obstacles draw at 100 - y like the ball; these sit just above the flat floor layer.
-inline constexpr int kBeamDrawingOrder = 5;
-
 // The colour table index for a stored colour; an unknown colour is drawn as the first one.
 int32_t ColorSlot(int32_t color);
 std::string_view ColorName(int32_t color);

@@ -48,7 +48,7 @@ constexpr float kOvenTriggerSize = 0.7f;
 constexpr int32_t kOvenTimes[] = {1, 2, 3};
 
 std::shared_ptr<const engine::AnimatorController> OvenController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     using obstacles::Keys;
     // The coils glow up; the plate burns once they are bright.
     auto hot = obstacles::MakeClip("OvenGetHot", 0.4f);
@@ -71,8 +71,7 @@ std::shared_ptr<const engine::AnimatorController> OvenController() {
     c->AddState("OvenGetCold", cold, "Cold");
     c->defaultState = "Cold";
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 }  // namespace

@@ -123,14 +123,18 @@ void PlayerBall::OnPointerUp() {
     if (GameManagerGod* gm = GameManagerGod::Instance) hit.clubId = gm->CurrentClub().id;
     hit.hitDirection = startPosition - FingerWorldPoint();
     hit.force = currentArrowForce;
-    Shoot(hit);
-    ShootLocalBall(hit);
+    ShootFromRelease(hit);
   }
   if (currentArrowForce != 0) {
     currentArrowForce = 0;
     Show(fingerMarker, false);
     Show(outline, false);
   }
+}
+
+void PlayerBall::ShootFromRelease(const HitData& hit) {
+  Shoot(hit);
+  ShootLocalBall(hit);
 }
 
 void PlayerBall::ShootLocalBall(const HitData& /*hit*/) {

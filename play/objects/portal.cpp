@@ -69,7 +69,7 @@ constexpr float kPortalTriggerRadius = 0.3f;  // the ball's centre must reach th
 constexpr float kSwirlSpeed = 220;            // degrees per second while on
 
 std::shared_ptr<const engine::AnimatorController> PortalController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     using obstacles::Keys;
     auto c = std::make_shared<engine::AnimatorController>();
     for (int32_t color = 0; color < obstacles::kColorCount; ++color) {
@@ -90,8 +90,7 @@ std::shared_ptr<const engine::AnimatorController> PortalController() {
     }
     c->defaultState = "Color0";
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 }  // namespace

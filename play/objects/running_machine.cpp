@@ -80,7 +80,7 @@ constexpr float kBeltTriggerSize = 0.9f;
 constexpr float kBeltFrameTime = 0.08f;
 
 std::shared_ptr<const engine::AnimatorController> BeltController() {
-  static thread_local auto controller = [] {
+  return engine::SharedController([] {
     auto c = std::make_shared<engine::AnimatorController>();
     for (int32_t color = 0; color < obstacles::kColorCount; ++color) {
       const std::string name = "Color" + std::to_string(color);
@@ -100,8 +100,7 @@ std::shared_ptr<const engine::AnimatorController> BeltController() {
     }
     c->defaultState = "Color0";
     return std::shared_ptr<const engine::AnimatorController>(std::move(c));
-  }();
-  return controller;
+  });
 }
 
 }  // namespace

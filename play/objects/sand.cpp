@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "play/drawing_order.hpp"
 #include "play/objects/ball.hpp"
 #include "play/physics_content.hpp"
 
@@ -59,14 +60,14 @@ void BuildSandPatch(engine::GameObject& object) {
   trail.colorGradient = engine::Gradient(engine::Color::FromBytes(150, 110, 60, 140),
                                          engine::Color::FromBytes(150, 110, 60, 0));
   trail.emitting = false;
-  trail.sortingOrder = 2;
+  trail.sortingOrder = drawing_order::kFloorMarks;
   sand.trailObject = &furrow;
   sand.trail = &trail;
 
   auto& puff = engine::CreateObject("SandFx", &object.transform());
   auto& fx = puff.AddComponent<engine::ParticleEffect>(engine::ParticleEffect::Dust());
   fx.tint = engine::Color::FromBytes(240, 205, 140);
-  fx.sortingOrder = 150;
+  fx.sortingOrder = drawing_order::kDust;
   sand.sandFx = &puff;
 }
 

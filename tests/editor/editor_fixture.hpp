@@ -20,6 +20,7 @@
 #include "engine/ui/ui_input_system.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/object_kinds.hpp"
+#include "play/play_events.hpp"
 #include "play/play_seams.hpp"
 #include "tests/support/test_app.hpp"
 
@@ -39,17 +40,11 @@ class EditorGame {
   std::vector<PlayEvent> events;
 
   explicit EditorGame(bool authoringHost = false, engine::AppOptions options = {}) : game(options) {
-    Seams() = {};
-    InGameSceneManager::loseLastPlay = false;
     engine::Time::SetTimeScale(1);
     OpenLevelEditor(*game.app, authoringHost, true);
     GameManagerGod::Instance->currentTutorialStep(std::nullopt);
-    Seams().onPlayEvent = [this](const PlayEvent& e) { events.push_back(e); };
+    news_ = PlayEvents().Subscribe([this](const PlayEvent& e) { events.push_back(e); });
     StepUntilEditor();
-  }
-  ~EditorGame() {
-    Seams() = {};
-    SetAuthoringHost(false);
   }
 
   LevelEditor& editor() { return *LevelEditor::Instance; }
@@ -129,6 +124,9 @@ class EditorGame {
     for (const PlayEvent& e : events) n += e.kind == kind;
     return n;
   }
+
+ private:
+  engine::Signal<const PlayEvent&>::Subscription news_;
 };
 
 }  // namespace golf::testing

@@ -85,7 +85,6 @@ int main(int argc, char** argv) {
   {
     engine::App app(options);
     app.EnsureRenderer();
-    golf::Seams() = {};
     golf::OpenLevelEditor(app, authoring, true);
     app.StepUntil([] { return LevelEditor::Instance != nullptr; }, 120);
     app.Step(5);
@@ -144,7 +143,6 @@ int main(int argc, char** argv) {
     if (screen == "popup") e.ClearMap();
     app.Step(30);
     rc = app.SaveScreenshot(output) ? 0 : 1;
-    golf::Seams() = {};
   }
   std::error_code ec;
   std::filesystem::remove_all(data, ec);

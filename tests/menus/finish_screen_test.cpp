@@ -155,18 +155,26 @@ TEST_F(FinishScreenTest, MissedGoalsAreGreyAndPayNothing) {
   EXPECT_FALSE(Saved().collectedCoins);
 }
 
-TEST_F(FinishScreenTest, ButtonsAppearOnlyOnceTheBarsHaveRunAndTheResultIsSaved) {
+// The result is stored as soon as the level is done, so leaving during the bars loses nothing;
+// the screen then only shows it: the counter starts from the coins before the result, and the
+// buttons come once the bars have run.
+TEST_F(FinishScreenTest, TheResultIsStoredAtOnceAndTheButtonsComeAfterTheBars) {
   Finish(1, 0, 0);
-  const std::string key(GameManagerGod::kSavedDataKey);
-  auto storedState = [&] {
-    auto record = SaveData::FromJson(game.app.prefs().GetString(key));
-    if (!record) return -1;
-    for (const SavedWorldData& w : record.value->playerSavedExploreWorldData)
-      for (const SavedLevelData& l : w.levels)
-        if (l.levelID == Saved().levelID) return l.levelState;
-    return 0;
+  auto stored = [&] {
+    return SaveData::FromJson(
+        game.app.prefs().GetString(std::string(GameManagerGod::kSavedDataKey)));
   };
+  auto record = stored();
+  ASSERT_TRUE(record) << record.error;
+  EXPECT_EQ(record.value->totalCoins, coinsBefore + 300) << "the three goals' coins";
+  int storedState = -1;
+  for (const SavedWorldData& w : record.value->playerSavedExploreWorldData)
+    for (const SavedLevelData& l : w.levels)
+      if (l.levelID == Saved().levelID) storedState = l.levelState;
+  EXPECT_EQ(storedState, 2);
+
   int framesWithButtons = 0;
+  int framesCountingBefore = 0;
   bool sawBarsUnfinished = false;
   game.StepUntil(
       [&] {
@@ -175,18 +183,22 @@ TEST_F(FinishScreenTest, ButtonsAppearOnlyOnceTheBarsHaveRunAndTheResultIsSaved)
                              finish->homeButton->gameObject().activeSelf();
         if (!buttons) {
           sawBarsUnfinished = true;
-          EXPECT_NE(storedState(), 2) << "nothing is saved before the bars have run";
+          if (finish->coinLabel->gameObject().activeInHierarchy()) {
+            EXPECT_EQ(finish->coinLabel->text(), std::to_string(coinsBefore));
+            ++framesCountingBefore;
+          }
         } else {
           ++framesWithButtons;
           EXPECT_TRUE(finish->sequenceDone());
           EXPECT_TRUE(finish->bars[2].group->activeSelf());
-          EXPECT_EQ(storedState(), 2);
         }
         return framesWithButtons > 2;
       },
       10);
   EXPECT_TRUE(sawBarsUnfinished);
+  EXPECT_GT(framesCountingBefore, 0);
   EXPECT_GT(framesWithButtons, 2);
+  EXPECT_EQ(game.gm().totalCoins(), coinsBefore + 300) << "shown, not paid a second time";
 }
 
 TEST_F(FinishScreenTest, HomeWaitsForTheEndOfTheSoloLessons) {

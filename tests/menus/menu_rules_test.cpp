@@ -163,13 +163,5 @@ TEST(UniverseRules, TheOffsetDriftsAndStartsOverAtOne) {
   EXPECT_FLOAT_EQ(offset.y, 0.25f);
 }
 
-TEST(FinishRules, GoalOutcomes) {
-  using Goal = FinishLevelCanvas::Goal;
-  EXPECT_EQ(FinishLevelCanvas::Outcome(true, true), Goal::AchievedBefore);
-  EXPECT_EQ(FinishLevelCanvas::Outcome(true, false), Goal::AchievedBefore);  // never lost again
-  EXPECT_EQ(FinishLevelCanvas::Outcome(false, true), Goal::AchievedNow);
-  EXPECT_EQ(FinishLevelCanvas::Outcome(false, false), Goal::NotAchieved);
-}
-
 }  // namespace
 }  // namespace golf

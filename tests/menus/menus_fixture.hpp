@@ -15,6 +15,7 @@
 #include "menus/menu_seams.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
+#include "play/play_events.hpp"
 #include "play/play_seams.hpp"
 #include "tests/support/test_app.hpp"
 
@@ -38,19 +39,12 @@ class MenuGame {
 
   explicit MenuGame(std::function<void(SaveData&)> seed = {}, engine::AppOptions options = {})
       : game(options), app(*game.app) {
-    Seams() = {};
-    MenuHooks() = {};
-    InGameSceneManager::loseLastPlay = false;
     engine::Time::SetTimeScale(1);
     SaveData record = ShippedNewPlayer(app.assetsDir());
     if (seed) seed(record);
     app.prefs().SetString(std::string(GameManagerGod::kSavedDataKey), record.ToJson());
     RegisterScenes(app);
     app.LoadSceneImmediate(DefaultStartScene(app));
-  }
-  ~MenuGame() {
-    Seams() = {};
-    MenuHooks() = {};
   }
 
   GameManagerGod& gm() { return *GameManagerGod::Instance; }

@@ -54,19 +54,11 @@ class WindowGame {
     o.windowWidth = w;
     o.windowHeight = h;
     app = std::make_unique<engine::App>(o);
-    Seams() = {};
-    MenuHooks() = {};
-    InGameSceneManager::loseLastPlay = false;
     engine::Time::SetTimeScale(1);
     SaveData record = ShippedNewPlayer(app->assetsDir());
     app->prefs().SetString(std::string(GameManagerGod::kSavedDataKey), record.ToJson());
     RegisterScenes(*app);
     app->LoadSceneImmediate(DefaultStartScene(*app));
-  }
-  ~WindowGame() {
-    app.reset();
-    Seams() = {};
-    MenuHooks() = {};
   }
 
   // Frames run on the real clock here; the cap only stops a test that would hang.
@@ -112,10 +104,9 @@ Outcome TapAndShoot(int width, int height, float pull) {
   gm.gameMode = GameModes::ExploreMode;
   gm.CurrentWorldIndex(0);
   gm.currentLevelInSequence() = 0;
-  Seams().onPlayEvent = [&out](const PlayEvent& e) {
-    if (e.kind == PlayEvent::Kind::Shot && !e.isRemote)
-      out.shotForce = std::strtof(e.detail.c_str(), nullptr);
-  };
+  const auto shots = PlayEvents().Subscribe([&out](const PlayEvent& e) {
+    if (e.kind == PlayEvent::Kind::Shot && !e.isRemote) out.shotForce = e.force;
+  });
   game.app->LoadSceneImmediate(InGameSceneManager::kSceneName);
   EXPECT_TRUE(game.StepUntil([] {
     auto* m = InGameSceneManager::Instance;

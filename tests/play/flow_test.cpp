@@ -55,11 +55,16 @@ TEST(Results, HolingOutSavesTheLevelAndOpensTheNextOne) {
   second.id = "second-level-id-000000";
   play.Start(first);
   play.gm->worlds.at(0).Levels = {first, second};
+  const int32_t coins = play.gm->totalCoins();
   ASSERT_TRUE(play.StepUntilReady());
   play.Shoot({0, 1}, 2.5f);
   ASSERT_TRUE(
       play.StepUntil([&] { return play.manager().thisLevelPerformance.levelState == 2; }, 6));
-  play.manager().SaveSceneStats();
+  // Counted and stored as the level is done, with no finish screen to wait for.
+  ASSERT_TRUE(play.manager().levelResult.has_value());
+  EXPECT_EQ(play.manager().levelResult->coinsEarned(), 300);
+  EXPECT_EQ(play.gm->totalCoins(), coins + 300);
+  EXPECT_NE(play.game.app->prefs().GetString("SavedData").find(first.id), std::string::npos);
   SavedLevelData* saved = play.gm->GetSavedLevelData(first);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->levelState, 2);
@@ -81,10 +86,12 @@ TEST(Results, TheLastLevelCompletesTheWorldOnceAndResultsNeverGoBack) {
   m.thisLevelPerformance.gotPar = true;
   m.thisLevelPerformance.collectedCoins = true;
   m.SaveSceneStats();
+  const int32_t coins = play.gm->totalCoins();
   m.thisLevelPerformance.gotPar = false;  // a worse second attempt
   m.thisLevelPerformance.collectedCoins = false;
   m.SaveSceneStats();
   EXPECT_EQ(reported, 1);
+  EXPECT_EQ(play.gm->totalCoins(), coins) << "nothing new, nothing paid";
   EXPECT_TRUE(play.gm->GetSavedWorldData(0)->comleted);
   EXPECT_TRUE(play.gm->GetSavedLevelData(only)->gotPar);
   EXPECT_TRUE(play.gm->GetSavedLevelData(only)->collectedCoins);
@@ -122,6 +129,35 @@ TEST(Flow, StrokesCountOnTheCanvasAndTheLimitEndsTheAttemptThenRestarts) {
   ASSERT_TRUE(play.StepUntil([&] { return play.manager().strokes == 0; }, 4));
   EXPECT_NEAR(engine::Time::time() - endedAt, 2, 0.1);
   EXPECT_EQ(play.manager().strokes, 0);
+}
+
+// Play tells what happens through its events, whoever listens: with no canvas in the scene the
+// attempt plays on and its news comes in order.
+TEST(Flow, PlayTellsTheAttemptWithoutKnowingWhoListens) {
+  PlayGame play({}, false);
+  play.Start(Course(kStraight, 2, 2));
+  ASSERT_TRUE(play.StepUntilReady());
+  EXPECT_EQ(CanvasManager::Instance, nullptr);
+  play.Shoot({1, 0}, 1);
+  ASSERT_TRUE(play.StepUntilStopped());
+  play.manager().PauseGame();
+  play.manager().ResumeGame();
+  play.manager().UsePowerUpRewinder();
+
+  using Kind = PlayEvent::Kind;
+  std::vector<Kind> kinds;
+  for (const PlayEvent& e : play.events) kinds.push_back(e.kind);
+  const std::vector<Kind> expected = {Kind::Opening, Kind::Banner,  Kind::Shot,
+                                      Kind::Stroke,  Kind::Stop,    Kind::LastStroke,
+                                      Kind::Paused,  Kind::Resumed, Kind::PowerupUsed};
+  EXPECT_EQ(kinds, expected);
+  EXPECT_EQ(play.First(Kind::Opening)->mode, GameModes::ExploreMode);
+  const PlayEvent& banner = *play.First(Kind::Banner);
+  EXPECT_EQ(banner.levelName, "Test course");
+  EXPECT_EQ(banner.strokes, 2);
+  EXPECT_EQ(banner.par, 2);
+  EXPECT_FLOAT_EQ(play.First(Kind::Shot)->force, 1);
+  EXPECT_EQ(play.First(Kind::PowerupUsed)->powerup, Powerup::Rewinder);
 }
 
 TEST(Flow, NoInterstitialAfterALostAttemptButAfterAPlainRestart) {

@@ -9,10 +9,12 @@
 #include "engine/core/time.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/tilemap/tile_word.hpp"
+#include "menus/in_game_canvas.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
+#include "play/play_events.hpp"
 #include "play/play_seams.hpp"
 #include "tests/support/test_app.hpp"
 
@@ -57,7 +59,8 @@ inline LevelData Course(const std::vector<std::string>& rows, int32_t par = 3,
   return level;
 }
 
-// A headless game with the shipped content whose in-game scene plays a given level.
+// A headless game with the shipped content whose in-game scene plays a given level, with the
+// game's in-game canvas over it.
 class PlayGame {
  public:
   HeadlessGame game;
@@ -66,17 +69,15 @@ class PlayGame {
   std::vector<std::string> interstitials;
   std::vector<PlayEvent> events;
 
-  explicit PlayGame(engine::AppOptions options = {}) : game(options) {
-    Seams() = {};
-    InGameSceneManager::loseLastPlay = false;
+  explicit PlayGame(engine::AppOptions options = {}, bool withCanvas = true) : game(options) {
     engine::Time::SetTimeScale(1);
     gm = EnsureGameManager();
     gm->currentTutorialStep(std::nullopt);
+    if (withCanvas) InstallInGameCanvas();
     RegisterInGameScene(*game.app);
     Seams().showInterstitial = [this](std::string_view p) { interstitials.emplace_back(p); };
-    Seams().onPlayEvent = [this](const PlayEvent& e) { events.push_back(e); };
+    news_ = PlayEvents().Subscribe([this](const PlayEvent& e) { events.push_back(e); });
   }
-  ~PlayGame() { Seams() = {}; }
 
   // Plays `level` as the only level of solo world 0 (or, in battles, of versus world 0).
   void Start(const LevelData& level, GameModes mode = GameModes::ExploreMode) {
@@ -117,10 +118,7 @@ class PlayGame {
 
   // A shot as a release of the finger makes it.
   void Shoot(engine::Vector2 direction, float force) {
-    HitData hit{gm->CurrentClub().id, direction, force};
-    auto& player = dynamic_cast<PlayerBall&>(ball());
-    player.Shoot(hit);
-    player.ShootLocalBall(hit);
+    dynamic_cast<PlayerBall&>(ball()).ShootFromRelease({gm->CurrentClub().id, direction, force});
   }
 
   int Count(PlayEvent::Kind kind) const {
@@ -128,6 +126,15 @@ class PlayGame {
     for (const PlayEvent& e : events) n += e.kind == kind;
     return n;
   }
+  // The first event of `kind`, or null.
+  const PlayEvent* First(PlayEvent::Kind kind) const {
+    for (const PlayEvent& e : events)
+      if (e.kind == kind) return &e;
+    return nullptr;
+  }
+
+ private:
+  engine::Signal<const PlayEvent&>::Subscription news_;
 };
 
 }  // namespace golf::testing

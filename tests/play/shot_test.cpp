@@ -121,7 +121,7 @@ TEST_F(AimingTest, APullBackShootsTheOtherWayWithItsStrength) {
   EXPECT_FALSE(play.ball().canBeShooted);
   EXPECT_EQ(play.ball().lastShootPoint, start);
   ASSERT_EQ(play.Count(PlayEvent::Kind::Shot), 1);
-  EXPECT_NEAR(std::stof(play.events.front().detail), 3.0f / 9.0f * 10.0f, 1e-4);
+  EXPECT_NEAR(play.First(PlayEvent::Kind::Shot)->force, 3.0f / 9.0f * 10.0f, 1e-4);
   EXPECT_GT(play.ball().velocity().y, 0);
   EXPECT_NEAR(play.ball().velocity().x, 0, 1e-4);
   EXPECT_FLOAT_EQ(play.ball().currentArrowForce, 0);  // reset on release
@@ -179,7 +179,7 @@ TEST(Hazards, WaterSendsTheBallBackAndOnTheLastStrokeEndsTheAttempt) {
     EXPECT_EQ(play.manager().strokes, 1);
     const bool last = limit == 1;
     EXPECT_EQ(play.Count(PlayEvent::Kind::EndOfStrokes), last ? 1 : 0) << limit;
-    EXPECT_EQ(InGameSceneManager::loseLastPlay, last);
+    EXPECT_EQ(InGameSceneManager::loseLastPlay(), last);
     EXPECT_EQ(play.ball().canBeShooted, !last);
     EXPECT_EQ(CanvasManager::Instance->endStroke->activeSelf(), last);
   }
