@@ -5,8 +5,10 @@
 #
 #   - Sources: every .cpp under FOLDER, found again as files come and go. Sub-folders with a
 #     CMakeLists.txt of their own (a tool, an engine-free part) and EXCLUDE'd sub-folders are
-#     left out. A FOLDER/CMakeLists.txt, when there is one, is added first: it may define extra
-#     targets that DEPENDS then names.
+#     left out. What builds itself is added first: FOLDER/CMakeLists.txt when there is one
+#     (which then adds its sub-folders itself), else each sub-folder's CMakeLists.txt. Their
+#     targets may be named in DEPENDS. When FOLDER/CMakeLists.txt defines the layer's target
+#     itself, golf_add_layer only gives it its layers and its checks.
 #   - A FOLDER that does not exist or has no sources yet is skipped; a layer that names it in
 #     DEPENDS stands on what it would have stood on instead.
 #   - DEPENDS: lower layers, already added (so the order of the calls is the order of the
@@ -126,10 +128,10 @@ set(LAYER_STAMP "@stamp@")
   endif()
 endfunction()
 
-function(golf_declare_layer)
-  cmake_parse_arguments(L "" "TARGET;FOLDER" "ALLOWED" ${ARGN})
-  get_target_property(sources ${L_TARGET} SOURCES)
-  get_target_property(source_dir ${L_TARGET} SOURCE_DIR)
+# The layer's sources and headers as its target lists them, with relative paths made whole.
+function(_golf_target_files out target folder)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
   set(files "")
   foreach(source IN LISTS sources)
     if(NOT IS_ABSOLUTE ${source})
@@ -137,8 +139,14 @@ function(golf_declare_layer)
     endif()
     list(APPEND files ${source})
   endforeach()
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_FOLDER}/*.hpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.hpp)
   list(APPEND files ${headers})
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+function(golf_declare_layer)
+  cmake_parse_arguments(L "" "TARGET;FOLDER" "ALLOWED" ${ARGN})
+  _golf_target_files(files ${L_TARGET} ${L_FOLDER})
   _golf_layer_remember(${L_TARGET} "${L_ALLOWED}")
   _golf_layer_checks(${L_TARGET} "${L_ALLOWED}" "${files}")
 endfunction()
@@ -149,21 +157,26 @@ function(golf_add_layer)
   set(sources "")
   set(headers "")
   if(IS_DIRECTORY ${dir})
+    # What builds itself first: the folder's own CMakeLists.txt, or else those of its
+    # sub-folders. Their targets may be named in DEPENDS; their sources stay out of the layer.
+    file(GLOB_RECURSE own_lists ${dir}/CMakeLists.txt)
+    set(left_out ${L_EXCLUDE})
+    foreach(list_file IN LISTS own_lists)
+      get_filename_component(sub ${list_file} DIRECTORY)
+      if(sub STREQUAL dir)
+        continue()
+      endif()
+      file(RELATIVE_PATH sub ${dir} ${sub})
+      list(APPEND left_out ${sub})
+      if(NOT EXISTS ${dir}/CMakeLists.txt AND NOT sub MATCHES "/")
+        add_subdirectory(${dir}/${sub} ${CMAKE_BINARY_DIR}/${L_FOLDER}/${sub})
+      endif()
+    endforeach()
     if(EXISTS ${dir}/CMakeLists.txt)
       add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/${L_FOLDER})
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.hpp)
-    # Sub-folders that build themselves, and those asked to be left out.
-    file(GLOB_RECURSE own_lists ${dir}/CMakeLists.txt)
-    set(left_out ${L_EXCLUDE})
-    foreach(list_file IN LISTS own_lists)
-      get_filename_component(sub ${list_file} DIRECTORY)
-      if(NOT sub STREQUAL dir)
-        file(RELATIVE_PATH sub ${dir} ${sub})
-        list(APPEND left_out ${sub})
-      endif()
-    endforeach()
     foreach(sub IN LISTS left_out)
       list(FILTER sources EXCLUDE REGEX "^${dir}/${sub}/")
       list(FILTER headers EXCLUDE REGEX "^${dir}/${sub}/")
@@ -171,6 +184,21 @@ function(golf_add_layer)
   endif()
 
   _golf_layer_resolve(deps ${L_NAME} ${L_DEPENDS})
+  set(allowed ${L_FOLDER})
+  foreach(dep IN LISTS deps)
+    get_property(below GLOBAL PROPERTY GOLF_LAYER_FOLDERS_${dep})
+    list(APPEND allowed ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+
+  if(TARGET ${L_NAME})
+    # The folder's CMakeLists.txt made the library itself: it gets its layers and its checks.
+    target_link_libraries(${L_NAME} PUBLIC ${deps} ${L_LIBS})
+    _golf_target_files(files ${L_NAME} ${L_FOLDER})
+    _golf_layer_remember(${L_NAME} "${allowed}")
+    _golf_layer_checks(${L_NAME} "${allowed}" "${files}")
+    return()
+  endif()
   if(NOT sources)
     # Not there yet: whoever builds on it stands on what it would have stood on.
     set_property(GLOBAL PROPERTY GOLF_LAYER_STANDS_ON_${L_NAME} "${deps}")
@@ -180,13 +208,6 @@ function(golf_add_layer)
   add_library(${L_NAME} STATIC ${sources})
   target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${L_NAME} PUBLIC ${deps} ${L_LIBS})
-
-  set(allowed ${L_FOLDER})
-  foreach(dep IN LISTS deps)
-    get_property(below GLOBAL PROPERTY GOLF_LAYER_FOLDERS_${dep})
-    list(APPEND allowed ${below})
-  endforeach()
-  list(REMOVE_DUPLICATES allowed)
   _golf_layer_remember(${L_NAME} "${allowed}")
   _golf_layer_checks(${L_NAME} "${allowed}" "${sources};${headers}")
 endfunction()

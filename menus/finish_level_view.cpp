@@ -1,4 +1,6 @@
 // Layout of the finish-level screen.
+#include <fmt/format.h>
+
 #include "engine/anim/animator.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "menus/finish_level_screen.hpp"
@@ -58,8 +60,9 @@ FinishLevelCanvas::GoalBar MakeGoalBar(ui::Parent parent, const char* name, floa
   amount.size = 52;
   amount.align = ui::TextAlign::MiddleLeft;
   amount.color = engine::Color::White();
+  // fmt: g++ 12 at -O3 reports a false -Wrestrict overlap in "+" + std::to_string().
   bar.coinAmount = &ui::MakeText(coins, "Amount", ui::Place::Fill(100, 0, 0, 0),
-                                 "+" + std::to_string(FinishLevelCanvas::kGoalCoins), amount);
+                                 fmt::format("+{}", FinishLevelCanvas::kGoalCoins), amount);
 
   auto& targets = group.AddComponent<PulseTargets>();
   targets.glow = &glow;

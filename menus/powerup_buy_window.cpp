@@ -1,5 +1,7 @@
 #include "menus/powerup_buy_window.hpp"
 
+#include <fmt/format.h>
+
 #include "core/game_manager_god.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -95,8 +97,9 @@ PowerupBuyWindow& MakePowerupBuyWindow() {
                       ui::Label{}, body);
     ui::TextStyle amount = ui::TextStyle::Heading();
     amount.size = 52;
+    // fmt: g++ 12 at -O3 reports a false -Wrestrict overlap in "x" + std::to_string().
     ui::MakeText(panel, "Amount", ui::Place::At(ui::Anchor::Top, {0, -650}, {720, 70}),
-                 "x" + std::to_string(PowerupBuyWindow::kAmountPerPurchase), amount);
+                 fmt::format("x{}", PowerupBuyWindow::kAmountPerPurchase), amount);
 
     CounterPill wallet =
         MakeCounterPill(panel, "Coins", ui::Place::At(ui::Anchor::Bottom, {-150, 250}, {260, 84}),
