@@ -8,9 +8,9 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/theme.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "menus/in_game_canvas_parts.hpp"
-#include "play/drawing_order.hpp"
 #include "play/in_game_scene_manager.hpp"
 
 namespace golf {
@@ -318,7 +318,7 @@ void BuildInGameCanvas(engine::Scene& scene) {
   DefaultTerms();
   auto& root = scene.CreateObject("InGameCanvas");
   auto& canvasComponent = root.AddComponent<ui::Canvas>();
-  canvasComponent.sortingOrder = drawing_order::kInGameCanvas;
+  canvasComponent.sortingOrder = ui::Layer::kScreen;
   auto& canvas = root.AddComponent<CanvasManager>();
   BuildTopBar(root, canvas);
   BuildTestGroup(root, canvas);

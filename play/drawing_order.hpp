@@ -2,7 +2,7 @@
 
 // Where everything on the course draws, back to front, in one place: a new part finds its
 // number among the others here. The course's sprites, trails and effects share one order
-// (higher draws in front); canvases have their own order among canvases.
+// (higher draws in front); canvases are ordered among themselves by engine::ui::Layer.
 namespace golf::drawing_order {
 
 inline constexpr int kTilemap = -10;
@@ -27,9 +27,5 @@ inline constexpr int kDust = 150;     // dust, splashes and sand puffs
 inline constexpr int kSparkle = 160;  // a coin's shine, the ball's explosion
 inline constexpr int kFinalExplosion = 170;
 inline constexpr int kEditorSelector = 200;  // the editor's selection ring
-
-// Canvases.
-inline constexpr int kWorldLabelCanvas = 5;  // labels over the course (the aiming percentage)
-inline constexpr int kInGameCanvas = 10;
 
 }  // namespace golf::drawing_order

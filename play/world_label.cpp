@@ -4,14 +4,14 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "play/drawing_order.hpp"
+#include "engine/ui/theme.hpp"
 
 namespace golf {
 
 void WorldLabel::Awake() {
   canvasObject_ = &engine::CreateObject(gameObject().name + "Canvas");
   auto& canvas = canvasObject_->AddComponent<engine::ui::Canvas>();
-  canvas.sortingOrder = drawing_order::kWorldLabelCanvas;
+  canvas.sortingOrder = engine::ui::Layer::kHud + 5;  // over the course, under the screens
   auto& textObject = engine::CreateObject("Label", &canvasObject_->transform());
   auto& rect = textObject.AddComponent<engine::ui::RectTransform>();
   rect.SetPlace(engine::ui::Place::At(engine::ui::Anchor::BottomLeft, {0, 0}, {220, 70}));
