@@ -85,7 +85,7 @@ struct Outcome {
 // `pull` world units and lets go.
 Outcome TapAndShoot(int width, int height, float pull) {
   Outcome out;
-  WindowAllocationsUnchecked unchecked;
+  [[maybe_unused]] WindowAllocationsUnchecked unchecked;  // empty without the sanitizers
   WindowGame game(width, height);
   EXPECT_TRUE(game.StepUntil([] { return InitialSceneManager::Instance != nullptr; }));
   game.app->Step(3);
