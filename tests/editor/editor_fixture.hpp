@@ -40,7 +40,6 @@ class EditorGame {
   std::vector<PlayEvent> events;
 
   explicit EditorGame(bool authoringHost = false, engine::AppOptions options = {}) : game(options) {
-    engine::Time::SetTimeScale(1);
     OpenLevelEditor(*game.app, authoringHost, true);
     GameManagerGod::Instance->currentTutorialStep(std::nullopt);
     news_ = PlayEvents().Subscribe([this](const PlayEvent& e) { events.push_back(e); });

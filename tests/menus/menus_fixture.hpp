@@ -39,7 +39,6 @@ class MenuGame {
 
   explicit MenuGame(std::function<void(SaveData&)> seed = {}, engine::AppOptions options = {})
       : game(options), app(*game.app) {
-    engine::Time::SetTimeScale(1);
     SaveData record = ShippedNewPlayer(app.assetsDir());
     if (seed) seed(record);
     app.prefs().SetString(std::string(GameManagerGod::kSavedDataKey), record.ToJson());

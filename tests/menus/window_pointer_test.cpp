@@ -54,7 +54,6 @@ class WindowGame {
     o.windowWidth = w;
     o.windowHeight = h;
     app = std::make_unique<engine::App>(o);
-    engine::Time::SetTimeScale(1);
     SaveData record = ShippedNewPlayer(app->assetsDir());
     app->prefs().SetString(std::string(GameManagerGod::kSavedDataKey), record.ToJson());
     RegisterScenes(*app);

@@ -70,7 +70,6 @@ class PlayGame {
   std::vector<PlayEvent> events;
 
   explicit PlayGame(engine::AppOptions options = {}, bool withCanvas = true) : game(options) {
-    engine::Time::SetTimeScale(1);
     gm = EnsureGameManager();
     gm->currentTutorialStep(std::nullopt);
     if (withCanvas) InstallInGameCanvas();
