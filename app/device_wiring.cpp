@@ -44,6 +44,13 @@ void ConnectDeviceServices(engine::App& app) {
     if (AnalyticsManager* analytics = AnalyticsManager::Instance) analytics->CompleteWorld(world);
   };
 
+  play.analyticsLevelComplete = [](int32_t level, int32_t strokes, int32_t maxStrokes, bool gotPar,
+                                   bool collectedCoins, int32_t coins, bool inTutorial) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance)
+      analytics->LevelComplete(level, strokes, maxStrokes, gotPar, collectedCoins, coins,
+                               inTutorial);
+  };
+
   MenuSeams& menus = MenuHooks();
   menus.tryOpenRatePopup = [] { RatePopup::Get().TryOpenPopup(); };
   menus.rewardedAdAvailable = [](std::string_view placement) {
@@ -57,12 +64,6 @@ void ConnectDeviceServices(engine::App& app) {
       ads->ShowRewardedAd(*parsed, std::move(onReward));
   };
   menus.clearShowedAds = [] { AdsManager::ShowedAds = false; };
-  menus.analyticsLevelComplete = [](int32_t level, int32_t strokes, int32_t maxStrokes, bool gotPar,
-                                    bool collectedCoins, int32_t coins, bool inTutorial) {
-    if (AnalyticsManager* analytics = AnalyticsManager::Instance)
-      analytics->LevelComplete(level, strokes, maxStrokes, gotPar, collectedCoins, coins,
-                               inTutorial);
-  };
   menus.analyticsBuyPowerUp = [](std::string_view powerup, int32_t amount, int32_t cost,
                                  int32_t level) {
     if (AnalyticsManager* analytics = AnalyticsManager::Instance)

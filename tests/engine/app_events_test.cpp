@@ -73,7 +73,7 @@ TEST(AppEvents, WindowEventsFromThePlatformQueueBecomeApplicationEvents) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0')
     GTEST_SKIP() << "no display (scripts/test runs under xvfb-run)";
-  WindowAllocationsUnchecked unchecked;
+  [[maybe_unused]] WindowAllocationsUnchecked unchecked;  // empty without the sanitizers
   TempDir dir;
   std::vector<AppEvent> heard;  // outlives the game, which tells Quitting as it goes
   engine::AppOptions o;

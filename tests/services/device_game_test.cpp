@@ -41,9 +41,6 @@ class DesktopGame {
 
   explicit DesktopGame(std::function<void(SaveData&)> seed = {}, engine::AppOptions options = {})
       : game(options), app(*game.app) {
-    Seams() = {};
-    MenuHooks() = {};
-    InGameSceneManager::loseLastPlay = false;
     engine::Time::SetTimeScale(1);
     SaveData record = ShippedNewPlayer(app.assetsDir());
     if (seed) seed(record);
@@ -52,11 +49,7 @@ class DesktopGame {
     InstallDeviceServices(app);
     app.LoadSceneImmediate(DefaultStartScene(app));
   }
-  ~DesktopGame() {
-    game.app.reset();
-    Seams() = {};
-    MenuHooks() = {};
-  }
+  ~DesktopGame() { game.app.reset(); }
 
   bool StepUntil(const std::function<bool()>& done, double seconds = 20) {
     return app.StepUntil(done, static_cast<long>(seconds * 60));
