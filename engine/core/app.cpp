@@ -123,7 +123,8 @@ App::~App() {
   NotifyApplication(AppEvent::Quitting);
   // Scenes go first so OnDestroy hooks still see every service.
   if (activeScene_) {
-    for (System* s : *SystemsSnapshot()) s->SceneUnloading(*activeScene_);
+    const auto systems = SystemsSnapshot();  // held for the whole pass
+    for (System* s : *systems) s->SceneUnloading(*activeScene_);
     TearDownScene(*activeScene_);
   }
   if (persistentScene_) TearDownScene(*persistentScene_);
@@ -222,7 +223,9 @@ void App::Frame() {
   if (!ProcessPlatformEvents()) quit_ = true;
   DrainMainQueue();
   StartPending();
-  for (System* s : *SystemsSnapshot()) s->EarlyUpdate();
+  // Each pass holds its list: a system made during the pass replaces the shared one.
+  const auto early = SystemsSnapshot();
+  for (System* s : *early) s->EarlyUpdate();
 
   double scaled = RunFixedSteps(dt * clock_.timeScale);
   clock_.deltaTime = static_cast<float>(scaled);
@@ -231,8 +234,8 @@ void App::Frame() {
   RunHook<Component::kUpdate>([](Component& c) { c.Update(); });
   RunRoutines(RoutineWait::Kind::NextFrame);
   RunHook<Component::kLateUpdate>([](Component& c) { c.LateUpdate(); });
-  for (System* s : *SystemsSnapshot())
-    s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
+  const auto late = SystemsSnapshot();
+  for (System* s : *late) s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
   audio_->Update(clock_.unscaledDeltaTime);
 
   if (renderer_) {
@@ -276,7 +279,8 @@ double App::RunFixedSteps(double scaledDelta) {
     ++clock_.fixedStepCount;
     clock_.fixedTime = clock_.fixedStepCount * kStep;
     RunHook<Component::kFixedUpdate>([](Component& c) { c.FixedUpdate(); });
-    for (System* s : *SystemsSnapshot()) s->FixedStep(Time::fixedDeltaTime);
+    const auto systems = SystemsSnapshot();  // held for the whole pass
+    for (System* s : *systems) s->FixedStep(Time::fixedDeltaTime);
     clock_.inFixedStep = false;
     RunRoutines(RoutineWait::Kind::FixedStep);
   }
@@ -745,7 +749,8 @@ void App::PerformSceneLoad() {
   pendingOps_.clear();
   auto it = sceneRegistry_.find(name);
   if (it != sceneRegistry_.end()) {
-    for (System* s : *SystemsSnapshot()) s->SceneUnloading(*activeScene_);
+    const auto systems = SystemsSnapshot();  // held for the whole pass
+    for (System* s : *systems) s->SceneUnloading(*activeScene_);
     TearDownScene(*activeScene_);
     activeScene_ = std::make_unique<Scene>(name);
     Log::Message("Loading scene {}", name);

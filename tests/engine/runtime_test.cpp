@@ -492,3 +492,33 @@ TEST(Loop, LateEnabledAndKeptComponentsStartAndTick) {
   EXPECT_EQ(k.updates, before + 2) << "a kept component ticks in the new scene";
   EXPECT_EQ(k.starts, 1);
 }
+
+namespace {
+// Systems that make other systems while a pass walks the list (a tween started by a press).
+struct Spawned : engine::System {
+  void EarlyUpdate() override { ++early; }
+  void PostLateUpdate(float, float) override { ++late; }
+  int early = 0;
+  int late = 0;
+};
+template <int N>
+struct Spawner : engine::System {
+  void EarlyUpdate() override { engine::App::Current()->GetSystem<Spawned>(); }
+};
+}  // namespace
+
+TEST(Loop, ASystemMadeDuringAPassJoinsTheNextPass) {
+  HeadlessGame g;
+  EmptyScene(g);
+  // Several systems, so the list being walked is reallocated when one more joins it.
+  g.app->GetSystem<Spawner<0>>();
+  g.app->GetSystem<Spawner<1>>();
+  g.app->GetSystem<Spawner<2>>();
+  g.app->Step(1);
+  Spawned* spawned = g.app->FindSystem<Spawned>();
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_EQ(spawned->early, 0) << "made during the pass: not in the list it walked";
+  g.app->Step(2);
+  EXPECT_EQ(spawned->early, 2);
+  EXPECT_EQ(spawned->late, 3);
+}
