@@ -16,6 +16,7 @@
 #include "app/device_wiring.hpp"
 #include "app/splash_scene.hpp"
 #include "app/ui_preview_scene.hpp"
+#include "economy/economy_install.hpp"
 #include "editor/editor_entry.hpp"
 #include "engine/platform/data_lock.hpp"
 #include "engine/platform/files.hpp"
@@ -32,6 +33,7 @@ void RegisterScenes(engine::App& app) {
   app.RegisterScene("ui-preview", BuildUiPreviewScene);
   RegisterInGameScene(app);
   RegisterMenuScenes(app);
+  RegisterEconomy(app);
 }
 
 std::string DefaultStartScene(const engine::App& app) {
@@ -134,6 +136,10 @@ int RunMain(int argc, char** argv) {
       cli.add_option("--seed", seed, "Seed of the random numbers (a whole number, 0 or more)");
   std::string level;
   cli.add_option("--level", level, "Play level LEVEL of solo world WORLD (WORLD:LEVEL, from 0)");
+  std::string menuWindow;
+  cli.add_option("--menu", menuWindow,
+                 "Open the main menu on WINDOW: shop, customize, explore, versus, leaderboards "
+                 "or settings");
   bool editor = false, authoring = false;
   cli.add_flag("--editor", editor, "Open the level editor");
   cli.add_flag("--authoring", authoring,
@@ -192,6 +198,16 @@ int RunMain(int argc, char** argv) {
     RegisterScenes(app);
     std::string start = scene.empty() ? DefaultStartScene(app) : scene;
     InstallDeviceServices(app);
+    if (!menuWindow.empty()) {
+      const auto window = WindowNamed(menuWindow);
+      if (!window) {
+        std::cerr << "golf: --menu takes shop, customize, explore, versus, leaderboards or "
+                     "settings (got '"
+                  << menuWindow << "')\n";
+        return 2;
+      }
+      SetFirstMenuWindow(*window);
+    }
     if (!level.empty()) {
       std::string problem = PrepareLevelLaunch(level);
       if (!problem.empty()) {

@@ -4,6 +4,7 @@
 #include "engine/ui/ui_factory.hpp"
 #include "menus/explore_window.hpp"
 #include "menus/menu_clips.hpp"
+#include "menus/menu_seams.hpp"
 #include "menus/menu_views.hpp"
 #include "menus/menu_widgets.hpp"
 #include "menus/small_effects.hpp"
@@ -130,10 +131,14 @@ void BuildLevelsPanel(engine::GameObject& window, ExploreGroup& explore) {
   ui::Image& quests = ui::MakePanel(window, "QuestPanel", ui::Place::Fill(36, 652, 36, 26));
   MakeRibbonTitle(quests, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, 50}, {560, 120}),
                   ui::Term("quests"));
-  ui::TextStyle caption = ui::TextStyle::Body();
-  caption.color = ui::Theme::kTextSoft;
-  ui::MakeText(quests, "Caption", ui::Place::Fill(70, 140, 70, 140), ui::Term("quests_caption"),
-               caption);
+  if (MenuHooks().buildQuestPanel) {
+    MenuHooks().buildQuestPanel(quests.gameObject());
+  } else {
+    ui::TextStyle caption = ui::TextStyle::Body();
+    caption.color = ui::Theme::kTextSoft;
+    ui::MakeText(quests, "Caption", ui::Place::Fill(70, 140, 70, 140), ui::Term("quests_caption"),
+                 caption);
+  }
   explore.questPanel = &quests.gameObject();
   quests.gameObject().SetActive(false);
 }

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_factory.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/menu_button.hpp"
+#include "menus/menu_seams.hpp"
 #include "menus/menu_views.hpp"
 #include "menus/menu_widgets.hpp"
 #include "menus/universe.hpp"
@@ -118,8 +119,11 @@ InitialSceneManager& BuildMainMenu(engine::Scene& scene) {
   for (const WindowLook& look : kWindows) {
     engine::GameObject& window =
         ui::MakeObject(canvas, look.name, ui::Place::Fill(0, kTopBar, 0, kBottomBar));
+    const auto& builder = MenuHooks().windowBuilders[static_cast<size_t>(look.type)];
     if (look.type == WindowType::Explore)
       BuildExploreWindow(window);
+    else if (builder)
+      builder(window);
     else
       BuildPlaceholderWindow(window, look.type);
     window.SetActive(false);

@@ -18,6 +18,11 @@ namespace golf {
 
 namespace {
 
+std::optional<WindowType>& FirstWindow() {
+  thread_local std::optional<WindowType> window;
+  return window;
+}
+
 // Sends a cold start through the loading scene, which holds it until the data is in.
 class ColdStart : public engine::Component {
  public:
@@ -26,13 +31,23 @@ class ColdStart : public engine::Component {
     if (GameManagerGod* gm = GameManagerGod::Instance) {
       gm->sceneToLoad = InitialSceneManager::kSceneName;
       // A new run opens on the worlds.
-      gm->lastScreen = static_cast<int32_t>(WindowType::Explore);
+      gm->lastScreen = static_cast<int32_t>(FirstWindow().value_or(WindowType::Explore));
     }
     engine::App::Get().LoadScene(LoadingSceneManager::kSceneName);
   }
 };
 
 }  // namespace
+
+void SetFirstMenuWindow(std::optional<WindowType> window) { FirstWindow() = window; }
+
+std::optional<WindowType> WindowNamed(std::string_view name) {
+  constexpr std::string_view kNames[kWindowCount] = {"shop",   "customize",    "explore",
+                                                     "versus", "leaderboards", "settings"};
+  for (int32_t i = 0; i < kWindowCount; ++i)
+    if (kNames[i] == name) return static_cast<WindowType>(i);
+  return std::nullopt;
+}
 
 bool StartGameManager(engine::Scene& scene) {
   if (GameManagerGod::Instance != nullptr) return false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/core/app.hpp"
 #include "engine/core/scene.hpp"
+#include "menus/window_type.hpp"
 
 namespace golf {
 
@@ -13,6 +16,11 @@ void BuildLoadingScene(engine::Scene& scene);
 // On the first scene of a run the game manager is only starting: the menu then goes through
 // the loading scene, which waits for the player's data.
 void BuildInitialScene(engine::Scene& scene);
+
+// The window a new run's menu opens on: the worlds unless a start option names another.
+void SetFirstMenuWindow(std::optional<WindowType> window);
+// The window named by its button's title term without "menu_" ("shop", "customize"...).
+std::optional<WindowType> WindowNamed(std::string_view name);
 
 // Sets play's seams for the in-game canvas and the finish screens (each only when play has
 // none set).

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+
+#include "menus/window_type.hpp"
+
+namespace engine {
+class GameObject;
+}
 
 namespace golf {
 
@@ -26,6 +33,12 @@ struct MenuSeams {
   std::function<void()> clearShowedAds;
   // Characters: the character box that a rewarded ad pays, created on the finish screen.
   std::function<void()> createCharBox;
+
+  // Screens of later subsystems: builds the content of a main-menu window into `window`,
+  // indexed by window type. Empty: the window is a frame with its title and a line about it.
+  std::array<std::function<void(engine::GameObject& window)>, kWindowCount> windowBuilders;
+  // Quests: fills the explore window's quest panel with its rows. Empty: a line about quests.
+  std::function<void(engine::GameObject& panel)> buildQuestPanel;
 
   // Analytics (a completed level is reported by play: PlaySeams::analyticsLevelComplete).
   std::function<void(std::string_view powerup, int32_t amount, int32_t cost, int32_t level)>

@@ -24,8 +24,9 @@ using Goal = FinishLevelCanvas::Goal;
 class FinishScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetQuestSink([this](int32_t value, QuestType type) { quests.emplace_back(type, value); });
     ASSERT_TRUE(game.MenuReady());
+    // In place of the game's quest manager, which takes the hook when the game starts.
+    SetQuestSink([this](int32_t value, QuestType type) { quests.emplace_back(type, value); });
   }
   void TearDown() override { SetQuestSink({}); }
 
