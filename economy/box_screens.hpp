@@ -23,11 +23,11 @@ namespace golf {
 struct BoxScreenParts {
   engine::GameObject* box = nullptr;
   engine::Animator* boxAnimator = nullptr;
-  engine::GameObject* tapHint = nullptr;     // "tap to open"
-  engine::GameObject* closeHint = nullptr;   // "tap to continue"
-  engine::GameObject* itemGroup = nullptr;   // what came out
-  engine::GameObject* infoGroup = nullptr;   // its name, rarity and stats or description
-  engine::ui::Image* picture = nullptr;      // a club's picture
+  engine::GameObject* tapHint = nullptr;       // "tap to open"
+  engine::GameObject* closeHint = nullptr;     // "tap to continue"
+  engine::GameObject* itemGroup = nullptr;     // what came out
+  engine::GameObject* infoGroup = nullptr;     // its name, rarity and stats or description
+  engine::ui::Image* picture = nullptr;        // a club's picture
   engine::GameObject* figureAnchor = nullptr;  // a character's figure
   engine::ui::Text* nameText = nullptr;
   engine::ui::Text* rarityText = nullptr;

@@ -27,9 +27,10 @@ void BuildBox(engine::GameObject& canvas, BoxKind kind, BoxScreenParts& parts) {
   const std::string art = kind == BoxKind::Club ? "art/economy/club_box" : "art/economy/char_box";
   engine::GameObject& box =
       ui::MakeObject(canvas, "Box", ui::Place::Center({520, 520}, {0, kItemY - 60}));
+  box.AddComponent<RestPose>().position = box.transform().localPosition;
   auto& look = box.AddComponent<BoxLook>();
-  look.burst = &ui::MakeImage(box, "Burst", ui::Place::Center({620, 620}), ui::Theme::kGlow,
-                              {1, 1, 1, 0});
+  look.burst =
+      &ui::MakeImage(box, "Burst", ui::Place::Center({620, 620}), ui::Theme::kGlow, {1, 1, 1, 0});
   look.burst->raycastTarget = false;
   look.closed = &ui::MakeImage(box, "Closed", ui::Place::Fill(), art + "_closed.png");
   look.opened = &ui::MakeImage(box, "Open", ui::Place::Fill(), art + "_open.png");
@@ -48,8 +49,7 @@ void BuildBox(engine::GameObject& canvas, BoxKind kind, BoxScreenParts& parts) {
 void BuildItem(engine::GameObject& parent, BoxKind kind, BoxScreenParts& parts, float infoTop) {
   engine::GameObject& item = ui::MakeObject(parent, "Item", ui::Place::Fill());
   parts.itemGroup = &item;
-  parts.picture =
-      &ui::MakeImage(item, "Picture", ui::Place::Center({230, 460}, {0, kItemY + 40}));
+  parts.picture = &ui::MakeImage(item, "Picture", ui::Place::Center({230, 460}, {0, kItemY + 40}));
   parts.picture->preserveAspect = true;
   parts.picture->raycastTarget = false;
   parts.figureAnchor =
@@ -62,15 +62,15 @@ void BuildItem(engine::GameObject& parent, BoxKind kind, BoxScreenParts& parts, 
   name.outline = 6;
   name.wrap = false;
   name.bestFit = true;
-  parts.nameText = &ui::MakeText(info, "Name", ui::Place::Center({920, 110}, {0, infoTop}), "",
-                                 name);
+  parts.nameText =
+      &ui::MakeText(info, "Name", ui::Place::Center({920, 110}, {0, infoTop}), "", name);
   ui::TextStyle rarity = ui::TextStyle::Heading();
   rarity.size = 44;
-  parts.rarityText = &ui::MakeText(
-      info, "Rarity", ui::Place::Center({600, 64}, {0, infoTop - 86}), "", rarity);
+  parts.rarityText =
+      &ui::MakeText(info, "Rarity", ui::Place::Center({600, 64}, {0, infoTop - 86}), "", rarity);
   if (kind == BoxKind::Club) {
-    parts.stats = MakeClubStatsPanel(info, "Stats",
-                                     ui::Place::Center({860, 290}, {0, infoTop - 290}));
+    parts.stats =
+        MakeClubStatsPanel(info, "Stats", ui::Place::Center({860, 290}, {0, infoTop - 290}));
   } else {
     ui::TextStyle body = ui::TextStyle::Body();
     body.size = 40;

@@ -23,8 +23,7 @@ bool AdReady(const ButtonData& offer) {
   const char* placement = AdPlacement(offer.promotionItemType);
   if (*placement == '\0') return true;
   const MenuSeams& hooks = MenuHooks();
-  return hooks.rewardedAdAvailable && hooks.showRewardedAd &&
-         hooks.rewardedAdAvailable(placement);
+  return hooks.rewardedAdAvailable && hooks.showRewardedAd && hooks.rewardedAdAvailable(placement);
 }
 
 }  // namespace
@@ -179,7 +178,7 @@ void ChangeableButton::RefreshAvailability() {
     unavailableText->SetTerm("offer_no_video");
     unavailableText->gameObject().SetActive(!ready);
   }
-  if (button != nullptr && !ready) button->SetInteractable(false);
+  if (button != nullptr) button->SetInteractable(ready);
 }
 
 void ChangeableButton::ReportPurchase(const ButtonData& offer) {

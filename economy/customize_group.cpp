@@ -64,8 +64,8 @@ void CustomizeGroup::OnDisable() {
 
 const CharacterData* CustomizeGroup::ShownCharacter() const {
   if (characters_.empty()) return nullptr;
-  return characters_[static_cast<size_t>(std::clamp<int32_t>(
-      currentChar_, 0, static_cast<int32_t>(characters_.size()) - 1))];
+  return characters_[static_cast<size_t>(
+      std::clamp<int32_t>(currentChar_, 0, static_cast<int32_t>(characters_.size()) - 1))];
 }
 
 const Club* CustomizeGroup::ShownClub() const {
@@ -102,8 +102,8 @@ void CustomizeGroup::SetCharacterScreen(bool update) {
     Show(selectedChar, isSelected);
     ClearChildren(figureAnchor);
     if (figureAnchor != nullptr) {
-      ui::Image& figure = ui::MakeImage(*figureAnchor, "Figure", ui::Place::Fill(),
-                                        shown->characterThumbnail);
+      ui::Image& figure =
+          ui::MakeImage(*figureAnchor, "Figure", ui::Place::Fill(), shown->characterThumbnail);
       figure.preserveAspect = true;
       figure.raycastTarget = false;
     }

@@ -10,7 +10,7 @@ using engine::Color;
 
 namespace {
 
-constexpr float kPictureY = -430;  // centre of the figure and the club picture, from the top
+constexpr float kPictureY = -410;  // centre of the figure and the club picture, from the top
 
 ui::Image& MakeTab(engine::GameObject& window, const char* name, float x, const char* term,
                    ui::Image*& preview, std::function<void()> onPress) {
@@ -40,9 +40,8 @@ ui::Text& MakeLine(ui::Parent parent, const char* name, float y, float height,
 engine::GameObject& MakeSelectedMark(ui::Parent parent, const ui::Place& place) {
   ui::Image& mark = ui::MakePanel(parent, "Selected", place, ui::PanelStyle::Pill);
   mark.raycastTarget = false;
-  ui::Image& check = ui::MakeImage(mark, "Check",
-                                   ui::Place::At(ui::Anchor::Left, {24, 0}, {70, 70}),
-                                   ui::Theme::kCheckMark);
+  ui::Image& check = ui::MakeImage(
+      mark, "Check", ui::Place::At(ui::Anchor::Left, {24, 0}, {70, 70}), ui::Theme::kCheckMark);
   check.raycastTarget = false;
   ui::TextStyle style = ui::TextStyle::ButtonLabel();
   style.size = 44;
@@ -61,12 +60,12 @@ void BuildCharacterGroup(ui::Image& panel, CustomizeGroup& group) {
   rarity.size = 40;
   rarity.outline = 4;
   group.charRarity = &MakeLine(chars, "Rarity", -96, 56, rarity);
-  ui::Image& glow = ui::MakeImage(chars, "Glow",
-                                  ui::Place::At(ui::Anchor::Top, {0, kPictureY + 300}, {600, 600}),
-                                  ui::Theme::kGlow, {0.7f, 0.75f, 1, 0.55f});
+  ui::Image& glow =
+      ui::MakeImage(chars, "Glow", ui::Place::At(ui::Anchor::Top, {0, kPictureY + 300}, {600, 600}),
+                    ui::Theme::kGlow, {0.7f, 0.75f, 1, 0.55f});
   glow.raycastTarget = false;
   group.figureAnchor = &ui::MakeObject(
-      chars, "FigureAnchor", ui::Place::At(ui::Anchor::Top, {0, kPictureY + 210}, {420, 420}));
+      chars, "FigureAnchor", ui::Place::At(ui::Anchor::Top, {0, kPictureY + 205}, {400, 400}));
   ui::TextStyle body = ui::TextStyle::Body();
   body.size = 38;
   body.color = ui::Theme::kTextSoft;
@@ -89,24 +88,23 @@ void BuildClubGroup(ui::Image& panel, CustomizeGroup& group) {
   rarity.size = 40;
   rarity.outline = 4;
   rarity.align = ui::TextAlign::MiddleLeft;
-  group.clubRarity =
-      &ui::MakeText(clubs, "Rarity", ui::Place::At(ui::Anchor::Top, {-200, -96}, {400, 56}), "",
-                    rarity);
+  group.clubRarity = &ui::MakeText(
+      clubs, "Rarity", ui::Place::At(ui::Anchor::Top, {-200, -96}, {400, 56}), "", rarity);
   ui::TextStyle level = rarity;
   level.align = ui::TextAlign::MiddleRight;
   level.color = ui::Theme::kTextLight;
-  group.clubLevel = &ui::MakeText(
-      clubs, "Level", ui::Place::At(ui::Anchor::Top, {200, -96}, {400, 56}), "", level);
-  ui::Image& glow = ui::MakeImage(clubs, "Glow",
-                                  ui::Place::At(ui::Anchor::Top, {0, kPictureY + 280}, {520, 520}),
-                                  ui::Theme::kGlow, {1, 0.85f, 1, 0.5f});
+  group.clubLevel = &ui::MakeText(clubs, "Level",
+                                  ui::Place::At(ui::Anchor::Top, {200, -96}, {400, 56}), "", level);
+  ui::Image& glow =
+      ui::MakeImage(clubs, "Glow", ui::Place::At(ui::Anchor::Top, {0, kPictureY + 280}, {520, 520}),
+                    ui::Theme::kGlow, {1, 0.85f, 1, 0.5f});
   glow.raycastTarget = false;
   group.clubImage = &ui::MakeImage(
-      clubs, "ClubImage", ui::Place::At(ui::Anchor::Top, {0, kPictureY + 200}, {200, 400}));
+      clubs, "ClubImage", ui::Place::At(ui::Anchor::Top, {0, kPictureY + 180}, {180, 360}));
   group.clubImage->preserveAspect = true;
   group.clubImage->raycastTarget = false;
   group.stats =
-      MakeClubStatsPanel(clubs, "Stats", ui::Place::At(ui::Anchor::Top, {0, -720}, {880, 300}));
+      MakeClubStatsPanel(clubs, "Stats", ui::Place::At(ui::Anchor::Top, {0, -700}, {880, 270}));
 
   ui::Button& upgrade = ui::MakeButton(clubs, "UpgradeButton",
                                        ui::Place::At(ui::Anchor::Bottom, {-225, 50}, {430, 150}),
@@ -120,16 +118,15 @@ void BuildClubGroup(ui::Image& panel, CustomizeGroup& group) {
       MakePriceTag(upgrade, "Price", ui::Place::At(ui::Anchor::Top, {-10, -66}, {200, 56}), 44);
   group.upgradePrice = price.amount;
   group.upgradeButton = &upgrade;
-  engine::GameObject& top = ui::MakeObject(
-      clubs, "MaxLevel", ui::Place::At(ui::Anchor::Bottom, {-225, 60}, {430, 130}));
+  engine::GameObject& top =
+      ui::MakeObject(clubs, "MaxLevel", ui::Place::At(ui::Anchor::Bottom, {-225, 60}, {430, 130}));
   ui::Image& topBack = top.AddComponent<ui::Image>();
   ui::Theme::ApplyPanel(topBack, ui::PanelStyle::Pill);
   topBack.raycastTarget = false;
   ui::TextStyle max = ui::TextStyle::ButtonLabel();
   max.size = 40;
   max.color = ui::Theme::kGold;
-  ui::MakeText(top, "Label", ui::Place::Fill(20, 10, 20, 10), ui::Term("customize_max_level"),
-               max);
+  ui::MakeText(top, "Label", ui::Place::Fill(20, 10, 20, 10), ui::Term("customize_max_level"), max);
   group.maxLevelMark = &top;
 
   ui::Button& select = ui::MakeButton(clubs, "SelectButton",
@@ -148,8 +145,9 @@ CustomizeGroup& BuildCustomizeWindow(engine::GameObject& window) {
   BuildAsOne([&] {
     auto& group = window.AddComponent<CustomizeGroup>();
     made = &group;
-    group.charTabButton = &MakeTab(window, "CharacterTab", -250, "customize_characters",
-                                   group.charPreview, [&group] { group.SetCharacterScreen(false); });
+    group.charTabButton =
+        &MakeTab(window, "CharacterTab", -250, "customize_characters", group.charPreview,
+                 [&group] { group.SetCharacterScreen(false); });
     group.clubTabButton = &MakeTab(window, "ClubTab", 250, "customize_clubs", group.clubPreview,
                                    [&group] { group.SetClubScreen(false); });
     ui::Image& panel = ui::MakePanel(window, "Panel", ui::Place::Fill(36, 262, 36, 20));
@@ -168,14 +166,14 @@ CustomizeGroup& BuildCustomizeWindow(engine::GameObject& window) {
     group.rightArrow = &right.gameObject();
 
     // One square per owned item, up to ten; the current one is larger.
-    engine::GameObject& squares = ui::MakeObject(
-        panel, "MiniSquares", ui::Place::At(ui::Anchor::Top, {0, -668}, {700, 64}));
+    engine::GameObject& squares =
+        ui::MakeObject(panel, "MiniSquares", ui::Place::At(ui::Anchor::Top, {0, -640}, {700, 64}));
     constexpr int kSquares = 10;
     for (int i = 0; i < kSquares; ++i) {
       const float x = (static_cast<float>(i) - (kSquares - 1) / 2.0f) * 68;
-      ui::Image& square = ui::MakeImage(squares, "Square" + std::to_string(i),
-                                        ui::Place::Center({30, 30}, {x, 0}),
-                                        group.unlockedMiniSquare);
+      ui::Image& square =
+          ui::MakeImage(squares, "Square" + std::to_string(i), ui::Place::Center({30, 30}, {x, 0}),
+                        group.unlockedMiniSquare);
       square.raycastTarget = false;
       group.miniSquares.push_back(&square);
     }

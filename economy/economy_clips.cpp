@@ -22,10 +22,15 @@ std::shared_ptr<AnimationClip> Clip(const char* name, float length, bool loop,
   return clip;
 }
 
+float RestY(GameObject& root) {
+  const auto* rest = root.GetComponent<RestPose>();
+  return rest != nullptr ? rest->position.y : 0;
+}
+
 void Pose(GameObject& root, float scale, float degrees, float lift) {
   root.transform().localScale = {scale, scale};
   root.transform().localRotation = degrees;
-  root.transform().localPosition.y = lift;
+  root.transform().localPosition.y = RestY(root) + lift;
 }
 
 // Shown open from `openAt` on, with a flash that fades over the rest of the clip.
@@ -63,8 +68,8 @@ std::shared_ptr<const AnimatorController> BoxClips() {
                   OpenLook(root, u, 0.7f);
                 }));
     constexpr float kRock = 0.8f;
-    c->AddState("CharBoxOpening", Clip("CharBoxOpening", kRock, false, [](GameObject& root,
-                                                                          float t) {
+    c->AddState("CharBoxOpening",
+                Clip("CharBoxOpening", kRock, false, [](GameObject& root, float t) {
                   const float u = t / kRock;
                   const float rock = u < 0.6f ? std::sin(u * 30) * 12 * (0.6f - u) : 0;
                   const float s = u < 0.6f ? 1 + 0.1f * u : 1.06f;
@@ -81,20 +86,20 @@ std::shared_ptr<const AnimatorController> LeverClips() {
   static const auto controller = [] {
     auto c = std::make_shared<AnimatorController>();
     c->AddState("Rest", Clip("Rest", 1, false, [](GameObject& root, float) {
-                  root.transform().localPosition.y = 0;
+                  root.transform().localPosition.y = RestY(root);
                 }));
     constexpr float kPull = 0.6f;
     constexpr float kLeverTravel = 170;
-    c->AddState("LeverCanvasRoulet", Clip("LeverCanvasRoulet", kPull, false,
-                                          [](GameObject& root, float t) {
-                                            // Down fast, back up with a little bounce.
-                                            const float u = t / kPull;
-                                            const float down =
-                                                u < 0.3f ? u / 0.3f
-                                                         : std::cos((u - 0.3f) / 0.7f * 5.5f) *
-                                                               (1 - (u - 0.3f) / 0.7f);
-                                            root.transform().localPosition.y = -kLeverTravel * down;
-                                          }),
+    c->AddState("LeverCanvasRoulet",
+                Clip("LeverCanvasRoulet", kPull, false,
+                     [](GameObject& root, float t) {
+                       // Down fast, back up with a little bounce.
+                       const float u = t / kPull;
+                       const float down =
+                           u < 0.3f ? u / 0.3f
+                                    : std::cos((u - 0.3f) / 0.7f * 5.5f) * (1 - (u - 0.3f) / 0.7f);
+                       root.transform().localPosition.y = RestY(root) - kLeverTravel * down;
+                     }),
                 "Rest");
     c->defaultState = "Rest";
     return std::shared_ptr<const AnimatorController>(c);

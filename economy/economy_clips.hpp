@@ -19,6 +19,13 @@ std::shared_ptr<const engine::AnimatorController> BoxClips();
 // go).
 std::shared_ptr<const engine::AnimatorController> LeverClips();
 
+// Where an animated element rests: the states move it relative to this place.
+class RestPose : public engine::Component {
+ public:
+  engine::Vector3 position;
+  RestPose() { wantsUpdate = false; }
+};
+
 // What the box states change, on the animated object.
 class BoxLook : public engine::Component {
  public:

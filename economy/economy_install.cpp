@@ -17,8 +17,8 @@ const EconomyContent* EconomySystem::Load() {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (tried_ || gm == nullptr) return nullptr;
   tried_ = true;
-  auto loaded =
-      LoadEconomyContent(engine::App::Get().assetsDir(), {gm->clubs.size(), gm->charactersData.size()});
+  auto loaded = LoadEconomyContent(engine::App::Get().assetsDir(),
+                                   {gm->clubs.size(), gm->charactersData.size()});
   if (!loaded) {
     engine::Log::Error("The shop, the boxes and the quests are closed: {}", loaded.error);
     return nullptr;

@@ -7,6 +7,7 @@
 #include "core/game_manager_god.hpp"
 #include "core/rarity.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/platform/localization.hpp"
 #include "engine/ui/ui_tween.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/menu_audio.hpp"
@@ -81,10 +82,10 @@ ClubStatsPanel MakeClubStatsPanel(ui::Parent parent, std::string name, const ui:
   const float rowHeight = place.size.y / 3;
   for (size_t i = 0; i < panel.rows.size(); ++i) {
     ClubStatsPanel::Row& row = panel.rows[i];
-    engine::GameObject& line = ui::MakeObject(
-        back, kStatTerms[i],
-        ui::Place::At(ui::Anchor::Top, {0, -rowHeight * static_cast<float>(i)},
-                      {place.size.x - 40, rowHeight}));
+    engine::GameObject& line =
+        ui::MakeObject(back, kStatTerms[i],
+                       ui::Place::At(ui::Anchor::Top, {0, -rowHeight * static_cast<float>(i)},
+                                     {place.size.x - 40, rowHeight}));
     ui::TextStyle label = ui::TextStyle::Body();
     label.font = "bodyBold";
     label.size = 34;
@@ -92,20 +93,26 @@ ClubStatsPanel MakeClubStatsPanel(ui::Parent parent, std::string name, const ui:
     label.wrap = false;
     label.bestFit = true;
     label.minSize = 20;
-    row.label = &ui::MakeText(line, "Label", ui::Place::At(ui::Anchor::TopLeft, {10, -8}, {300, 50}),
-                              ui::Term(kStatTerms[i]), label);
+    row.label =
+        &ui::MakeText(line, "Label", ui::Place::At(ui::Anchor::TopLeft, {10, -8}, {300, 50}),
+                      ui::Term(kStatTerms[i]), label);
     ui::TextStyle number = ui::TextStyle::Number();
     number.size = 40;
     number.outline = 4;
     number.align = ui::TextAlign::MiddleRight;
-    row.base = &ui::MakeText(line, "Base", ui::Place::At(ui::Anchor::TopRight, {-250, -8}, {110, 50}),
-                             "", number);
+    row.base = &ui::MakeText(
+        line, "Base", ui::Place::At(ui::Anchor::TopRight, {-250, -8}, {110, 50}), "", number);
     number.align = ui::TextAlign::MiddleLeft;
     row.extra = &ui::MakeText(
         line, "Extra", ui::Place::At(ui::Anchor::TopRight, {-130, -8}, {116, 50}), "", number);
     number.color = ui::Theme::kGreen;
-    row.next = &ui::MakeText(line, "Next", ui::Place::At(ui::Anchor::TopRight, {-6, -8}, {120, 50}),
+    row.next = &ui::MakeText(line, "Next", ui::Place::At(ui::Anchor::TopRight, {-6, -8}, {90, 50}),
                              "", number);
+    row.nextArrow =
+        &ui::MakeImage(line, "NextArrow", ui::Place::At(ui::Anchor::TopRight, {-98, -16}, {34, 34}),
+                       "art/ui/icons/arrow_right.png", ui::Theme::kGreen);
+    row.nextArrow->preserveAspect = true;
+    row.nextArrow->raycastTarget = false;
     ui::Image& track = ui::MakeImage(
         line, "Track", ui::Place::At(ui::Anchor::BottomLeft, {10, 12}, {place.size.x - 60, 16}));
     track.SetSliced(ui::Theme::kProgressBack, {16, 0, 16, 0}, 0.5f);
@@ -133,7 +140,8 @@ void FillClubStats(ClubStatsPanel& panel, const Club& club, int32_t level, bool 
     row.base->color = tint;
     row.extra->SetText(StatExtra(range, stat));
     row.extra->color = tint;
-    row.next->SetText(canGrow ? "\u25B8 " + StatExtra(range, StatAt(club, i, level + 1)) : "");
+    row.next->SetText(canGrow ? StatExtra(range, StatAt(club, i, level + 1)) : "");
+    row.nextArrow->gameObject().SetActive(canGrow);
     row.bar->fillAmount = engine::mathf::Clamp01(stat / 100);
     row.bar->color = tint;
     row.nextBar->fillAmount =
@@ -141,8 +149,7 @@ void FillClubStats(ClubStatsPanel& panel, const Club& club, int32_t level, bool 
   }
 }
 
-PriceTag MakePriceTag(ui::Parent parent, std::string name, const ui::Place& place,
-                      float textSize) {
+PriceTag MakePriceTag(ui::Parent parent, std::string name, const ui::Place& place, float textSize) {
   PriceTag tag;
   tag.group = &ui::MakeObject(parent, std::move(name), place);
   const float h = place.size.y;
@@ -169,8 +176,13 @@ std::string CurrencyIcon(Currency currency) {
   return {};
 }
 
+std::string TicketsText(int32_t tickets) {
+  return std::to_string(tickets) + " " + engine::Loc::Get(tickets == 1 ? "ticket_one" : "ticket");
+}
+
 void RefreshMenuCounters() {
-  if (InitialSceneManager::Instance != nullptr) InitialSceneManager::Instance->UpdateCoinsAndDiamonds();
+  if (InitialSceneManager::Instance != nullptr)
+    InitialSceneManager::Instance->UpdateCoinsAndDiamonds();
 }
 
 void FlyToCounter(Currency currency, ui::RectTransform& from, int32_t amount, float maxOffset,
@@ -214,9 +226,9 @@ void ShowNotice(const std::string& term) {
   Notice* notice = shown.get();
   if (notice == nullptr) {
     engine::GameObject& canvas = ui::MakeCanvas("EconomyNotice", ui::Layer::kOverlay - 2);
-    ui::Image& pill = ui::MakePanel(canvas, "Pill",
-                                    ui::Place::At(ui::Anchor::Bottom, {0, 330}, {900, 120}),
-                                    ui::PanelStyle::Pill);
+    ui::Image& pill =
+        ui::MakePanel(canvas, "Pill", ui::Place::At(ui::Anchor::Bottom, {0, 330}, {900, 120}),
+                      ui::PanelStyle::Pill);
     pill.raycastTarget = false;
     ui::TextStyle style = ui::TextStyle::Body();
     style.font = "bodyBold";

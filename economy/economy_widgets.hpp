@@ -27,6 +27,7 @@ struct ClubStatsPanel {
     engine::ui::Text* base = nullptr;
     engine::ui::Text* extra = nullptr;
     engine::ui::Text* next = nullptr;
+    engine::ui::Image* nextArrow = nullptr;
     engine::ui::Image* bar = nullptr;      // the stat on the 0-100 scale
     engine::ui::Image* nextBar = nullptr;  // the same after the upgrade
   };
@@ -52,6 +53,9 @@ struct PriceTag {
 PriceTag MakePriceTag(engine::ui::Parent parent, std::string name, const engine::ui::Place& place,
                       float textSize = 44);
 std::string CurrencyIcon(Currency currency);
+
+// "2 tickets", "1 ticket".
+std::string TicketsText(int32_t tickets);
 
 // The main menu's counters show the record's coins and diamonds again.
 void RefreshMenuCounters();

@@ -53,7 +53,8 @@ void QuestItem::MountQuestItemUI() {
   const std::string term = quest->title;
   if (titleText != nullptr)
     titleText->SetLocalized([term, target] { return WithTarget(engine::Loc::Get(term), target); });
-  const float share = static_cast<float>(std::clamp(progress, 0, target)) / static_cast<float>(target);
+  const float share =
+      static_cast<float>(std::clamp(progress, 0, target)) / static_cast<float>(target);
   if (progressBar != nullptr) progressBar->transform().localScale.x = share;
   if (progressFill != nullptr) progressFill->fillAmount = 1;
   if (progress < target) {
@@ -117,9 +118,9 @@ QuestItem& MakeQuestRow(ui::Parent parent, const Quest& quest, float y, float wi
   title.wrap = false;
   title.bestFit = true;
   title.minSize = 20;
-  item.titleText = &ui::MakeText(row, "Title", ui::Place::At(ui::Anchor::TopLeft, {28, -8},
-                                                             {width - 330, 50}),
-                                 ui::Term(quest.title), title);
+  item.titleText =
+      &ui::MakeText(row, "Title", ui::Place::At(ui::Anchor::TopLeft, {28, -8}, {width - 330, 50}),
+                    ui::Term(quest.title), title);
   ui::Image& track = ui::MakeImage(
       row, "Track", ui::Place::At(ui::Anchor::BottomLeft, {28, 16}, {width - 470, 30}));
   track.SetSliced(ui::Theme::kProgressBack, {16, 0, 16, 0}, 0.9f);
@@ -135,13 +136,13 @@ QuestItem& MakeQuestRow(ui::Parent parent, const Quest& quest, float y, float wi
   count.size = 32;
   count.outline = 3;
   count.align = ui::TextAlign::MiddleLeft;
-  item.progressText = &ui::MakeText(
-      row, "Progress", ui::Place::At(ui::Anchor::BottomLeft, {width - 430, 8}, {130, 46}), "",
-      count);
+  item.progressText =
+      &ui::MakeText(row, "Progress",
+                    ui::Place::At(ui::Anchor::BottomLeft, {width - 430, 8}, {130, 46}), "", count);
 
-  item.diamondImage = &ui::MakeImage(row, "Diamond",
-                                     ui::Place::At(ui::Anchor::Right, {-200, 0}, {64, 64}),
-                                     CurrencyIcon(Currency::Diamond));
+  item.diamondImage =
+      &ui::MakeImage(row, "Diamond", ui::Place::At(ui::Anchor::Right, {-200, 0}, {64, 64}),
+                     CurrencyIcon(Currency::Diamond));
   item.diamondImage->preserveAspect = true;
   item.diamondImage->raycastTarget = false;
   ui::TextStyle reward = ui::TextStyle::Number();

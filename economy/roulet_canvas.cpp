@@ -97,9 +97,7 @@ void RouletCanvas::ShowTickets() {
     leverAnimator->Play("Rest");
   }
   const int32_t tickets = gm->TicketsCount();
-  if (ticketCount != nullptr)
-    ticketCount->SetLocalized(
-        [tickets] { return std::to_string(tickets) + " " + engine::Loc::Get("ticket"); });
+  if (ticketCount != nullptr) ticketCount->SetLocalized([tickets] { return TicketsText(tickets); });
   if (gm->HasTicket()) {
     Show(exclamationIcon, true);
     readyToUse = true;
@@ -125,8 +123,8 @@ void RouletCanvas::PushLever() {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (!readyToUse || spinning_ || gm == nullptr) return;
   readyToUse = false;
-  const int32_t slice = ChooseSlice(wheel, gm->clubs, gm->charactersData, gm->playerData,
-                                    itemSorted, GamePick());
+  const int32_t slice =
+      ChooseSlice(wheel, gm->clubs, gm->charactersData, gm->playerData, itemSorted, GamePick());
   itemSorted = -1;
   // The ticket and the prize are saved before the wheel turns.
   const LeverPull pull = golf::PushLever(*gm, wheel, slice);
@@ -145,8 +143,7 @@ engine::Routine RouletCanvas::Spin(LeverPull pull) {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm != nullptr && ticketCount != nullptr) {
     const int32_t tickets = gm->TicketsCount();
-    ticketCount->SetLocalized(
-        [tickets] { return std::to_string(tickets) + " " + engine::Loc::Get("ticket"); });
+    ticketCount->SetLocalized([tickets] { return TicketsText(tickets); });
   }
   // The counters keep the old totals until the prize is shown.
   if (InitialSceneManager* menu = InitialSceneManager::Instance; menu != nullptr && gm != nullptr) {

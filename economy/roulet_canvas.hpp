@@ -24,7 +24,7 @@ namespace golf {
 // during the spin keeps it and never spins twice.
 class RouletCanvas : public engine::Component {
  public:
-  RouletteContent wheel;  // slices, turns, speed and prizes
+  RouletteContent wheel;                 // slices, turns, speed and prizes
   engine::GameObject* screen = nullptr;  // shown while the wheel is open
   engine::Transform* rouletObj = nullptr;
   engine::ui::RectTransform* coinsPoint = nullptr;

@@ -29,12 +29,12 @@ std::string SliceIcon(RouletRewardType type) {
 }
 
 void BuildWheel(ui::Image& panel, RouletCanvas& canvas) {
-  engine::GameObject& group =
-      ui::MakeObject(panel, "WheelGroup", ui::Place::Center({kWheelSize, kWheelSize}, {-60, kWheelY}));
+  engine::GameObject& group = ui::MakeObject(
+      panel, "WheelGroup", ui::Place::Center({kWheelSize, kWheelSize}, {-60, kWheelY}));
   for (float x : {-1.0f, 1.0f}) {
-    ui::Image& fire = ui::MakeImage(group, x < 0 ? "FireLeft" : "FireRight",
-                                    ui::Place::Center({260, 260}, {x * 330, 300}),
-                                    "art/economy/sparkle.png");
+    ui::Image& fire =
+        ui::MakeImage(group, x < 0 ? "FireLeft" : "FireRight",
+                      ui::Place::Center({260, 260}, {x * 330, 300}), "art/economy/sparkle.png");
     fire.raycastTarget = false;
     fire.gameObject().AddComponent<ui::Spinner>().degreesPerSecond = 90 * x;
     fire.gameObject().SetActive(false);
@@ -49,8 +49,8 @@ void BuildWheel(ui::Image& panel, RouletCanvas& canvas) {
     const RouletRewardType type = canvas.wheel.items[i];
     engine::GameObject& slot =
         ui::MakeObject(icons, "Slice" + std::to_string(i), ui::Place::Center({120, 150}));
-    ui::Image& icon = ui::MakeImage(slot, "Icon", ui::Place::At(ui::Anchor::Top, {0, 0}, {104, 104}),
-                                    SliceIcon(type));
+    ui::Image& icon = ui::MakeImage(
+        slot, "Icon", ui::Place::At(ui::Anchor::Top, {0, 0}, {104, 104}), SliceIcon(type));
     icon.preserveAspect = true;
     icon.raycastTarget = false;
     const bool currency = type != RouletRewardType::CharBox && type != RouletRewardType::ClubBox;
@@ -63,23 +63,25 @@ void BuildWheel(ui::Image& panel, RouletCanvas& canvas) {
     }
     canvas.sliceIcons.push_back(&slot.transform());
   }
-  ui::Image& hub = ui::MakeImage(group, "Hub", ui::Place::Center({170, 170}),
-                                 "art/economy/wheel_hub.png");
+  ui::Image& hub =
+      ui::MakeImage(group, "Hub", ui::Place::Center({170, 170}), "art/economy/wheel_hub.png");
   hub.raycastTarget = false;
   canvas.coinsPoint = hub.GetComponent<ui::RectTransform>();
-  ui::Image& pointer = ui::MakeImage(
-      group, "Pointer", ui::Place::At(ui::Anchor::Top, {0, 50}, {110, 140}),
-      "art/economy/wheel_pointer.png");
+  ui::Image& pointer =
+      ui::MakeImage(group, "Pointer", ui::Place::At(ui::Anchor::Top, {0, 50}, {110, 140}),
+                    "art/economy/wheel_pointer.png");
   pointer.raycastTarget = false;
 }
 
 void BuildLever(ui::Image& panel, RouletCanvas& canvas) {
   engine::GameObject& lever = ui::MakeObject(
       panel, "Lever", ui::Place::Center({120, 520}, {kWheelSize / 2 + 10, kWheelY + 20}));
-  ui::Image& track = ui::MakeImage(lever, "Track", ui::Place::Fill(), "art/economy/lever_track.png");
+  ui::Image& track =
+      ui::MakeImage(lever, "Track", ui::Place::Fill(), "art/economy/lever_track.png");
   track.raycastTarget = false;
   engine::GameObject& knobRoot =
       ui::MakeObject(lever, "Knob", ui::Place::At(ui::Anchor::Top, {0, 10}, {120, 120}));
+  knobRoot.AddComponent<RestPose>().position = knobRoot.transform().localPosition;
   ui::Image& knob = knobRoot.AddComponent<ui::Image>();
   knob.sprite = "art/economy/lever_knob.png";
   auto& pull = knobRoot.AddComponent<ui::Button>();
@@ -100,8 +102,9 @@ void BuildTicketSlot(ui::Image& panel, RouletCanvas& canvas) {
   engine::GameObject& mouth =
       ui::MakeObject(slot, "Mouth", ui::Place::At(ui::Anchor::Top, {0, -10}, {220, 170}));
   mouth.AddComponent<ui::RectMask>();
-  ui::Image& ticket = ui::MakeImage(mouth, "Ticket", ui::Place::At(ui::Anchor::Top, {0, 0}, {160, 160}),
-                                    "art/ui/icons/ticket.png");
+  ui::Image& ticket =
+      ui::MakeImage(mouth, "Ticket", ui::Place::At(ui::Anchor::Top, {0, 0}, {160, 160}),
+                    "art/ui/icons/ticket.png");
   ticket.raycastTarget = false;
   canvas.ticket = ticket.GetComponent<ui::RectTransform>();
   // The slot's mouth: the ticket slides down behind it.
@@ -113,9 +116,9 @@ void BuildTicketSlot(ui::Image& panel, RouletCanvas& canvas) {
   count.size = 46;
   canvas.ticketCount = &ui::MakeText(
       panel, "TicketCount", ui::Place::At(ui::Anchor::Bottom, {0, 120}, {600, 80}), "", count);
-  ui::Image& mark = ui::MakeImage(panel, "Exclamation",
-                                  ui::Place::At(ui::Anchor::Bottom, {290, 400}, {90, 90}),
-                                  ui::Theme::kBadge, ui::Theme::kPink);
+  ui::Image& mark =
+      ui::MakeImage(panel, "Exclamation", ui::Place::At(ui::Anchor::Bottom, {290, 400}, {90, 90}),
+                    ui::Theme::kBadge, ui::Theme::kPink);
   mark.raycastTarget = false;
   ui::TextStyle bang = ui::TextStyle::Number();
   bang.size = 56;
@@ -152,9 +155,9 @@ RouletCanvas& MakeRouletCanvas(const RouletteContent& wheel) {
         "art/ui/icons/close.png", ui::ButtonStyle::Purple);
     close.onClick.AddListener([&canvas] { canvas.CloseRoulet(); });
     // Over the close button until the first spin, and while the wheel turns.
-    ui::Image& block = ui::MakeImage(
-        panel, "BlockScreen", ui::Place::At(ui::Anchor::TopRight, {20, 20}, {120, 120}), {},
-        Color{0.05f, 0.03f, 0.15f, 0.7f});
+    ui::Image& block = ui::MakeImage(panel, "BlockScreen",
+                                     ui::Place::At(ui::Anchor::TopRight, {20, 20}, {120, 120}), {},
+                                     Color{0.05f, 0.03f, 0.15f, 0.7f});
     canvas.blockScreen = &block.gameObject();
     root.SetActive(false);
   });

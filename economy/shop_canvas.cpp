@@ -63,8 +63,7 @@ void ShopCanvas::CheckIfHasPossibleClubAndChar() {
   if (rouletteButton != nullptr) rouletteButton->SetInteractable(gm->HasTicket());
   if (ticketText != nullptr) {
     const int32_t tickets = gm->TicketsCount();
-    ticketText->SetLocalized(
-        [tickets] { return std::to_string(tickets) + " " + engine::Loc::Get("ticket"); });
+    ticketText->SetLocalized([tickets] { return TicketsText(tickets); });
   }
   ShowWaiting();
 }

@@ -1,11 +1,11 @@
 // Layout of the shop window.
+#include <algorithm>
 #include "core/game_manager_god.hpp"
 #include "economy/changeable_button.hpp"
 #include "economy/economy_install.hpp"
 #include "economy/economy_widgets.hpp"
 #include "economy/shop_canvas.hpp"
 #include "economy/timed_buttons.hpp"
-#include <algorithm>
 
 #include "engine/ui/scroll_list.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -40,12 +40,12 @@ ui::Text& MakeCardTitle(ui::Parent parent, const ui::Label& text, float width, f
 }
 
 ui::Image& MakeCardPicture(ui::Parent parent, const std::string& sprite, float y, float size) {
-  ui::Image& glow = ui::MakeImage(parent, "Glow", ui::Place::At(ui::Anchor::Top, {0, y + 30},
-                                                                {size + 60, size + 60}),
-                                  ui::Theme::kGlow, {1, 1, 1, 0.35f});
+  ui::Image& glow = ui::MakeImage(
+      parent, "Glow", ui::Place::At(ui::Anchor::Top, {0, y + 30}, {size + 60, size + 60}),
+      ui::Theme::kGlow, {1, 1, 1, 0.35f});
   glow.raycastTarget = false;
-  ui::Image& picture =
-      ui::MakeImage(parent, "Picture", ui::Place::At(ui::Anchor::Top, {0, y}, {size, size}), sprite);
+  ui::Image& picture = ui::MakeImage(parent, "Picture",
+                                     ui::Place::At(ui::Anchor::Top, {0, y}, {size, size}), sprite);
   picture.preserveAspect = true;
   picture.raycastTarget = false;
   return picture;
@@ -66,9 +66,9 @@ ui::Text& MakeUnavailable(ui::Parent parent, float width) {
   style.size = 30;
   style.color = ui::Theme::kTextSoft;
   style.bestFit = true;
-  ui::Text& text = ui::MakeText(parent, "Unavailable",
-                                ui::Place::At(ui::Anchor::Bottom, {0, 34}, {width - 30, 64}), "",
-                                style);
+  ui::Text& text =
+      ui::MakeText(parent, "Unavailable",
+                   ui::Place::At(ui::Anchor::Bottom, {0, 34}, {width - 30, 64}), "", style);
   text.gameObject().SetActive(false);
   return text;
 }
@@ -118,9 +118,8 @@ ChangeableButton& MakeOfferCard(ui::Parent parent, const OfferButtonContent& con
 void BuildDailyOffers(engine::GameObject& content, ShopCanvas& shop, const EconomyContent& c) {
   MakeRibbonTitle(content, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, -10}, {660, 124}),
                   ui::Term("shop_daily_offers"));
-  ui::Image& pill = ui::MakePanel(content, "Timer",
-                                  ui::Place::At(ui::Anchor::Top, {0, -134}, {640, 64}),
-                                  ui::PanelStyle::Pill);
+  ui::Image& pill = ui::MakePanel(
+      content, "Timer", ui::Place::At(ui::Anchor::Top, {0, -134}, {640, 64}), ui::PanelStyle::Pill);
   pill.raycastTarget = false;
   ui::TextStyle timer = ui::TextStyle::Body();
   timer.font = "bodyBold";
@@ -131,8 +130,8 @@ void BuildDailyOffers(engine::GameObject& content, ShopCanvas& shop, const Econo
   const float w = (1000 - 2 * kCardGap) / 3;
   for (size_t i = 0; i < c.dailyOffers.size() && i < 3; ++i) {
     const float x = (static_cast<float>(i) - 1) * (w + kCardGap);
-    ChangeableButton& offer =
-        MakeOfferCard(content, c.dailyOffers[i], ui::Place::At(ui::Anchor::Top, {x, -222}, {w, 430}));
+    ChangeableButton& offer = MakeOfferCard(content, c.dailyOffers[i],
+                                            ui::Place::At(ui::Anchor::Top, {x, -222}, {w, 430}));
     group.buttons.push_back(&offer);
     shop.promoButtons.push_back(&offer);
   }
@@ -189,10 +188,9 @@ void BuildCoinPacks(engine::GameObject& content, ShopCanvas& shop, const Economy
     const CoinShopItem& pack = c.coinsItems[i];
     const float x = (static_cast<float>(i) - 1) * (w + kCardGap);
     ui::Button* button = nullptr;
-    engine::GameObject& card =
-        MakeCard(content, "CoinPack" + std::to_string(i),
-                 ui::Place::At(ui::Anchor::Top, {x, top - 80}, {w, 340}), ui::ButtonStyle::Orange,
-                 button);
+    engine::GameObject& card = MakeCard(content, "CoinPack" + std::to_string(i),
+                                        ui::Place::At(ui::Anchor::Top, {x, top - 80}, {w, 340}),
+                                        ui::ButtonStyle::Orange, button);
     ui::TextStyle amount = ui::TextStyle::Number();
     amount.size = 48;
     amount.color = ui::Theme::kGold;
@@ -225,9 +223,9 @@ void BuildFreeRow(engine::GameObject& content, ShopCanvas& shop, const EconomyCo
   }
 
   ui::Button* giftButton = nullptr;
-  engine::GameObject& gift = MakeCard(content, "GiftCard",
-                                      ui::Place::At(ui::Anchor::Top, {x, top - 80}, {w, 330}),
-                                      ui::ButtonStyle::Green, giftButton);
+  engine::GameObject& gift =
+      MakeCard(content, "GiftCard", ui::Place::At(ui::Anchor::Top, {x, top - 80}, {w, 330}),
+               ui::ButtonStyle::Green, giftButton);
   auto& timed = giftButton->gameObject().AddComponent<TimedRewardButton>();
   timed.buttonKey = c.timedReward.buttonKey;
   timed.hours = c.timedReward.hours;
@@ -238,8 +236,8 @@ void BuildFreeRow(engine::GameObject& content, ShopCanvas& shop, const EconomyCo
   MakeCardPicture(gift, "art/economy/gift.png", -92, 130);
   PriceTag reward =
       MakePriceTag(gift, "Reward", ui::Place::At(ui::Anchor::Bottom, {-6, 40}, {130, 52}), 40);
-  reward.amount->SetText(std::to_string(c.timedReward.coins > 0 ? c.timedReward.coins
-                                                                : c.timedReward.diamonds));
+  reward.amount->SetText(
+      std::to_string(c.timedReward.coins > 0 ? c.timedReward.coins : c.timedReward.diamonds));
   if (c.timedReward.coins <= 0) reward.icon->SetSprite(CurrencyIcon(Currency::Diamond));
   timed.readyContent = reward.group;
   ui::Text& wait = MakeUnavailable(gift, w);
@@ -250,9 +248,9 @@ void BuildFreeRow(engine::GameObject& content, ShopCanvas& shop, const EconomyCo
   x += w + kCardGap;
 
   ui::Button* wheelButton = nullptr;
-  engine::GameObject& wheel = MakeCard(content, "WheelCard",
-                                       ui::Place::At(ui::Anchor::Top, {x, top - 80}, {w, 330}),
-                                       ui::ButtonStyle::Blue, wheelButton);
+  engine::GameObject& wheel =
+      MakeCard(content, "WheelCard", ui::Place::At(ui::Anchor::Top, {x, top - 80}, {w, 330}),
+               ui::ButtonStyle::Blue, wheelButton);
   MakeCardTitle(wheel, ui::Term("roulette_title"), w, 32);
   MakeCardPicture(wheel, "art/economy/wheel_icon.png", -92, 130);
   ui::TextStyle tickets = ui::TextStyle::Body();
@@ -281,8 +279,7 @@ ShopCanvas& BuildShopWindow(engine::GameObject& window) {
     engine::GameObject& view = ui::MakeObject(window, "Viewport", ui::Place::Fill(0, 0, 0, 0));
     view.AddComponent<ui::Image>().color = Color::Clear();  // drags start between cards too
     view.AddComponent<ui::RectMask>();
-    engine::GameObject& content =
-        ui::MakeObject(view, "Content", ui::Place::Top(kContentHeight));
+    engine::GameObject& content = ui::MakeObject(view, "Content", ui::Place::Top(kContentHeight));
     auto& scroll = view.AddComponent<ui::ScrollRect>();
     scroll.viewport = view.GetComponent<ui::RectTransform>();
     scroll.content = content.GetComponent<ui::RectTransform>();

@@ -104,8 +104,7 @@ void TimedChangeableGroupButton::CheckTime() {
   // At nine in the morning of the day the new offers arrive.
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm != nullptr && gm->hooks().sendNotification)
-    gm->hooks().sendNotification(NotificationType::PromotionShop,
-                                 nextTime + std::chrono::hours(9));
+    gm->hooks().sendNotification(NotificationType::PromotionShop, nextTime + std::chrono::hours(9));
 }
 
 // Gift button. -------------------------------------------------------------------------------

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/packed_date.hpp"
+#include "economy/record_change.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
-#include "economy/record_change.hpp"
 
 namespace engine::ui {
 class Button;
