@@ -9,9 +9,7 @@
 
 namespace golf {
 
-using json_io::Json;
 using json_io::ReadError;
-using json_io::ReadField;
 
 namespace {
 
@@ -26,35 +24,32 @@ constexpr std::array<std::string_view, kRouletRewardTypeCount> kRouletNames = {
 constexpr std::array<std::string_view, 6> kQuestNames = {
     "CompleteLevel", "UsePowerUp", "UpdateClub", "UnlockChar", "PlatineLevels", "CollectStars"};
 
-// Kinds are written by name in the content file.
 template <class Enum, size_t N>
-void ReadKind(const Json& j, std::string_view path, const std::array<std::string_view, N>& names,
-              Enum& out) {
-  if (!j.is_string()) json_io::Fail(path, "a kind name");
-  const std::string text = j.get<std::string>();
+void ReadKind(json_io::Reader& in, const json_io::Path& path,
+              const std::array<std::string_view, N>& names, Enum& out) {
+  std::string text;
+  json_io::ReadValue(in, path, text);
   auto it = std::find(names.begin(), names.end(), text);
   if (it == names.end()) {
     std::string known;
     for (std::string_view n : names) known += (known.empty() ? "" : ", ") + std::string(n);
-    throw ReadError(fmt::format("{}: \"{}\" is not one of {}", path, text, known));
+    throw ReadError(fmt::format("'{}': \"{}\" is not one of {}", path.ToString(), text, known));
   }
   out = static_cast<Enum>(it - names.begin());
 }
 
-template <class Enum, size_t N>
-void ReadKindField(const Json& object, std::string_view path, const char* key,
-                   const std::array<std::string_view, N>& names, Enum& out) {
-  auto it = object.find(key);
-  if (it != object.end()) ReadKind(*it, json_io::Child(path, key), names, out);
+std::string Key(std::string_view path, std::string_view key) {
+  return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
 }
+std::string At(std::string_view path, size_t index) { return fmt::format("{}[{}]", path, index); }
 
 void NotNegative(int32_t value, std::string_view path) {
   if (value < 0) throw ReadError(fmt::format("{} is {}: it may not be negative", path, value));
 }
 
 void CheckOffer(const ButtonData& offer, std::string_view path, ItemCounts items) {
-  NotNegative(offer.price, json_io::Child(path, "price"));
-  NotNegative(offer.reward, json_io::Child(path, "reward"));
+  NotNegative(offer.price, Key(path, "price"));
+  NotNegative(offer.reward, Key(path, "reward"));
   if (offer.descrition.empty()) throw ReadError(fmt::format("{}: 'descrition' is missing", path));
   const auto currency = GetCurrency(offer.promotionItemType);
   if (currency != Currency::RewardedAd && offer.price <= 0)
@@ -72,7 +67,7 @@ void CheckOfferButtons(const std::vector<OfferButtonContent>& buttons, std::stri
                        ItemCounts items, std::set<std::string>& keys) {
   for (size_t i = 0; i < buttons.size(); ++i) {
     const OfferButtonContent& button = buttons[i];
-    const std::string at = json_io::Child(path, i);
+    const std::string at = At(path, i);
     if (button.changeableButtonKey.empty())
       throw ReadError(fmt::format("{}: 'changeableButtonKey' is missing", at));
     if (!keys.insert(button.changeableButtonKey).second)
@@ -80,9 +75,8 @@ void CheckOfferButtons(const std::vector<OfferButtonContent>& buttons, std::stri
           fmt::format("{}: key \"{}\" is used by another button", at, button.changeableButtonKey));
     if (button.dataList.empty()) throw ReadError(fmt::format("{}: 'dataList' is empty", at));
     for (size_t k = 0; k < button.dataList.size(); ++k)
-      CheckOffer(button.dataList[k], json_io::Child(json_io::Child(at, "dataList"), k), items);
-    if (button.permanentData)
-      CheckOffer(*button.permanentData, json_io::Child(at, "permanentData"), items);
+      CheckOffer(button.dataList[k], At(Key(at, "dataList"), k), items);
+    if (button.permanentData) CheckOffer(*button.permanentData, Key(at, "permanentData"), items);
   }
 }
 
@@ -92,7 +86,7 @@ void CheckContent(const EconomyContent& c, ItemCounts items) {
   NotNegative(c.boxes.clubBoxAllOwnedCoins, "boxes.clubBoxAllOwnedCoins");
   NotNegative(c.boxes.charBoxAllOwnedCoins, "boxes.charBoxAllOwnedCoins");
   for (size_t i = 0; i < c.coinsItems.size(); ++i) {
-    const std::string at = json_io::Child("coinsItems", i);
+    const std::string at = At("coinsItems", i);
     if (c.coinsItems[i].coins <= 0 || c.coinsItems[i].diamondPrice <= 0)
       throw ReadError(fmt::format("{}: a pack needs coins and a price above 0", at));
   }
@@ -111,20 +105,21 @@ void CheckContent(const EconomyContent& c, ItemCounts items) {
   if (wheel.firstSpinSlice < 0 || wheel.firstSpinSlice >= static_cast<int32_t>(wheel.items.size()))
     throw ReadError(fmt::format("roulette.firstSpinSlice {} is not a slice of the wheel",
                                 wheel.firstSpinSlice));
-  for (size_t i = 0; i < wheel.amounts.size(); ++i)
-    NotNegative(wheel.amounts[i], fmt::format("roulette.amounts.{}", kRouletNames[i]));
+  for (size_t i = 0; i < 4; ++i)
+    NotNegative(wheel.AmountOf(static_cast<RouletRewardType>(i)),
+                fmt::format("roulette.amounts.{}", kRouletNames[i]));
 
   std::set<int32_t> ids;
   for (size_t i = 0; i < c.quests.size(); ++i) {
     const Quest& q = c.quests[i];
-    const std::string at = json_io::Child("quests", i);
+    const std::string at = At("quests", i);
     if (!ids.insert(q.id).second)
       throw ReadError(fmt::format("{}: quest id {} is used twice", at, q.id));
     if (q.title.empty()) throw ReadError(fmt::format("{}: 'title' is missing", at));
     if (q.valuesPerLevel.empty()) throw ReadError(fmt::format("{}: 'valuesPerLevel' is empty", at));
     for (int32_t target : q.valuesPerLevel)
       if (target <= 0) throw ReadError(fmt::format("{}: every target must be above 0", at));
-    NotNegative(q.reward, json_io::Child(at, "reward"));
+    NotNegative(q.reward, Key(at, "reward"));
   }
 }
 
@@ -160,99 +155,53 @@ std::string_view PromotionItemTypeName(PromotionItemType itemType) {
   return n < kPromotionNames.size() ? kPromotionNames[n] : std::string_view{};
 }
 
-void ReadJson(const Json& j, std::string_view path, ButtonData& out) {
-  ReadField(j, path, "descrition", out.descrition);
-  ReadKindField(j, path, "promotionItemType", kPromotionNames, out.promotionItemType);
-  ReadField(j, path, "sprite", out.sprite);
-  ReadField(j, path, "price", out.price);
-  ReadField(j, path, "reward", out.reward);
-  ReadField(j, path, "coinSprite", out.coinSprite);
-}
-
-void ReadJson(const Json& j, std::string_view path, OfferButtonContent& out) {
-  ReadField(j, path, "changeableButtonKey", out.changeableButtonKey);
-  ReadField(j, path, "dataList", out.dataList);
-  auto it = j.find("permanentData");
-  if (it != j.end() && !it->is_null()) {
-    ButtonData fixed;
-    json_io::ReadValue(*it, json_io::Child(path, "permanentData"), fixed);
-    out.permanentData = std::move(fixed);
+int32_t RouletteContent::AmountOf(RouletRewardType type) const {
+  switch (type) {
+    case RouletRewardType::Coin_1: return amounts.Coin_1;
+    case RouletRewardType::Coin_2: return amounts.Coin_2;
+    case RouletRewardType::Diamond_1: return amounts.Diamond_1;
+    case RouletRewardType::Diamond_2: return amounts.Diamond_2;
+    case RouletRewardType::CharBox:
+    case RouletRewardType::ClubBox: return 1;
   }
+  return 0;
 }
 
-void ReadJson(const Json& j, std::string_view path, CoinShopItem& out) {
-  ReadField(j, path, "coins", out.coins);
-  ReadField(j, path, "diamondPrice", out.diamondPrice);
-  ReadField(j, path, "sprite", out.sprite);
+void ReadValue(json_io::Reader& in, const json_io::Path& path, PromotionItemType& out) {
+  ReadKind(in, path, kPromotionNames, out);
 }
 
-void ReadJson(const Json& j, std::string_view path, BoxContent& out) {
-  ReadField(j, path, "clubBoxPrice", out.clubBoxPrice);
-  ReadField(j, path, "charBoxPrice", out.charBoxPrice);
-  ReadField(j, path, "clubBoxAllOwnedCoins", out.clubBoxAllOwnedCoins);
-  ReadField(j, path, "charBoxAllOwnedCoins", out.charBoxAllOwnedCoins);
+void ReadValue(json_io::Reader& in, const json_io::Path& path, RouletRewardType& out) {
+  ReadKind(in, path, kRouletNames, out);
 }
 
-void ReadJson(const Json& j, std::string_view path, TimedRewardContent& out) {
-  ReadField(j, path, "buttonKey", out.buttonKey);
-  ReadField(j, path, "hours", out.hours);
-  ReadField(j, path, "coins", out.coins);
-  ReadField(j, path, "diamonds", out.diamonds);
+void ReadValue(json_io::Reader& in, const json_io::Path& path, QuestType& out) {
+  ReadKind(in, path, kQuestNames, out);
 }
 
-void ReadJson(const Json& j, std::string_view path, RouletteContent& out) {
-  auto items = j.find("items");
-  if (items != j.end()) {
-    const std::string at = json_io::Child(path, "items");
-    if (!items->is_array()) json_io::Fail(at, "an array");
-    out.items.clear();
-    for (size_t i = 0; i < items->size(); ++i) {
-      RouletRewardType slice{};
-      ReadKind((*items)[i], json_io::Child(at, i), kRouletNames, slice);
-      out.items.push_back(slice);
-    }
-  }
-  ReadField(j, path, "rotateCount", out.rotateCount);
-  ReadField(j, path, "vel", out.vel);
-  ReadField(j, path, "firstSpinSlice", out.firstSpinSlice);
-  auto amounts = j.find("amounts");
-  if (amounts != j.end()) {
-    const std::string at = json_io::Child(path, "amounts");
-    if (!amounts->is_object()) json_io::Fail(at, "an object");
-    for (size_t i = 0; i < kRouletNames.size(); ++i)
-      ReadField(*amounts, at, std::string(kRouletNames[i]).c_str(), out.amounts[i]);
-  }
-}
-
-void ReadJson(const Json& j, std::string_view path, Quest& out) {
-  ReadKindField(j, path, "questType", kQuestNames, out.questType);
-  ReadField(j, path, "id", out.id);
-  ReadField(j, path, "title", out.title);
-  ReadField(j, path, "valuesPerLevel", out.valuesPerLevel);
-  ReadField(j, path, "reward", out.reward);
+void ReadValue(json_io::Reader& in, const json_io::Path& path, std::optional<ButtonData>& out) {
+  ButtonData offer;
+  json_io::ReadValue(in, path, offer);
+  out = std::move(offer);
 }
 
 ParseResult<EconomyContent> ParseEconomyContent(std::string_view text, ItemCounts items) {
-  return json_io::ParseText<EconomyContent>(text, [items](const Json& j) {
-    EconomyContent c;
-    ReadField(j, "", "boxes", c.boxes);
-    ReadField(j, "", "coinsItems", c.coinsItems);
-    ReadField(j, "", "dailyOffers", c.dailyOffers);
-    ReadField(j, "", "freeOffers", c.freeOffers);
-    ReadField(j, "", "timedReward", c.timedReward);
-    ReadField(j, "", "roulette", c.roulette);
-    ReadField(j, "", "quests", c.quests);
-    CheckContent(c, items);
-    return c;
-  });
+  auto read = json_io::ReadText<EconomyContent>(text);
+  if (!read) return read;
+  try {
+    CheckContent(*read.value, items);
+  } catch (const ReadError& e) {
+    return ParseResult<EconomyContent>::Fail(e.what());
+  }
+  return read;
 }
 
 ParseResult<EconomyContent> LoadEconomyContent(const std::filesystem::path& assetsRoot,
                                                ItemCounts items) {
   const auto file = assetsRoot / "content" / "economy.json";
-  const auto text = ReadTextFile(file);
-  if (!text) return ParseResult<EconomyContent>::Fail(file.string() + ": cannot be read");
-  auto content = ParseEconomyContent(*text, items);
+  auto text = ReadFileText(file);
+  if (!text) return ParseResult<EconomyContent>::Fail(std::move(text.error));
+  auto content = ParseEconomyContent(*text.value, items);
   if (!content) content.error = fmt::format("{}: {}", file.string(), content.error);
   return content;
 }

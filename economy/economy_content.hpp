@@ -36,6 +36,10 @@ bool IsItemOffer(PromotionItemType itemType);
 bool IsCharacterOffer(PromotionItemType itemType);
 std::string_view PromotionItemTypeName(PromotionItemType itemType);
 
+// Kinds are written by name in the content file.
+void ReadValue(json_io::Reader& in, const json_io::Path& path, PromotionItemType& out);
+void ReadValue(json_io::Reader& in, const json_io::Path& path, QuestType& out);
+
 // One offer of an offer button.
 struct ButtonData {
   std::string descrition;  // localisation term of the offer's text
@@ -45,6 +49,14 @@ struct ButtonData {
   int32_t reward = 0;      // amount given, or the id of the character or club
   std::string coinSprite;  // picture of the currency paid; empty hides it
 
+  static constexpr auto Fields() {
+    using R = ButtonData;
+    using json_io::Field;
+    return std::tuple{
+        Field{"descrition", &R::descrition}, Field{"promotionItemType", &R::promotionItemType},
+        Field{"sprite", &R::sprite},         Field{"price", &R::price},
+        Field{"reward", &R::reward},         Field{"coinSprite", &R::coinSprite}};
+  }
   // Pictures do not count.
   bool operator==(const ButtonData& o) const {
     return descrition == o.descrition && promotionItemType == o.promotionItemType &&
@@ -52,11 +64,20 @@ struct ButtonData {
   }
 };
 
+void ReadValue(json_io::Reader& in, const json_io::Path& path, std::optional<ButtonData>& out);
+
 // One offer button: the preference key of its state, its pool and its fixed offer.
 struct OfferButtonContent {
   std::string changeableButtonKey;
   std::vector<ButtonData> dataList;
-  std::optional<ButtonData> permanentData;  // shown once the drawn offer is bought
+  std::optional<ButtonData> permanentData;  // shown once the drawn offer is bought; left out: none
+
+  static constexpr auto Fields() {
+    using R = OfferButtonContent;
+    using json_io::Field;
+    return std::tuple{Field{"changeableButtonKey", &R::changeableButtonKey},
+                      Field{"dataList", &R::dataList}, Field{"permanentData", &R::permanentData}};
+  }
 };
 
 // One coin pack of the shop.
@@ -64,6 +85,13 @@ struct CoinShopItem {
   int32_t coins = 0;
   int32_t diamondPrice = 0;
   std::string sprite;
+
+  static constexpr auto Fields() {
+    using R = CoinShopItem;
+    using json_io::Field;
+    return std::tuple{Field{"coins", &R::coins}, Field{"diamondPrice", &R::diamondPrice},
+                      Field{"sprite", &R::sprite}};
+  }
 };
 
 struct BoxContent {
@@ -72,6 +100,15 @@ struct BoxContent {
   // A box opened when every club (character) is owned pays these coins instead.
   int32_t clubBoxAllOwnedCoins = 0;
   int32_t charBoxAllOwnedCoins = 0;
+
+  static constexpr auto Fields() {
+    using R = BoxContent;
+    using json_io::Field;
+    return std::tuple{Field{"clubBoxPrice", &R::clubBoxPrice},
+                      Field{"charBoxPrice", &R::charBoxPrice},
+                      Field{"clubBoxAllOwnedCoins", &R::clubBoxAllOwnedCoins},
+                      Field{"charBoxAllOwnedCoins", &R::charBoxAllOwnedCoins}};
+  }
 };
 
 // The gift button of the shop: coins and diamonds every `hours`.
@@ -80,6 +117,13 @@ struct TimedRewardContent {
   int32_t hours = 24;
   int32_t coins = 0;
   int32_t diamonds = 0;
+
+  static constexpr auto Fields() {
+    using R = TimedRewardContent;
+    using json_io::Field;
+    return std::tuple{Field{"buttonKey", &R::buttonKey}, Field{"hours", &R::hours},
+                      Field{"coins", &R::coins}, Field{"diamonds", &R::diamonds}};
+  }
 };
 
 // Slices of the prize wheel.
@@ -93,13 +137,40 @@ enum class RouletRewardType : int32_t {
 };
 inline constexpr int32_t kRouletRewardTypeCount = 6;
 
+// Coins of the coin slices and diamonds of the diamond slices.
+struct RoulettePrizeAmounts {
+  int32_t Coin_1 = 400;
+  int32_t Coin_2 = 400;
+  int32_t Diamond_1 = 50;
+  int32_t Diamond_2 = 100;
+
+  static constexpr auto Fields() {
+    using R = RoulettePrizeAmounts;
+    using json_io::Field;
+    return std::tuple{Field{"Coin_1", &R::Coin_1}, Field{"Coin_2", &R::Coin_2},
+                      Field{"Diamond_1", &R::Diamond_1}, Field{"Diamond_2", &R::Diamond_2}};
+  }
+};
+
+void ReadValue(json_io::Reader& in, const json_io::Path& path, RouletRewardType& out);
+
 struct RouletteContent {
   std::vector<RouletRewardType> items;  // the slices in wheel order, slice 0 first
   int32_t rotateCount = 5;              // whole turns before the wheel stops
   float vel = 10;                       // top turning speed, degrees per second
   int32_t firstSpinSlice = 3;           // where a player's first spin always stops
-  // Coins of Coin_1 and Coin_2, diamonds of Diamond_1 and Diamond_2 (box slices: unused).
-  std::array<int32_t, kRouletRewardTypeCount> amounts{400, 400, 50, 100, 1, 1};
+  RoulettePrizeAmounts amounts;
+
+  // The coins or diamonds a slice pays; 1 box for a box slice.
+  int32_t AmountOf(RouletRewardType type) const;
+
+  static constexpr auto Fields() {
+    using R = RouletteContent;
+    using json_io::Field;
+    return std::tuple{Field{"items", &R::items}, Field{"rotateCount", &R::rotateCount},
+                      Field{"vel", &R::vel}, Field{"firstSpinSlice", &R::firstSpinSlice},
+                      Field{"amounts", &R::amounts}};
+  }
 };
 
 // One long-running goal with a ladder of targets.
@@ -109,6 +180,14 @@ struct Quest {
   std::string title;  // localisation term; "XX" in its text stands for the current target
   std::vector<int32_t> valuesPerLevel;  // the target of each level, level 0 first
   int32_t reward = 0;                   // diamonds for each level collected
+
+  static constexpr auto Fields() {
+    using R = Quest;
+    using json_io::Field;
+    return std::tuple{Field{"questType", &R::questType}, Field{"id", &R::id},
+                      Field{"title", &R::title}, Field{"valuesPerLevel", &R::valuesPerLevel},
+                      Field{"reward", &R::reward}};
+  }
 };
 
 // Prices and tables of the shop, the boxes, the wheel and the quests
@@ -121,6 +200,18 @@ struct EconomyContent {
   TimedRewardContent timedReward;
   RouletteContent roulette;
   std::vector<Quest> quests;
+
+  static constexpr auto Fields() {
+    using R = EconomyContent;
+    using json_io::Field;
+    return std::tuple{Field{"boxes", &R::boxes},
+                      Field{"coinsItems", &R::coinsItems},
+                      Field{"dailyOffers", &R::dailyOffers},
+                      Field{"freeOffers", &R::freeOffers},
+                      Field{"timedReward", &R::timedReward},
+                      Field{"roulette", &R::roulette},
+                      Field{"quests", &R::quests}};
+  }
 };
 
 // The sizes of the club and character tables that offers name items of.
@@ -135,13 +226,5 @@ struct ItemCounts {
 ParseResult<EconomyContent> ParseEconomyContent(std::string_view text, ItemCounts items);
 ParseResult<EconomyContent> LoadEconomyContent(const std::filesystem::path& assetsRoot,
                                                ItemCounts items);
-
-void ReadJson(const json_io::Json& j, std::string_view path, ButtonData& out);
-void ReadJson(const json_io::Json& j, std::string_view path, OfferButtonContent& out);
-void ReadJson(const json_io::Json& j, std::string_view path, CoinShopItem& out);
-void ReadJson(const json_io::Json& j, std::string_view path, BoxContent& out);
-void ReadJson(const json_io::Json& j, std::string_view path, TimedRewardContent& out);
-void ReadJson(const json_io::Json& j, std::string_view path, RouletteContent& out);
-void ReadJson(const json_io::Json& j, std::string_view path, Quest& out);
 
 }  // namespace golf

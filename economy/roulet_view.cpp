@@ -59,7 +59,7 @@ void BuildWheel(ui::Image& panel, RouletCanvas& canvas) {
       amount.size = 38;
       amount.outline = 4;
       ui::MakeText(slot, "Amount", ui::Place::At(ui::Anchor::Bottom, {0, 0}, {140, 48}),
-                   std::to_string(canvas.wheel.amounts[static_cast<size_t>(type)]), amount);
+                   std::to_string(canvas.wheel.AmountOf(type)), amount);
     }
     canvas.sliceIcons.push_back(&slot.transform());
   }

@@ -10,7 +10,7 @@ namespace golf {
 RoulettePrize PrizeOf(const RouletteContent& wheel, RouletRewardType type) {
   RoulettePrize prize;
   prize.type = type;
-  const int32_t amount = wheel.amounts[static_cast<size_t>(type)];
+  const int32_t amount = wheel.AmountOf(type);
   switch (type) {
     case RouletRewardType::Coin_1:
     case RouletRewardType::Coin_2: prize.coins = amount; break;

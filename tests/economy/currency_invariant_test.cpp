@@ -183,7 +183,7 @@ TEST(CurrencyInvariant, AThousandRandomStepsNeverMakeOrLoseAnything) {
         check(pull.result, ticket && saves, "spin", step);
         if (pull.result != ChangeResult::kDone) break;
         const RouletRewardType type = shop.roulette.items[static_cast<size_t>(slice)];
-        const int32_t amount = shop.roulette.amounts[static_cast<size_t>(type)];
+        const int32_t amount = shop.roulette.AmountOf(type);
         if (type == RouletRewardType::Coin_1 || type == RouletRewardType::Coin_2)
           expected.coins += amount;
         if (type == RouletRewardType::Diamond_1 || type == RouletRewardType::Diamond_2)

@@ -24,23 +24,29 @@ class FlakyPreferences final : public Preferences {
   int32_t GetInt(std::string_view key, int32_t fallback) const override {
     return inner_.GetInt(key, fallback);
   }
-  void SetInt(std::string_view key, int32_t value) override { inner_.SetInt(key, value); }
+  bool SetInt(std::string_view key, int32_t value) override { return inner_.SetInt(key, value); }
   float GetFloat(std::string_view key, float fallback) const override {
     return inner_.GetFloat(key, fallback);
   }
-  void SetFloat(std::string_view key, float value) override { inner_.SetFloat(key, value); }
+  bool SetFloat(std::string_view key, float value) override { return inner_.SetFloat(key, value); }
   std::string GetString(std::string_view key, std::string_view fallback) const override {
     return inner_.GetString(key, fallback);
   }
-  void SetString(std::string_view key, std::string_view value) override {
+  bool SetString(std::string_view key, std::string_view value) override {
     if (failSaves && key == GameManagerGod::kSavedDataKey) {
       ++savesDropped;
-      return;
+      return false;
     }
-    inner_.SetString(key, value);
+    return inner_.SetString(key, value);
   }
   bool HasKey(std::string_view key) const override { return inner_.HasKey(key); }
-  void DeleteKey(std::string_view key) override { inner_.DeleteKey(key); }
+  bool DeleteKey(std::string_view key) override { return inner_.DeleteKey(key); }
+  bool CopyKey(std::string_view from, std::string_view to) override {
+    return inner_.CopyKey(from, to);
+  }
+  bool SameValue(std::string_view a, std::string_view b) const override {
+    return inner_.SameValue(a, b);
+  }
 
  private:
   MemoryPreferences inner_;
