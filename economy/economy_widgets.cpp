@@ -202,6 +202,13 @@ void FlyToCounter(Currency currency, ui::RectTransform& from, int32_t amount, fl
     return;
   }
   if (CoinsMovimentGroup::Instance == nullptr) MakeRewardFlight(10, true);
+  if (CoinsMovimentGroup::Instance->IsShowing()) {
+    // A flight is under way and takes no other: the counters show the totals at once, and
+    // whoever waits for the end goes on now.
+    RefreshMenuCounters();
+    if (done) done();
+    return;
+  }
   const int32_t total = currency == Currency::Coin ? gm->totalCoins() : gm->totalDiamonds();
   engine::Weak<ui::Text> shown(label);
   label->SetText(std::to_string(total - amount));

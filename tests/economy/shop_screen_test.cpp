@@ -5,6 +5,7 @@
 #include "core/server_time.hpp"
 #include "economy/box_screens.hpp"
 #include "economy/changeable_button.hpp"
+#include "economy/economy_widgets.hpp"
 #include "economy/offer_clock.hpp"
 #include "economy/promotion.hpp"
 #include "economy/shop_canvas.hpp"
@@ -57,6 +58,11 @@ TEST(ShopScreen, ACoinPackTakesItsDiamondsAtOnceAndTheCoinsCountUp) {
   ASSERT_NE(CoinsMovimentGroup::Instance, nullptr);
   EXPECT_TRUE(CoinsMovimentGroup::Instance->IsShowing());
   EXPECT_LT(std::stoi(menu.coinsLabel->text()), 100 + pack.coins);
+  // A flight that cannot start while this one runs does not keep its caller waiting.
+  bool goOn = false;
+  FlyToCounter(Currency::Diamond, *menu.diamondsLabel->GetComponent<engine::ui::RectTransform>(), 0,
+               1, [&goOn] { goOn = true; });
+  EXPECT_TRUE(goOn);
   ASSERT_TRUE(g.StepUntil([] { return !CoinsMovimentGroup::Instance->IsShowing(); }, 5));
   EXPECT_EQ(menu.coinsLabel->text(), std::to_string(100 + pack.coins));
 
