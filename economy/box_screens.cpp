@@ -2,7 +2,7 @@
 
 #include "core/game_manager_god.hpp"
 #include "core/rarity.hpp"
-#include "economy/economy_install.hpp"
+#include "economy/economy_system.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"

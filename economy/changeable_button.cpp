@@ -2,8 +2,8 @@
 
 #include "core/game_manager_god.hpp"
 #include "economy/box_screens.hpp"
-#include "economy/economy_install.hpp"
 #include "economy/economy_seams.hpp"
+#include "economy/economy_system.hpp"
 #include "economy/economy_widgets.hpp"
 #include "economy/promotion.hpp"
 #include "engine/platform/prefs.hpp"

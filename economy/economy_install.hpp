@@ -1,40 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-
-#include "economy/economy_content.hpp"
-#include "economy/item_rules.hpp"
-#include "economy/quest_manager.hpp"
 #include "engine/core/app.hpp"
-#include "engine/core/system.hpp"
 
 namespace golf {
 
-// The economy of the running game: its tables and the quest manager, loaded as soon as the
-// game manager runs (the quests must hear the first level played) and kept for the game.
-class EconomySystem : public engine::System {
- public:
-  EconomySystem() { updateOrder = -300; }
-  void EarlyUpdate() override { Load(); }
-
-  // Null until the game manager runs, or when the tables could not be read (logged once).
-  const EconomyContent* Load();
-  QuestManager* quests() { return quests_.get(); }
-
- private:
-  bool tried_ = false;
-  std::optional<EconomyContent> content_;
-  std::unique_ptr<QuestManager> quests_;
-};
-
-// Starts the economy for `app`: the system above, the shop and customise windows of the main
-// menu, the quest rows of the explore window and the character box of the finish screen.
+// Starts the economy for `app`: its system (economy/economy_system.hpp), the shop and
+// customise windows of the main menu, the quest rows of the explore window and the character
+// box of the finish screen.
 void RegisterEconomy(engine::App& app);
-
-// The running game's economy tables; null when there are none (see EconomySystem::Load).
-const EconomyContent* EconomyTables();
-// The game's seeded random numbers as a uniform pick.
-Pick GamePick();
 
 }  // namespace golf

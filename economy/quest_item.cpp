@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/game_manager_god.hpp"
-#include "economy/economy_install.hpp"
+#include "economy/economy_system.hpp"
 #include "economy/economy_widgets.hpp"
 #include "economy/quest_manager.hpp"
 #include "engine/platform/localization.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/game_manager_god.hpp"
 #include "economy/box_screens.hpp"
-#include "economy/economy_install.hpp"
+#include "economy/economy_system.hpp"
 #include "economy/economy_widgets.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/time.hpp"

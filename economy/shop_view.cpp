@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "core/game_manager_god.hpp"
 #include "economy/changeable_button.hpp"
-#include "economy/economy_install.hpp"
+#include "economy/economy_system.hpp"
 #include "economy/economy_widgets.hpp"
 #include "economy/shop_canvas.hpp"
 #include "economy/timed_buttons.hpp"

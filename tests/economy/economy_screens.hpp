@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "economy/economy_install.hpp"
+#include "economy/economy_system.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/ui/scroll_list.hpp"
 #include "tests/menus/menus_fixture.hpp"
