@@ -1,11 +1,9 @@
 #include "economy/economy_seams.hpp"
 
+#include "engine/core/app.hpp"
+
 namespace golf {
 
-namespace {
-thread_local EconomySeams tEconomySeams;
-}
-
-EconomySeams& EconomyHooks() { return tEconomySeams; }
+EconomySeams& EconomyHooks() { return engine::App::Get().Context<EconomySeams>(); }
 
 }  // namespace golf

@@ -22,8 +22,7 @@ struct EconomySeams {
   std::function<void()> startConnectivityCheck;
 };
 
-// The seams of the game running on this thread; whoever starts a new game on the thread sets
-// them afresh.
+// The seams of the running game (empty when it starts; gone with it).
 EconomySeams& EconomyHooks();
 
 }  // namespace golf
