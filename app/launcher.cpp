@@ -21,7 +21,9 @@
 #include "engine/platform/data_lock.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
+#include "online/online_services.hpp"
 #include "menus/menu_scenes.hpp"
+#include "menus/menu_seams.hpp"
 #include "play/level_launch.hpp"
 #include "tools/sim.hpp"
 
@@ -43,6 +45,10 @@ std::string DefaultStartScene(const engine::App& app) {
 }
 
 namespace {
+// The store page that the version alert's update button opens.
+constexpr const char* kStoreUrlAndroid =
+    "https://play.google.com/store/apps/details?id=com.orbitgolf.game";
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -174,6 +180,10 @@ int RunMain(int argc, char** argv) {
     }
     options.seed = *value;
   }
+  if (std::string problem = CheckDatabaseSetting(db); !problem.empty()) {
+    std::cerr << "golf: " << problem << "\n";
+    return 2;
+  }
   if (!options.headless && !HasDisplay()) {
     PrintNoDisplayHelp();
     return 1;
@@ -196,6 +206,11 @@ int RunMain(int argc, char** argv) {
   try {
     engine::App app(options);
     RegisterScenes(app);
+    OnlineOptions online;
+    online.db = db;
+    online.firestore.update_Url_Android = kStoreUrlAndroid;
+    StartOnlineServices(app, std::move(online));
+    MenuHooks().creatingUser = [] { return FirestoreManager::CreatingUser(); };
     std::string start = scene.empty() ? DefaultStartScene(app) : scene;
     InstallDeviceServices(app);
     if (!menuWindow.empty()) {
@@ -218,14 +233,19 @@ int RunMain(int argc, char** argv) {
     }
     if (editor || authoring) {
       OpenLevelEditor(app, authoring, true);
-      return app.Run();
+      const int code = app.Run();
+      FinishOnlineWork(app);
+      return code;
     }
     if (!app.HasScene(start)) {
       std::cerr << "golf: no scene named '" << start << "'\n";
       return 2;
     }
     app.LoadSceneImmediate(start);
-    return app.Run();
+    const int code = app.Run();
+    // Saves and the user's creation that were under way land before the game closes.
+    if (!FinishOnlineWork(app)) engine::Log::Warning("Closing with database work still under way");
+    return code;
   } catch (const std::exception& e) {
     std::cerr << "golf: " << e.what() << "\n";
     if (!options.headless) PrintNoDisplayHelp();

@@ -1,6 +1,7 @@
 #include "core/game_manager_host.hpp"
 
 #include "core/content_loader.hpp"
+#include "core/server_time.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
@@ -28,6 +29,9 @@ void GameManagerHost::Awake() {
   for (const std::string& problem : problems) engine::Log::Warning(problem);
   if (!content) engine::Log::Error(content.error);
 
+  // Settings that name no server or check take the ones installed for this game.
+  if (settings_.server == nullptr) settings_.server = CurrentPlayerRecordServer();
+  if (!settings_.connectivityCheck) settings_.connectivityCheck = ConnectivityCheck();
   GameManagerHooks hooks = settings_.hooks;
   hooks.createServices = [this] { CreateServices(); };
   hooks.startConnectivityCheck = [this] {

@@ -33,4 +33,9 @@ class PlayerRecordServer {
                               std::function<void(bool ok)> done) = 0;
 };
 
+// The server half that game managers started on this thread use when their settings name
+// none (null: the preferences only). The online layer installs it at start-up.
+PlayerRecordServer* CurrentPlayerRecordServer();
+void SetPlayerRecordServer(PlayerRecordServer* server);
+
 }  // namespace golf

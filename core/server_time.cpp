@@ -10,7 +10,15 @@ ServerClock& CurrentClock() {
   return clock;
 }
 
+std::function<void()>& CurrentCheck() {
+  thread_local std::function<void()> check;
+  return check;
+}
+
 }  // namespace
+
+void SetConnectivityCheck(std::function<void()> check) { CurrentCheck() = std::move(check); }
+const std::function<void()>& ConnectivityCheck() { return CurrentCheck(); }
 
 DateTime ServerTime() {
   const ServerClock& clock = CurrentClock();

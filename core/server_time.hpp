@@ -16,6 +16,11 @@ using ServerClock = std::function<DateTime()>;
 // the device's clock back.
 void SetServerClock(ServerClock clock);
 
+// One connectivity check, which also refreshes the server clock; the game manager runs it every
+// 30 s. The online layer installs it for the running game; empty: no check.
+void SetConnectivityCheck(std::function<void()> check);
+const std::function<void()>& ConnectivityCheck();
+
 // Installs a clock for a scope and puts the previous one back after it.
 class ScopedServerClock {
  public:

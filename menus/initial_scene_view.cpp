@@ -9,6 +9,7 @@
 #include "menus/menu_views.hpp"
 #include "menus/menu_widgets.hpp"
 #include "menus/universe.hpp"
+#include "menus/version_alert_panel.hpp"
 
 namespace golf {
 
@@ -148,6 +149,7 @@ InitialSceneManager& BuildMainMenu(engine::Scene& scene) {
   }
 
   menu.blockOverlay = &ui::MakeOverlay(canvas, "BlockCanvas");
+  BuildVersionAlertPanel(canvas);
   return menu;
 }
 

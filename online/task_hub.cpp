@@ -1,11 +1,17 @@
 #include "online/task_hub.hpp"
 
 namespace golf {
-namespace {
+double TaskHub::Now() const {
+  return clock_ ? clock_() : engine::App::Get().realtimeSinceStartup();
+}
 
-double RealClock() { return engine::App::Get().clock().unscaledTime; }
-
-}  // namespace
+TaskHub::BusyToken TaskHub::Busy() {
+  ++*busy_;
+  std::weak_ptr<int> count = busy_;
+  return std::shared_ptr<void>(nullptr, [count](void*) {
+    if (auto c = count.lock()) --*c;
+  });
+}
 
 uint64_t TaskHub::Hold(std::function<void()> cancel) {
   const uint64_t id = nextId_++;
@@ -20,14 +26,14 @@ engine::Task<void> TaskHub::Delay(double seconds, CancellationToken token) {
     source->SetCancelled();
     return task;
   }
-  const double until = RealClock() + seconds;
-  waits_.push_back({[source, until, token] {
+  const double until = Now() + seconds;
+  waits_.push_back({[this, source, until, token] {
                       if (source->task().IsDone()) return true;
                       if (token.cancelled()) {
                         source->SetCancelled();
                         return true;
                       }
-                      if (RealClock() < until - 1e-9) return false;
+                      if (Now() < until - 1e-9) return false;
                       source->SetResult();
                       return true;
                     },

@@ -49,14 +49,28 @@ class TaskHub final : public engine::System {
   template <class T>
   engine::Task<T> Offload(std::function<db::Result<T>()> work);
 
-  // Completes after `seconds` of real time (the unscaled clock: pauses do not stop it). A
-  // cancelled token cancels it at the next frame.
+  // Completes after `seconds` on the hub's clock (wall-clock time since the game started:
+  // pauses and a headless run's fast frames do not change it). A cancelled token cancels it at
+  // the next frame.
   engine::Task<void> Delay(double seconds, CancellationToken token = {});
   // Tests `predicate` now and then once per frame; completes when it holds. A cancelled token
   // cancels the task at the next test.
   engine::Task<void> WaitUntil(std::function<bool()> predicate, CancellationToken token = {});
   // Calls `tick` once per frame for as long as `owner` lives.
   void EveryFrame(std::weak_ptr<void> owner, std::function<void()> tick);
+
+  // Replaces the clock of Delay (seconds); tests give a fake one. Empty: the wall clock.
+  void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+  double Now() const;
+  // Work sent to the worker pool that has not come back yet.
+  size_t inFlight() const { return held_.size(); }
+
+  // Marks an operation of the game (a save, the user's creation, the start-up) as under way
+  // for as long as the token lives, so that a closing game can let it land (Pending).
+  using BusyToken = std::shared_ptr<void>;
+  BusyToken Busy();
+  // Operations or worker jobs under way.
+  bool Pending() const { return !held_.empty() || *busy_ > 0; }
 
   // Cancels everything still held; later requests are cancelled at once.
   void Shutdown();
@@ -73,10 +87,12 @@ class TaskHub final : public engine::System {
   void Release(uint64_t id) { held_.erase(id); }
 
   bool shuttingDown_ = false;
+  std::function<double()> clock_;
   std::vector<Wait> waits_;
   std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> tickers_;
   std::map<uint64_t, std::function<void()>> held_;
   uint64_t nextId_ = 1;
+  std::shared_ptr<int> busy_ = std::make_shared<int>(0);
   // Worker results check it: a hub that is gone has nothing left to release.
   std::shared_ptr<TaskHub*> self_ = std::make_shared<TaskHub*>(this);
 };

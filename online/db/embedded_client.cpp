@@ -31,7 +31,7 @@ struct EmbeddedClient::Listeners {
   int64_t seenCommit = -1;
   double nextPoll = 0;
 
-  static double Now() { return engine::App::Get().clock().unscaledTime; }
+  static double Now() { return TaskHub::Get().Now(); }
 
   void Tick(const std::shared_ptr<Listeners>& self) {
     if (entries.empty() || refreshing) return;

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/instance.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/core/task.hpp"
+#include "online/db/client.hpp"
+#include "online/records.hpp"
+
+namespace golf {
+
+// What the version alert panel shows. The panel (in the main menu) redraws itself when
+// `revision` moves.
+struct VersionAlert {
+  bool panelShown = false;
+  bool closeButton = false;
+  bool updateButton = false;
+  std::string text;
+  uint64_t revision = 0;
+};
+
+// The game's cloud database layer: the database client, the version check with its alert, the
+// status every database operation passes first (WaitDependencies and the standard preamble)
+// and the operations on the player's user record. One per run, kept across scene loads.
+class FirestoreManager : public engine::Component, public engine::SingleInstance<FirestoreManager> {
+ public:
+  static constexpr const char* kUserIdKey = "UserID";
+  static constexpr const char* kReceivedVersionKey = "ReceivedVersion";
+  static constexpr const char* kGlobalRankingKey = "CurrentGlobalRanking";
+  static constexpr const char* kDailyRankingKey = "CurrentDailyRanking";
+  static constexpr const char* kNotInitialized = "Firestore not initialized!";
+  // The main menu's versus window (InitialSceneManager.WindowType.Versus): a new player's menu
+  // opens there.
+  static constexpr int32_t kVersusWindow = 3;
+
+  struct Settings {
+    std::string update_Url_Android;  // the store page the update button opens
+    std::string update_Url_Ios;      // no operation reads it yet
+    float createUserTimeout = 5;     // seconds
+  };
+
+  FirestoreManager();
+  explicit FirestoreManager(Settings settings);
+
+  // Status for the rest of the game; the values of a run without this manager when none runs.
+  static bool Initialized() { return Instance != nullptr && Instance->initialized_; }
+  static db::Client* db() { return Instance != nullptr ? Instance->db_ : nullptr; }
+  static bool UserSincronyzed() { return Instance != nullptr && Instance->userSincronyzed_; }
+  static bool CreatingUser() { return Instance != nullptr && Instance->creatingUser_; }
+  // Database operations may go on. True at start; only a live "Block" makes it false.
+  static bool VersionChecked() { return Instance == nullptr || Instance->versionChecked_; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Version check. --------------------------------------------------------------------------
+  // Reads "Versions"/version, shows the alert it describes, then applies its live changes.
+  engine::Routine CheckVersion(std::string version);
+  // The update button: opens the store page (https only, through the engine).
+  void OpenUpdateUrl();
+  // The close button.
+  void CloseAlertPanel();
+  const VersionAlert& alert() const { return alert_; }
+
+  // Completes when database operations may go on and a sign-in has been tried.
+  static engine::Task<void> WaitDependencies();
+  // The start of every user and ranking operation: the user id when the operation may go on;
+  // none, with its warning logged, when it must finish with its empty result.
+  static engine::Task<std::optional<std::string>> StandardPreamble(
+      std::string notInitializedWarning = kNotInitialized);
+
+  // User records. ----------------------------------------------------------------------------
+  engine::Task<void> CreateUser();
+  engine::Task<SaveRequest> CreateUserData();
+  engine::Task<bool> UpdateUserFields(std::string field, db::FieldValue value);
+  engine::Task<bool> UpdateUserFields(db::WriteFields fields);
+  engine::Task<std::optional<SaveRequest>> LoadUserWithID();
+  engine::Task<std::optional<SaveRequest>> TryToLoadUser(std::string field, db::Value value);
+  engine::Task<void> RemoveOldUser(std::string lastUserID);
+
+  Settings settings;
+
+ private:
+  struct VersionValues {
+    bool blockApp = false;
+    bool showMsg = false;
+    bool showUrlButton = false;
+    std::string msg;
+  };
+  engine::Routine StartUp();
+  static VersionValues ReadVersion(const db::Snapshot& doc);
+  void ApplyPanel(const VersionValues& v);
+  // Takes a loaded user document into the game; throws DbException when a field is missing or
+  // "SaveData" is not a save record, before anything is changed.
+  SaveRequest ApplyUserRecord(const db::Snapshot& doc);
+
+  db::Client* db_ = nullptr;
+  bool initialized_ = false;
+  bool userSincronyzed_ = false;
+  bool creatingUser_ = false;
+  bool versionChecked_ = true;
+  VersionAlert alert_;
+  db::ListenerRegistration listenerVersion;
+  std::optional<db::Snapshot> versionListenerAction;
+};
+
+}  // namespace golf
