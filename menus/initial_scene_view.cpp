@@ -9,7 +9,6 @@
 #include "menus/menu_views.hpp"
 #include "menus/menu_widgets.hpp"
 #include "menus/universe.hpp"
-#include "menus/version_alert_panel.hpp"
 
 namespace golf {
 
@@ -149,7 +148,6 @@ InitialSceneManager& BuildMainMenu(engine::Scene& scene) {
   }
 
   menu.blockOverlay = &ui::MakeOverlay(canvas, "BlockCanvas");
-  BuildVersionAlertPanel(canvas);
   return menu;
 }
 

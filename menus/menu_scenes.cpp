@@ -11,6 +11,7 @@
 #include "menus/loading_scene.hpp"
 #include "menus/menu_views.hpp"
 #include "menus/save_notice.hpp"
+#include "menus/version_alert_panel.hpp"
 #include "play/play_seams.hpp"
 #include "services/audio/audio_manager.hpp"
 
@@ -70,6 +71,7 @@ void InstallMenuSeams() {
 
 void BuildLoadingScene(engine::Scene& scene) {
   InstallMenuSeams();
+  EnsureVersionAlertPanel();
   StartGameManager(scene);
   BuildLoadingScreen(scene);
   scene.CreateObject("LoadingSceneManager").AddComponent<LoadingSceneManager>();
@@ -77,6 +79,7 @@ void BuildLoadingScene(engine::Scene& scene) {
 
 void BuildInitialScene(engine::Scene& scene) {
   InstallMenuSeams();
+  EnsureVersionAlertPanel();
   if (StartGameManager(scene)) {
     BuildLoadingScreen(scene);
     scene.CreateObject("ColdStart").AddComponent<ColdStart>();

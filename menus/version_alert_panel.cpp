@@ -1,5 +1,6 @@
 #include "menus/version_alert_panel.hpp"
 
+#include "engine/core/app.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "menus/menu_audio.hpp"
 #include "menus/menu_widgets.hpp"
@@ -22,22 +23,26 @@ void VersionAlertPanel::Refresh() {
   panel->SetActive(alert.panelShown);
 }
 
-VersionAlertPanel& BuildVersionAlertPanel(engine::GameObject& canvas) {
-  engine::GameObject& root =
-      ui::MakeNestedCanvas(canvas, "VersionAlert", ui::Place::Fill(), ui::Layer::kTutorial + 10);
+VersionAlertPanel& EnsureVersionAlertPanel() {
+  for (engine::GameObject* object : engine::App::Get().persistentScene().Objects())
+    if (auto* panel = object->GetComponent<VersionAlertPanel>(); panel && !object->destroyed())
+      return *panel;
+  // Above the tutorial's hints: nothing may be played around a blocking alert.
+  engine::GameObject& root = ui::MakeCanvas("VersionAlertCanvas", ui::Layer::kTutorial + 10);
+  engine::DontDestroyOnLoad(root);
   auto& alert = root.AddComponent<VersionAlertPanel>();
   engine::GameObject& window = ui::MakeObject(root, "AlertWindow", ui::Place::Fill());
   alert.panel = &window;
   // The dim swallows presses: a blocked build cannot be played around the alert.
   ui::MakeImage(window, "Dim", ui::Place::Fill(), {}, ui::Theme::kDim);
 
-  ui::Image& box = ui::MakePanel(window, "Panel", ui::Place::Center({880, 860}, {0, 40}));
+  ui::Image& box = ui::MakePanel(window, "Panel", ui::Place::Center({880, 720}, {0, 40}));
   MakeRibbonTitle(box, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, 60}, {660, 130}),
                   ui::Term("version_alert_title"));
   ui::TextStyle body = ui::TextStyle::Body();
   body.size = 44;
   alert.description = &ui::MakeText(
-      box, "Description", ui::Place::At(ui::Anchor::Top, {0, -330}, {760, 400}), ui::Label{}, body);
+      box, "Description", ui::Place::At(ui::Anchor::Top, {0, -160}, {760, 320}), ui::Label{}, body);
 
   ui::Button& update =
       ui::MakeButton(box, "UpdateButton", ui::Place::At(ui::Anchor::Bottom, {0, 70}, {460, 150}),

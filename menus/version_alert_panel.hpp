@@ -13,6 +13,7 @@ namespace golf {
 // The alert that operators set per app build (the "Versions" document): a translated message,
 // a close button unless the build is blocked, and a button to the store page. It shows what
 // the database layer's version check last applied and redraws when that changes.
+// One per game, above every screen.
 class VersionAlertPanel : public engine::Component {
  public:
   engine::GameObject* panel = nullptr;
@@ -29,7 +30,8 @@ class VersionAlertPanel : public engine::Component {
   bool applied_ = false;
 };
 
-// Builds the panel on top of the main menu in `canvas`; it starts hidden.
-VersionAlertPanel& BuildVersionAlertPanel(engine::GameObject& canvas);
+// The panel of the running game, made on first use on a canvas kept across scene loads and
+// drawn above every screen: a blocked build stays blocked in the menus and in play alike.
+VersionAlertPanel& EnsureVersionAlertPanel();
 
 }  // namespace golf
