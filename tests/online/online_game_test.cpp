@@ -1,0 +1,172 @@
+// The whole game, headless, with the embedded backend: the player's record on the server side,
+// the version alert changed live by the operators' tool, and a backend that cannot start.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/device.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/ui/ui_input_system.hpp"
+#include "online/connectivity.hpp"
+#include "online/firebase_manager.hpp"
+#include "tests/menus/menus_fixture.hpp"
+#include "tests/online/online_fixture.hpp"
+#include "tools/admin/admin.hpp"
+
+namespace golf::testing {
+namespace {
+
+namespace Prefs = engine::PlayerPrefs;
+
+// The game as `golf` starts it, on `dataDir`.
+class OnlineMenuGame {
+ public:
+  explicit OnlineMenuGame(const std::filesystem::path& dataDir,
+                          std::function<void(engine::App&)> before = {})
+      : app(HeadlessOptions(dataDir)) {
+    Seams() = {};
+    MenuHooks() = {};
+    logs.Attach(app);
+    if (before) before(app);
+    RegisterScenes(app);
+    StartOnlineServices(app, {});
+    MenuHooks().creatingUser = [] { return FirestoreManager::CreatingUser(); };
+    app.LoadSceneImmediate(DefaultStartScene(app));
+  }
+  ~OnlineMenuGame() {
+    FinishOnlineWork(app);
+    logs.Detach();
+    Seams() = {};
+    MenuHooks() = {};
+  }
+  GameManagerGod& gm() { return *GameManagerGod::Instance; }
+  bool StepUntil(const std::function<bool()>& done, double wallSeconds = 20) {
+    const double deadline = app.realtimeSinceStartup() + wallSeconds;
+    while (!done()) {
+      if (app.realtimeSinceStartup() > deadline) return false;
+      app.Frame();
+    }
+    return true;
+  }
+  bool Loaded() {
+    return StepUntil([] {
+      return GameManagerGod::Instance != nullptr && GameManagerGod::Instance->loadGameFinalized &&
+             !FirestoreManager::CreatingUser() && !OnlineWorkPending();
+    });
+  }
+
+  engine::App app;
+  LogRecorder logs;
+};
+
+db::Snapshot UserDoc(const std::filesystem::path& dataDir, const std::string& id) {
+  auto store = db::SqliteStore::Open(dataDir / "cloud.sqlite");
+  EXPECT_TRUE(store);
+  return store ? Read(*store.value(), "Users/" + id) : db::Snapshot{};
+}
+
+int Admin(const std::filesystem::path& dataDir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"golf-admin", "--db", dataDir.string()});
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  return admin::Main(static_cast<int>(argv.size()), argv.data(), out, err);
+}
+
+TEST(OnlineGame, TheFirstStartCreatesTheRecordSavesUpdateItAndTheNextStartLoadsIt) {
+  TempDir data;
+  std::string id;
+  {
+    OnlineMenuGame game(data.path());
+    ASSERT_TRUE(game.Loaded());
+    ASSERT_TRUE(Prefs::HasKey("UserID"));
+    id = Prefs::GetString("UserID");
+    const db::Snapshot created = UserDoc(data.path(), id);
+    ASSERT_TRUE(created.exists);
+    EXPECT_EQ(created.Text("SaveData"), game.gm().playerData.ToJson());
+    EXPECT_EQ(created.Text("Name"), game.gm().playerName());
+    EXPECT_TRUE(created.TextArray("Matches").empty());
+    EXPECT_EQ(created.Text("CurrentGlobalRanking"), "-");
+    EXPECT_EQ(created.Text("CurrentDailyRanking"), "-");
+
+    game.gm().totalCoins() = 4321;
+    game.gm().playerName() = "Zed";
+    game.gm().SavePlayerData();
+    ASSERT_TRUE(game.StepUntil([&] { return !OnlineWorkPending(); }));
+    const db::Snapshot saved = UserDoc(data.path(), id);
+    EXPECT_EQ(saved.Text("Name"), "Zed");
+    EXPECT_EQ(SaveData::FromJson(saved.Text("SaveData")).value->totalCoins, 4321);
+    EXPECT_GT(saved.TimestampField("LastSync"), saved.TimestampField("CreatedAt"));
+    EXPECT_TRUE(game.logs.Has("Progress Saved!!"));
+  }
+  // Meanwhile the record changes on the server side.
+  SaveData remote = *SaveData::FromJson(UserDoc(data.path(), id).Text("SaveData")).value;
+  remote.totalCoins = 777;
+  nlohmann::json update = {{"SaveData", remote.ToJson()}};
+  ASSERT_EQ(Admin(data.path(), {"doc", "update", "Users/" + id, update.dump()}), 0);
+  {
+    OnlineMenuGame game(data.path());
+    ASSERT_TRUE(game.Loaded());
+    EXPECT_EQ(Prefs::GetString("UserID"), id) << "the same player";
+    EXPECT_EQ(game.gm().totalCoins(), 777);
+    EXPECT_TRUE(game.logs.Has("Save Inserido!"));
+    EXPECT_FALSE(game.logs.Has("Added document with ID"));
+  }
+}
+
+TEST(OnlineGame, TheOperatorsToolChangesTheAlertWhileTheGameRuns) {
+  TempDir data;
+  const std::string version = "Editor_" + engine::Device::appVersion();
+  // A document present at start is read, then followed live.
+  ASSERT_EQ(Admin(data.path(), {"version", "set", version, "--show"}), 0);
+  OnlineMenuGame running(data.path());
+  ASSERT_TRUE(running.Loaded());
+  auto panelShown = [] {
+    auto* canvas = engine::Find("VersionAlertCanvas");
+    auto* window = canvas ? canvas->transform().Find("AlertWindow") : nullptr;
+    return window != nullptr && window->gameObject().activeInHierarchy();
+  };
+  auto closeShown = [] {
+    auto* canvas = engine::Find("VersionAlertCanvas");
+    auto* close = canvas ? canvas->transform().Find("AlertWindow/Panel/CloseButton") : nullptr;
+    return close != nullptr && close->gameObject().activeSelf();
+  };
+  ASSERT_TRUE(running.StepUntil(panelShown));
+  EXPECT_TRUE(closeShown());
+
+  ASSERT_EQ(Admin(data.path(), {"version", "set", version, "--show", "--block"}), 0);
+  ASSERT_TRUE(running.StepUntil([] { return !FirestoreManager::VersionChecked(); }));
+  ASSERT_TRUE(running.StepUntil([&] { return !closeShown(); }));
+  EXPECT_TRUE(panelShown());
+
+  ASSERT_EQ(Admin(data.path(), {"version", "set", version, "--show"}), 0);
+  ASSERT_TRUE(running.StepUntil(closeShown));
+  EXPECT_TRUE(FirestoreManager::VersionChecked());
+  ASSERT_TRUE(engine::ui::PressControl("VersionAlertCanvas/AlertWindow/Panel/CloseButton"));
+  ASSERT_TRUE(running.StepUntil([&] { return !panelShown(); }));
+}
+
+TEST(OnlineGame, ABackendThatCannotStartLeavesTheGameOnItsLocalSave) {
+  TempDir data;
+  std::ofstream(data.path() / "cloud.sqlite") << "not a database at all, but a file in its way";
+  SaveData local;
+  local.totalCoins = 31;
+  local.currentTutorialStep = -1;
+  OnlineMenuGame game(data.path(), [&local](engine::App& app) {
+    app.prefs().SetString("SavedData", local.ToJson());
+    app.prefs().SetString("UserID", "known-user");
+  });
+  ASSERT_TRUE(game.Loaded());
+  EXPECT_EQ(game.gm().totalCoins(), 31);
+  EXPECT_TRUE(game.logs.Has("Could not resolve all Firebase dependencies"));
+  EXPECT_TRUE(game.logs.Has("Save com erro!"));
+  EXPECT_TRUE(game.StepUntil([&] { return game.app.activeScene().name() == "InitialScene"; }));
+  // Saving still works on the device.
+  game.gm().SavePlayerData();
+  EXPECT_TRUE(game.StepUntil([] { return !OnlineWorkPending(); }));
+  EXPECT_NE(game.app.prefs().GetString("SavedData").find("\"totalCoins\":31"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace golf::testing
