@@ -120,6 +120,36 @@ class Reader {
       default: return false;
     }
   }
+  // Steps over one value without building it.
+  bool SkipValue(int depth) {
+    unsigned char tag = 0;
+    if (!Byte(tag)) return false;
+    uint64_t n = 0;
+    switch (tag) {
+      case kNull:
+      case kFalse:
+      case kTrue: return true;
+      case kInteger:
+      case kTimestamp: return Varint(n);
+      case kText:
+        if (!Varint(n) || n > data_.size() - pos_) return false;
+        pos_ += n;
+        return true;
+      case kArray:
+        if (depth >= kMaxDepth || !Varint(n) || n > data_.size() - pos_) return false;
+        for (uint64_t i = 0; i < n; ++i)
+          if (!SkipValue(depth + 1)) return false;
+        return true;
+      default: return false;
+    }
+  }
+  bool Name(std::string_view& out) {
+    uint64_t n = 0;
+    if (!Varint(n) || n > data_.size() - pos_) return false;
+    out = data_.substr(pos_, n);
+    pos_ += n;
+    return true;
+  }
   bool AtEnd() const { return pos_ == data_.size(); }
 
  private:
@@ -159,6 +189,29 @@ Result<Fields> DecodeFields(std::string_view data) {
   }
   if (!in.AtEnd()) return Unavailable("a stored document is damaged (trailing bytes)");
   return fields;
+}
+
+Result<std::optional<Value>> DecodeField(std::string_view data, std::string_view name) {
+  if (data.empty() || static_cast<unsigned char>(data[0]) != kFormat) {
+    auto whole = DecodeFields(data);  // says what is wrong with it
+    return whole ? Result<std::optional<Value>>(std::optional<Value>{}) : whole.error();
+  }
+  Reader in(data.substr(1));
+  uint64_t count = 0;
+  if (!in.Varint(count) || count > data.size()) return Unavailable("a stored document is damaged");
+  for (uint64_t i = 0; i < count; ++i) {
+    std::string_view field;
+    if (!in.Name(field)) return Unavailable("a stored document is damaged");
+    if (field == name) {
+      Value value;
+      if (!in.ValueAt(value, 0)) return Unavailable("a stored document is damaged");
+      return std::optional<Value>(std::move(value));
+    }
+    // Fields are stored in name order: past the name, it is not there.
+    if (field > name) return std::optional<Value>{};
+    if (!in.SkipValue(0)) return Unavailable("a stored document is damaged");
+  }
+  return std::optional<Value>{};
 }
 
 size_t EncodedSize(std::string_view path, const Fields& fields) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace golf::db {
 std::string EncodeFields(const Fields& fields);
 // A damaged or newer form is an error that says so; nothing is guessed.
 Result<Fields> DecodeFields(std::string_view data);
+
+// One field of the stored form, found without decoding the others (queries test their filters
+// this way before decoding a whole document). None when the document has no such field.
+Result<std::optional<Value>> DecodeField(std::string_view data, std::string_view name);
 
 // What a document counts against kMaxDocumentBytes: its path and its stored fields.
 size_t EncodedSize(std::string_view path, const Fields& fields);

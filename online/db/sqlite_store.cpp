@@ -66,6 +66,22 @@ constexpr const char* kSql[kStatementCount] = {
     "SELECT DISTINCT collection FROM documents",
 };
 
+// Whether a stored document can match the query's filters and holds its order field, read
+// from the stored form one field at a time.
+Result<bool> Prefilter(const Query& query, std::string_view blob) {
+  for (const Query::Equal& e : query.equals) {
+    auto v = DecodeField(blob, e.field);
+    if (!v) return v.error();
+    if (!v.value() || *v.value() != e.value) return false;
+  }
+  if (query.orderBy) {
+    auto v = DecodeField(blob, query.orderBy->field);
+    if (!v) return v.error();
+    if (!v.value()) return false;
+  }
+  return true;
+}
+
 int64_t Micros(Timestamp t) { return t.time_since_epoch().count(); }
 Timestamp FromMicros(int64_t v) { return Timestamp(std::chrono::microseconds(v)); }
 
@@ -295,16 +311,24 @@ Result<std::vector<Snapshot>> SqliteStore::RunQuery(const Query& query) {
   const bool stopEarly = !query.orderBy && query.limit;
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    auto fields = DecodeFields({static_cast<const char*>(sqlite3_column_blob(s, 4)),
-                                static_cast<size_t>(sqlite3_column_bytes(s, 4))});
-    const char* path = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    const std::string_view blob(static_cast<const char*>(sqlite3_column_blob(s, 4)),
+                                static_cast<size_t>(sqlite3_column_bytes(s, 4)));
+    // The filters first, field by field: most rows of a filtered query never need decoding.
+    auto passes = Prefilter(query, blob);
+    if (passes && !passes.value()) continue;
+    std::string path = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (!passes) {
+      sqlite3_reset(s);
+      return Error{passes.error().code, path + ": " + passes.error().message};
+    }
+    auto fields = DecodeFields(blob);
     if (!fields) {
       sqlite3_reset(s);
-      return Error{fields.error().code, std::string(path) + ": " + fields.error().message};
+      return Error{fields.error().code, path + ": " + fields.error().message};
     }
     if (!Matches(query, fields.value())) continue;
     Snapshot snap;
-    snap.path = path;
+    snap.path = std::move(path);
     snap.exists = true;
     snap.version = sqlite3_column_int64(s, 1);
     snap.createTime = FromMicros(sqlite3_column_int64(s, 2));

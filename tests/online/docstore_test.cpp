@@ -47,8 +47,12 @@ TEST(DocPaths, AreCheckedSegmentBySegment) {
   for (const Case& c : cases) {
     auto p = db::Path::Parse(c.path);
     EXPECT_EQ(p.ok(), c.valid) << c.path;
-    if (p && c.valid) EXPECT_EQ(p.value().IsDocument(), c.document) << c.path;
-    if (!p) EXPECT_EQ(p.error().code, Code::kInvalidArgument);
+    if (p && c.valid) {
+      EXPECT_EQ(p.value().IsDocument(), c.document) << c.path;
+    }
+    if (!p) {
+      EXPECT_EQ(p.error().code, Code::kInvalidArgument);
+    }
   }
   EXPECT_FALSE(db::Path::Document("Users"));
   EXPECT_FALSE(db::Path::Collection("Users/a"));
@@ -83,8 +87,15 @@ TEST(DocCodec, KeepsEveryKindAndRefusesDamage) {
   ASSERT_TRUE(back) << back.error().ToString();
   EXPECT_EQ(back.value(), fields);
 
-  for (size_t cut = 0; cut < blob.size(); ++cut)
+  // One field at a time, as queries test their filters.
+  for (const auto& [name, value] : fields) EXPECT_EQ(db::DecodeField(blob, name).value(), value);
+  for (const char* absent : {"aaa", "middle", "zzz"})
+    EXPECT_FALSE(db::DecodeField(blob, absent).value()) << absent;
+
+  for (size_t cut = 0; cut < blob.size(); ++cut) {
     EXPECT_FALSE(db::DecodeFields(blob.substr(0, cut))) << "cut at " << cut;
+    EXPECT_FALSE(db::DecodeField(blob.substr(0, cut), "yes")) << "cut at " << cut;
+  }
   std::string newer = blob;
   newer[0] = 2;
   auto refused = db::DecodeFields(newer);

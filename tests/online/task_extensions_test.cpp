@@ -67,7 +67,9 @@ TEST_F(TaskExtensionsTest, ToRoutineWaitsForTheEndAndHandsOverOnlyFailures) {
     game.app->Step(2);
     EXPECT_FALSE(routine.running());
     EXPECT_EQ(handled.size(), c.handled ? 1u : 0u);
-    if (c.handled) EXPECT_EQ(handled[0], "not-found: gone");
+    if (c.handled) {
+      EXPECT_EQ(handled[0], "not-found: gone");
+    }
   }
 }
 

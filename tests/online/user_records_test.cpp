@@ -241,7 +241,7 @@ TEST_F(UserRecordsTest, RemovingAnOldUserTakesItsReferencesInOneBatch) {
   const std::vector<std::string> untouched = {"Users/other", "Levels/L1/Matches/mx",
                                               "UsersLevels/old",
                                               "Ranking/Global/List/g1/Users/other"};
-  for (const auto p : untouched) Put(p, {{"n", 1}});
+  for (const auto& p : untouched) Put(p, {{"n", 1}});
 
   const int commits = game->store->commits;
   auto removed = Run(db().RemoveOldUser("old"));
@@ -251,7 +251,7 @@ TEST_F(UserRecordsTest, RemovingAnOldUserTakesItsReferencesInOneBatch) {
        {"Users/old", "Matches/m1", "Matches/m3", "Levels/L1/Matches/m1", "Levels/L3/Matches/m3",
         "Ranking/Global/List/g1/Users/old", "Ranking/Daily/List/d1/Groups/grp/Users/old"})
     EXPECT_FALSE(Doc(p).exists) << p;
-  for (const auto p : untouched) EXPECT_TRUE(Doc(p).exists) << p;
+  for (const auto& p : untouched) EXPECT_TRUE(Doc(p).exists) << p;
   EXPECT_TRUE(game->logs.Has("Removing... referencia de match encontrada (m3)"));
   EXPECT_FALSE(game->logs.Has("Removing... referencia de match encontrada (m2)"));
   EXPECT_TRUE(game->logs.Has("Usuario removido do banco de dados"));
