@@ -6,8 +6,6 @@
 
 namespace golf {
 
-using json_io::ReadField;
-
 DateTime ToDateTime(db::Timestamp t) {
   return DateTime(std::chrono::duration_cast<Ticks>(t.time_since_epoch()));
 }
@@ -25,34 +23,40 @@ int32_t Int32Field(const db::Snapshot& doc, std::string_view field) {
   return static_cast<int32_t>(v);
 }
 
-std::string MatchRef::ToJson() const {
-  json_io::OrderedJson j = json_io::OrderedJson::object();
-  j["matchID"] = matchID;
-  j["userID"] = userID;
-  j["strokes"] = strokes;
-  j["createdAt"] = PackDateText(createdAt);
-  return json_io::Dump(j);
-}
+namespace {
 
-void ReadJson(const json_io::Json& j, std::string_view path, MatchRef& out) {
-  ReadField(j, path, "matchID", out.matchID);
-  ReadField(j, path, "userID", out.userID);
-  ReadField(j, path, "strokes", out.strokes);
-  std::string created;
-  ReadField(j, path, "createdAt", created);
-  if (!created.empty()) {
-    auto date = UnpackDateText(created);
-    if (!date) json_io::Fail(json_io::Child(path, "createdAt"), "packed date text");
-    out.createdAt = *date;
+// MatchRef as stored: the date as packed date text.
+struct MatchRefText {
+  std::string matchID;
+  std::string userID;
+  int32_t strokes = 0;
+  std::string createdAt;
+
+  static constexpr auto Fields() {
+    using R = MatchRefText;
+    using json_io::Field;
+    return std::tuple{Field{"matchID", &R::matchID}, Field{"userID", &R::userID},
+                      Field{"strokes", &R::strokes}, Field{"createdAt", &R::createdAt}};
   }
+};
+
+}  // namespace
+
+std::string MatchRef::ToJson() const {
+  // Strings and integers only: writing cannot fail.
+  return *json_io::WriteText(MatchRefText{matchID, userID, strokes, PackDateText(createdAt)}).value;
 }
 
 ParseResult<MatchRef> MatchRef::FromJson(std::string_view text) {
-  return json_io::ParseText<MatchRef>(text, [](const json_io::Json& j) {
-    MatchRef r;
-    ReadJson(j, "", r);
-    return r;
-  });
+  auto read = json_io::ReadText<MatchRefText>(text);
+  if (!read) return ParseResult<MatchRef>::Fail(std::move(read.error));
+  MatchRef r{read.value->matchID, read.value->userID, read.value->strokes, {}};
+  if (!read.value->createdAt.empty()) {
+    auto date = UnpackDateText(read.value->createdAt);
+    if (!date) return ParseResult<MatchRef>::Fail("createdAt: expected packed date text");
+    r.createdAt = *date;
+  }
+  return ParseResult<MatchRef>::Ok(std::move(r));
 }
 
 MatchRef MatchRef::FromDocument(const db::Snapshot& doc) {
@@ -64,32 +68,10 @@ MatchRef MatchRef::FromDocument(const db::Snapshot& doc) {
   return r;
 }
 
-std::string UserPointsRequest::ToJson() const {
-  json_io::OrderedJson j = json_io::OrderedJson::object();
-  j["name"] = name;
-  j["medals"] = medals;
-  j["avatar"] = avatar;
-  j["isLocalPlayer"] = isLocalPlayer;
-  j["placing"] = placing;
-  j["club"] = club;
-  return json_io::Dump(j);
-}
-
-void ReadJson(const json_io::Json& j, std::string_view path, UserPointsRequest& out) {
-  ReadField(j, path, "name", out.name);
-  ReadField(j, path, "medals", out.medals);
-  ReadField(j, path, "avatar", out.avatar);
-  ReadField(j, path, "isLocalPlayer", out.isLocalPlayer);
-  ReadField(j, path, "placing", out.placing);
-  ReadField(j, path, "club", out.club);
-}
+std::string UserPointsRequest::ToJson() const { return *json_io::WriteText(*this).value; }
 
 ParseResult<UserPointsRequest> UserPointsRequest::FromJson(std::string_view text) {
-  return json_io::ParseText<UserPointsRequest>(text, [](const json_io::Json& j) {
-    UserPointsRequest r;
-    ReadJson(j, "", r);
-    return r;
-  });
+  return json_io::ReadText<UserPointsRequest>(text);
 }
 
 UserPointsRequest UserPointsRequest::FromDocument(const db::Snapshot& doc,

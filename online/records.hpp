@@ -56,7 +56,14 @@ struct UserPointsRequest {
   int32_t placing = 0;  // 1-based position in the query's order
   int32_t club = 0;
 
-  bool operator==(const UserPointsRequest&) const = default;
+  static constexpr auto Fields() {
+    using R = UserPointsRequest;
+    using json_io::Field;
+    return std::tuple{Field{"name", &R::name},       Field{"medals", &R::medals},
+                      Field{"avatar", &R::avatar},   Field{"isLocalPlayer", &R::isLocalPlayer},
+                      Field{"placing", &R::placing}, Field{"club", &R::club}};
+  }
+  bool operator==(const UserPointsRequest& o) const { return json_io::SameFields(*this, o); }
 
   // {"name", "medals", "avatar", "isLocalPlayer", "placing", "club"}.
   std::string ToJson() const;
@@ -71,8 +78,5 @@ struct RankingRequest {
   RankingInfo rankingInfo;
   std::vector<UserPointsRequest> users;
 };
-
-void ReadJson(const json_io::Json& j, std::string_view path, MatchRef& out);
-void ReadJson(const json_io::Json& j, std::string_view path, UserPointsRequest& out);
 
 }  // namespace golf
