@@ -180,10 +180,9 @@ int RunMain(int argc, char** argv) {
     }
     options.seed = *value;
   }
-  if (std::string problem = CheckDatabaseSetting(db); !problem.empty()) {
-    std::cerr << "golf: " << problem << "\n";
-    return 2;
-  }
+  // Said once on the console; the run goes on without the cloud database.
+  const std::string offline = DatabaseUnavailable(db);
+  if (!offline.empty()) std::cerr << "golf: " << offline << "\n";
   if (!options.headless && !HasDisplay()) {
     PrintNoDisplayHelp();
     return 1;
@@ -206,11 +205,15 @@ int RunMain(int argc, char** argv) {
   try {
     engine::App app(options);
     RegisterScenes(app);
-    OnlineOptions online;
-    online.db = db;
-    online.firestore.update_Url_Android = kStoreUrlAndroid;
-    StartOnlineServices(app, std::move(online));
-    MenuHooks().creatingUser = [] { return FirestoreManager::CreatingUser(); };
+    if (offline.empty()) {
+      OnlineOptions online;
+      online.db = db;
+      online.firestore.update_Url_Android = kStoreUrlAndroid;
+      StartOnlineServices(app, std::move(online));
+      MenuHooks().creatingUser = [] { return FirestoreManager::CreatingUser(); };
+    } else {
+      engine::Log::Warning(offline);
+    }
     std::string start = scene.empty() ? DefaultStartScene(app) : scene;
     InstallDeviceServices(app);
     if (!menuWindow.empty()) {

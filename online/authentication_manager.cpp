@@ -2,6 +2,7 @@
 
 #include "engine/platform/log.hpp"
 #include "online/firebase_manager.hpp"
+#include "online/single_instance.hpp"
 #include "online/task_extensions.hpp"
 
 namespace golf {
@@ -12,22 +13,13 @@ std::optional<std::string> AuthenticationManager::CurrentUserId() {
   return auth->currentUser()->uid;
 }
 
-void AuthenticationManager::Awake() {
-  if (Instance != nullptr) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine::DontDestroyOnLoad(gameObject());
-}
+void AuthenticationManager::Awake() { ClaimSingleInstance(*this); }
 
 void AuthenticationManager::Start() {
   if (Instance == this) TaskExtensions::Forget(StartUp(), this);
 }
 
-void AuthenticationManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
+void AuthenticationManager::OnDestroy() { ReleaseSingleInstance(*this); }
 
 engine::Task<void> AuthenticationManager::StartUp() {
   auto sdkUp = [] { return FirebaseManager::Initialized(); };

@@ -7,6 +7,7 @@
 #include "engine/platform/prefs.hpp"
 #include "online/authentication_manager.hpp"
 #include "online/firebase_manager.hpp"
+#include "online/single_instance.hpp"
 
 namespace golf {
 
@@ -15,14 +16,7 @@ namespace Prefs = engine::PlayerPrefs;
 FirestoreManager::FirestoreManager() : FirestoreManager(Settings{}) {}
 FirestoreManager::FirestoreManager(Settings s) : settings(std::move(s)) {}
 
-void FirestoreManager::Awake() {
-  if (Instance != nullptr) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine::DontDestroyOnLoad(gameObject());
-}
+void FirestoreManager::Awake() { ClaimSingleInstance(*this); }
 
 void FirestoreManager::Start() {
   if (Instance == this) StartRoutine(StartUp(), "StartUp");
@@ -30,7 +24,7 @@ void FirestoreManager::Start() {
 
 void FirestoreManager::OnDestroy() {
   listenerVersion.Stop();
-  if (Instance == this) Instance = nullptr;
+  ReleaseSingleInstance(*this);
 }
 
 engine::Routine FirestoreManager::StartUp() {

@@ -47,13 +47,11 @@ void Make(const char* name, Args&&... args) {
 
 }  // namespace
 
-std::string CheckDatabaseSetting(const std::string& db) {
+std::string DatabaseUnavailable(const std::string& db) {
   if (db == "embedded") return {};
-  if (db.starts_with("http://") || db.starts_with("https://"))
-    return "--db " + db +
-           ": the server backend is not available in this build yet; run with --db embedded "
-           "(the default)";
-  return "--db takes \"embedded\" or a server address http://host:port (got \"" + db + "\")";
+  return "--db " + db +
+         ": the server backend is not in this build yet; the game runs offline on the progress "
+         "saved on this device (--db embedded keeps a cloud database in the data folder)";
 }
 
 bool OnlineWorkPending() { return TaskHub::Get().Pending(); }

@@ -17,8 +17,9 @@ struct OnlineOptions {
   std::shared_ptr<CloudApp> cloud;
 };
 
-// Empty when --db names a backend this build can use, else why not.
-std::string CheckDatabaseSetting(const std::string& db);
+// Empty when the --db value (already checked for its form) names a backend this build has;
+// else why the game runs without its cloud database (a server address, for now).
+std::string DatabaseUnavailable(const std::string& db);
 
 // Creates the online managers (FirebaseManager, FirestoreManager, AuthenticationManager,
 // RemoteConfigManager) in the scene kept across loads and installs into the core the game

@@ -1,26 +1,18 @@
 #include "online/remote_config_manager.hpp"
 
 #include "online/firebase_manager.hpp"
+#include "online/single_instance.hpp"
 #include "online/task_extensions.hpp"
 
 namespace golf {
 
-void RemoteConfigManager::Awake() {
-  if (Instance != nullptr) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine::DontDestroyOnLoad(gameObject());
-}
+void RemoteConfigManager::Awake() { ClaimSingleInstance(*this); }
 
 void RemoteConfigManager::Start() {
   if (Instance == this) TaskExtensions::Forget(StartUp(), this);
 }
 
-void RemoteConfigManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
+void RemoteConfigManager::OnDestroy() { ReleaseSingleInstance(*this); }
 
 engine::Task<void> RemoteConfigManager::StartUp() {
   auto sdkUp = [] { return FirebaseManager::Initialized(); };

@@ -168,5 +168,21 @@ TEST(OnlineGame, ABackendThatCannotStartLeavesTheGameOnItsLocalSave) {
   EXPECT_NE(game.app.prefs().GetString("SavedData").find("\"totalCoins\":31"), std::string::npos);
 }
 
+TEST(OnlineGame, AServerAddressRunsOfflineAndSaysSo) {
+  TempDir data;
+  std::vector<std::string> args = {"golf",       "--headless", "--frames", "30",
+                                   "--data-dir", data.path(),  "--db",     "http://127.0.0.1:9"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  ::testing::internal::CaptureStderr();
+  const int code = RunMain(static_cast<int>(argv.size()), argv.data());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(errors.find("the server backend is not in this build yet"), std::string::npos)
+      << errors;
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "cloud.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "cloud-account.json"));
+}
+
 }  // namespace
 }  // namespace golf::testing
