@@ -3,6 +3,8 @@
 #include "engine/platform/log.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/menu_seams.hpp"
+#include "online/firebase_manager.hpp"
+#include "online/remote_config_manager.hpp"
 #include "play/play_seams.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/analytics/analytics_manager.hpp"
@@ -22,7 +24,14 @@ std::optional<RewardedAdPlacement> Rewarded(std::string_view placement) {
 }  // namespace
 
 void InstallDeviceServices(engine::App& app) {
-  StartDeviceServices(DesktopBackends(app));
+  DeviceBackends backends = DesktopBackends(app);
+  // With the cloud services running, analytics waits for the SDK and the review prompt reads the
+  // remote configuration; a run without them (an offline --db) leaves both hooks empty.
+  if (FirebaseManager::Instance != nullptr) {
+    backends.cloudInitialized = [] { return FirebaseManager::Initialized(); };
+    backends.remoteLong = [](std::string_view key) { return RemoteConfigManager::GetLong(key); };
+  }
+  StartDeviceServices(std::move(backends));
   ConnectDeviceServices(app);
 }
 

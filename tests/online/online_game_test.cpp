@@ -5,11 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/device_wiring.hpp"
 #include "engine/platform/device.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/ui/ui_input_system.hpp"
 #include "online/connectivity.hpp"
 #include "online/firebase_manager.hpp"
+#include "online/remote_config_manager.hpp"
+#include "services/review/in_app_review_manager.hpp"
 #include "tests/menus/menus_fixture.hpp"
 #include "tests/online/online_fixture.hpp"
 #include "tools/admin/admin.hpp"
@@ -32,6 +35,7 @@ class OnlineMenuGame {
     RegisterScenes(app);
     StartOnlineServices(app, {});
     MenuHooks().creatingUser = [] { return FirestoreManager::CreatingUser(); };
+    InstallDeviceServices(app);
     app.LoadSceneImmediate(DefaultStartScene(app));
   }
   ~OnlineMenuGame() {
@@ -166,6 +170,18 @@ TEST(OnlineGame, ABackendThatCannotStartLeavesTheGameOnItsLocalSave) {
   game.gm().SavePlayerData();
   EXPECT_TRUE(game.StepUntil([] { return !OnlineWorkPending(); }));
   EXPECT_NE(game.app.prefs().GetString("SavedData").find("\"totalCoins\":31"), std::string::npos);
+}
+
+TEST(OnlineGame, TheReviewPromptReadsTheFetchedRemoteConfiguration) {
+  TempDir data;
+  std::ofstream(data.path() / "remote-config.json") << R"({"inAppReview_MaxShowCount": 9})";
+  OnlineMenuGame game(data.path());
+  ASSERT_TRUE(game.StepUntil([] { return RemoteConfigManager::Instance->activated(); }));
+  EXPECT_EQ(InAppReviewManager::GetRemoteConfigLongValue(InAppReviewManager::kMaxShowCountKey, 3),
+            9);
+  EXPECT_EQ(InAppReviewManager::GetRemoteConfigLongValue(InAppReviewManager::kMinIntervalKey, 60),
+            60)
+      << "a key the configuration lacks falls back";
 }
 
 TEST(OnlineGame, AServerAddressRunsOfflineAndSaysSo) {
