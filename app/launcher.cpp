@@ -21,9 +21,9 @@
 #include "engine/platform/data_lock.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
-#include "online/online_services.hpp"
 #include "menus/menu_scenes.hpp"
 #include "menus/menu_seams.hpp"
+#include "online/online_services.hpp"
 #include "play/level_launch.hpp"
 #include "tools/sim.hpp"
 

@@ -96,14 +96,14 @@ Result<Path> Path::Parse(std::string_view text) {
 Result<Path> Path::Document(std::string_view text) {
   auto path = Parse(text);
   if (path && !path.value().IsDocument())
-    return InvalidArgument("\"" + std::string(text) + "\" names a collection, not a document");
+    return InvalidArgument(Quoted(text) + " names a collection, not a document");
   return path;
 }
 
 Result<Path> Path::Collection(std::string_view text) {
   auto path = Parse(text);
   if (path && path.value().IsDocument())
-    return InvalidArgument("\"" + std::string(text) + "\" names a document, not a collection");
+    return InvalidArgument(Quoted(text) + " names a document, not a collection");
   return path;
 }
 

@@ -218,15 +218,17 @@ TEST_F(StoreTest, DocumentsAboveOneMebibyteAreRefused) {
 
 TEST_F(StoreTest, ACommitHoldsAtMostFiveHundredWrites) {
   for (size_t count : {db::kMaxWritesPerCommit, db::kMaxWritesPerCommit + 1}) {
+    // Appended, not "N" + ...: g++ 12 at -O3 reports a false -Wrestrict overlap there.
+    const std::string collection = std::string("N").append(std::to_string(count));
     db::CommitRequest c;
     for (size_t i = 0; i < count; ++i)
       c.writes.push_back({db::Write::Kind::kSet,
-                          "N" + std::to_string(count) + "/" + std::to_string(i),
+                          collection + "/" + std::to_string(i),
                           {{"i", static_cast<int64_t>(i)}}});
     auto r = Commit(c);
     EXPECT_EQ(r.ok(), count <= db::kMaxWritesPerCommit) << count;
     db::Query q;
-    q.collection = "N" + std::to_string(count);
+    q.collection = collection;
     EXPECT_EQ(store->RunQuery(q).value().size(), r.ok() ? count : 0u);
   }
 }
