@@ -38,15 +38,15 @@ TEST(OnlineRecords, RankedUsersRoundTripThroughTheirText) {
 
 TEST(OnlineRecords, DocumentsAreReadFieldByFieldAndRefuseWhatDoesNotFit) {
   const auto when = db::Timestamp(std::chrono::seconds(1704585600));
-  const MatchRef ref = MatchRef::FromDocument(
+  const MatchRef ref = MatchRefFromDocument(
       Doc("Levels/L1/Matches/m1",
           {{"MatchID", "m1"}, {"UserID", "u1"}, {"Strokes", 3}, {"CreatedAt", when}}));
   EXPECT_EQ(ref, (MatchRef{"m1", "u1", 3, ToDateTime(when)}));
 
-  const UserPointsRequest mine = UserPointsRequest::FromDocument(
-      Doc("Ranking/Global/List/p/Users/u1",
-          {{"UserName", "Ana"}, {"Medals", -2}, {"Avatar", 1}, {"Club", 4}}),
-      "u1", 5);
+  const UserPointsRequest mine =
+      UserPointsFromDocument(Doc("Ranking/Global/List/p/Users/u1",
+                                 {{"UserName", "Ana"}, {"Medals", -2}, {"Avatar", 1}, {"Club", 4}}),
+                             "u1", 5);
   EXPECT_EQ(mine, (UserPointsRequest{"Ana", -2, 1, true, 5, 4}));
 
   const db::Fields good = {
@@ -60,12 +60,12 @@ TEST(OnlineRecords, DocumentsAreReadFieldByFieldAndRefuseWhatDoesNotFit) {
   for (const Case& c : bad) {
     db::Fields fields = good;
     fields.insert_or_assign(c.field, c.value);
-    EXPECT_THROW(MatchRef::FromDocument(Doc("Levels/L/Matches/m", fields)), db::DbException)
+    EXPECT_THROW(MatchRefFromDocument(Doc("Levels/L/Matches/m", fields)), db::DbException)
         << c.field;
   }
   db::Fields missing = good;
   missing.erase("UserID");
-  EXPECT_THROW(MatchRef::FromDocument(Doc("Levels/L/Matches/m", missing)), db::DbException);
+  EXPECT_THROW(MatchRefFromDocument(Doc("Levels/L/Matches/m", missing)), db::DbException);
 }
 
 }  // namespace
