@@ -1,6 +1,7 @@
 // The embedded cloud database beside plain SQLite doing the same work on the same disk in the
 // same run: point reads, durable full writes, an equality query with an order and a limit, and
-// transactions contending for one counter. Each pair prints the ratio of its medians.
+// transactions contending for one counter. Each pair prints the ratio of its medians; durable
+// writes are also timed in interleaved rounds, which the disk's changing speed affects less.
 //
 //   build/bin/bench_db                 files under the system's temporary folder
 //   GOLF_BENCH_DIR=/some/disk bench_db files there (the disk is what durable writes measure)
@@ -8,7 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -327,6 +330,50 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians;
 };
 
+// Durable writes of both sides in alternating rounds, so that the disk's moods (a virtual
+// disk's syncs vary by several times from minute to minute) fall on both alike. Prints the
+// median rate of each side and the median of the per-round ratios.
+void InterleavedDurableWrites(int rounds, int commitsPerRound) {
+  db::SqliteStore& store = Store();
+  Plain plain(PlainFile());
+  std::vector<double> doc, sqlite, ratio;
+  int i = 0;
+  auto seconds = [](auto start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < commitsPerRound; ++k, ++i) {
+      db::CommitRequest c;
+      c.writes.push_back(
+          {db::Write::Kind::kSet, "Writes/w" + std::to_string(i % kDocs), SmallDoc(i)});
+      Check(store.Commit(c).ok(), "write");
+    }
+    doc.push_back(commitsPerRound / seconds(start));
+    start = std::chrono::steady_clock::now();
+    for (int k = 0; k < commitsPerRound; ++k, ++i) {
+      db::Fields fields;
+      for (auto& [name, v] : SmallDoc(i)) fields.emplace(name, v.operand());
+      const std::string blob = db::EncodeFields(fields);
+      const std::string key = "Writes/w" + std::to_string(i % kDocs);
+      sqlite3_bind_text(plain.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(plain.put, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+      Plain::Step(plain.put);
+    }
+    sqlite.push_back(commitsPerRound / seconds(start));
+    ratio.push_back(doc.back() / sqlite.back());
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf(
+      "\nDurable writes in %d interleaved rounds of %d commits: store %.0f/s, plain SQLite %.0f/s, "
+      "median ratio %.2f (lowest %.2f, highest %.2f)\n",
+      rounds, commitsPerRound, median(doc), median(sqlite), median(ratio),
+      *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,6 +382,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  InterleavedDurableWrites(15, 200);
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(Dir(), ec);
