@@ -1,5 +1,7 @@
 #include "economy/box_screens.hpp"
 
+#include <fmt/format.h>
+
 #include "core/game_manager_god.hpp"
 #include "core/rarity.hpp"
 #include "economy/economy_system.hpp"
@@ -90,7 +92,8 @@ void BoxScreen::FillCharacter(int32_t charId) {
 }
 
 void BoxScreen::FillCoins(int32_t coins, const char* reasonTerm) {
-  if (parts.coinsText != nullptr) parts.coinsText->SetText("+" + std::to_string(coins));
+  // fmt: g++ 12 at -O3 reports a false -Wrestrict overlap in "+" + std::to_string().
+  if (parts.coinsText != nullptr) parts.coinsText->SetText(fmt::format("+{}", coins));
   if (parts.coinsReason != nullptr) parts.coinsReason->SetTerm(reasonTerm);
   if (parts.coinsGroup != nullptr) ui::PopIn(*parts.coinsGroup, 0.3f, 0.6f);
 }

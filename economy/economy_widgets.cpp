@@ -72,7 +72,8 @@ void ShowRarity(ui::Text& text, int32_t rarity) {
 std::string StatBase(const RangeValue& range) { return NoDecimals(range.min); }
 
 std::string StatExtra(const RangeValue& range, float stat) {
-  return "+" + NoDecimals(stat - range.min);
+  // fmt: g++ 12 at -O3 reports a false -Wrestrict overlap in "+" + std::string.
+  return fmt::format("+{}", NoDecimals(stat - range.min));
 }
 
 ClubStatsPanel MakeClubStatsPanel(ui::Parent parent, std::string name, const ui::Place& place) {
