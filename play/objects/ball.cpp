@@ -66,6 +66,11 @@ void Ball::OnDestroy() {
 
 engine::Routine Ball::BecomeStopedLater() {
   co_await engine::Seconds(kReadyDelay);
+  // A shot, a cannon or the hole may have taken the ball over already: calling a rolling ball
+  // stopped would keep the stopping rule from ever making it ready again.
+  if (ballState == BallState::Moving || ballState == BallState::IntoCannon ||
+      ballState == BallState::IntoHole)
+    co_return;
   ballState = BallState::Stoped;
 }
 

@@ -168,6 +168,13 @@ class PlayerBall : public Ball {
 
   // The finger's world point this frame.
   engine::Vector2 FingerWorldPoint() const;
+
+ private:
+  // Where the finger went down on the screen. The pull is measured on the screen: the press's
+  // world point is taken again each frame through the camera of that frame, so a camera that
+  // glides in or shakes under a still finger makes no pull.
+  engine::Vector2 pressScreenPoint_;
+  engine::Vector2 PressWorldPoint() const;
 };
 
 }  // namespace golf

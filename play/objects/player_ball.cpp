@@ -43,6 +43,11 @@ engine::Vector2 PlayerBall::FingerWorldPoint() const {
   return camera->ScreenToWorldPoint(app->input().mousePosition());
 }
 
+engine::Vector2 PlayerBall::PressWorldPoint() const {
+  engine::Camera* camera = engine::Camera::main();
+  return camera != nullptr ? camera->ScreenToWorldPoint(pressScreenPoint_) : startPosition;
+}
+
 void PlayerBall::Update() {
   if (isLocal()) {
     engine::App& app = engine::App::Get();
@@ -75,16 +80,17 @@ void PlayerBall::OnPointerDown() {
     return;
   }
   mouseDown = true;
+  if (engine::App* app = engine::App::Current()) pressScreenPoint_ = app->input().mousePosition();
   startPosition = FingerWorldPoint();
-  if (fingerMarker != nullptr) {
-    fingerMarker->transform().SetPosition({startPosition.x, startPosition.y, kFingerMarkerZ});
-    fingerMarker->SetActive(true);
-  }
+  if (fingerMarker != nullptr) fingerMarker->SetActive(true);
   Show(outline, true);
   OnDrag();
 }
 
 void PlayerBall::OnDrag() {
+  startPosition = PressWorldPoint();
+  if (fingerMarker != nullptr)
+    fingerMarker->transform().SetPosition({startPosition.x, startPosition.y, kFingerMarkerZ});
   currentDrag = (startPosition - FingerWorldPoint()) * dragSensibility * 100.0f;
   isDraging = true;
 }

@@ -148,6 +148,91 @@ TEST_F(AimingTest, ArrowShowsWhileAimingAndHidesAtTheShot) {
   EXPECT_GT(play.ball().velocity().y, 0);
 }
 
+// The first moments of a level: the camera glides in for a third of a second and the ball
+// settles for 0.2 s. A finger that does not move never shoots, whenever it comes; a pull shoots
+// with the length it has on the screen however the camera moves under it; and a shot taken
+// before the ball settled is a shot like any other, after which the ball is ready again.
+struct FirstMoments {
+  const LevelData course = Course(
+      {"#######", "#..H..#", "#.....#", "#.....#", "#.....#", "#.....#", "#..B..#", "#######"});
+
+  // Starts the level and runs `frames` frames of it.
+  void StartAndWait(int frames) {
+    play.Start(course);
+    play.Step(frames);
+    ASSERT_NE(Ball::ball, nullptr);
+  }
+  // Presses where the ball is on the screen now and lets go `frames` frames later at the same
+  // screen point, or `pull` world units away (measured at the press).
+  void Touch(int frames, Vector2 pull = {}) {
+    engine::Camera* camera = engine::Camera::main();
+    engine::Input& input = play.game.app->input();
+    const Vector2 at = camera->WorldToScreenPoint(play.ball().position());
+    const Vector2 to = camera->WorldToScreenPoint(play.ball().position() + pull);
+    input.ScriptPress(at);
+    input.ScriptWait(frames);
+    input.ScriptReleaseAt(to);
+    play.Step(frames + 2);
+  }
+  PlayGame play;
+};
+
+TEST(FirstMoments, AStillTapNeverShoots) {
+  struct Case {
+    const char* when;
+    int framesIn;    // after the level starts
+    int heldFrames;  // between the press and the release
+  };
+  const Case cases[] = {
+      {"the first frame, camera gliding, ball settling", 1, 1},
+      {"held through the whole camera move", 1, 30},
+      {"camera gliding, ball settled", 14, 3},
+      {"at rest", 90, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    FirstMoments level;
+    level.StartAndWait(c.framesIn);
+    PlayGame& play = level.play;
+    const Vector2 start = play.ball().position();
+    level.Touch(c.heldFrames);
+    EXPECT_EQ(play.Count(PlayEvent::Kind::Shot), 0);
+    EXPECT_EQ(play.manager().strokes, 0);
+    EXPECT_EQ(play.ball().position(), start);
+    EXPECT_FALSE(play.ball().forceManager->arrowShown());
+    EXPECT_TRUE(play.StepUntilReady());
+  }
+}
+
+TEST(FirstMoments, APullDuringTheCameraMoveShootsWithItsLengthOnTheScreen) {
+  FirstMoments level;
+  PlayGame& play = level.play;
+  level.StartAndWait(2);
+  ASSERT_TRUE(play.manager().cameraMoving());
+  // Two world units straight down: raw 4, strength (4 - 1) / 9 x 10, held while the camera
+  // glides by several units.
+  level.Touch(12, {0, -2});
+  ASSERT_EQ(play.Count(PlayEvent::Kind::Shot), 1);
+  EXPECT_NEAR(play.First(PlayEvent::Kind::Shot)->force, 3.0f / 9.0f * 10.0f, 0.02f);
+  EXPECT_GT(play.ball().velocity().y, 0);
+  EXPECT_NEAR(play.ball().velocity().x, 0, 1e-4);
+}
+
+TEST(FirstMoments, AShotBeforeTheBallSettledStopsAndIsReadyAgain) {
+  FirstMoments level;
+  PlayGame& play = level.play;
+  level.StartAndWait(1);  // one frame: well inside the ball's settling time
+  play.Shoot({0, -1}, 2);
+  EXPECT_EQ(play.manager().strokes, 1);
+  ASSERT_TRUE(play.StepUntilStopped());
+  EXPECT_EQ(play.ball().ballState, Ball::BallState::Stoped);
+  EXPECT_EQ(play.Count(PlayEvent::Kind::Stop), 1);
+  // And it can be played on.
+  play.Shoot({1, 0}, 2);
+  EXPECT_EQ(play.manager().strokes, 2);
+  EXPECT_TRUE(play.StepUntilStopped());
+}
+
 TEST(Stopping, TheSpeedRuleStopsOnlyABallThatWasShot) {
   for (bool shotBefore : {false, true}) {
     PlayGame play;
