@@ -1,10 +1,13 @@
 #include "menus/in_game_canvas.hpp"
 
+#include <algorithm>
+
 #include "core/game_manager_god.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/tween.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "menus/in_game_canvas_parts.hpp"
 #include "play/in_game_scene_manager.hpp"
@@ -152,6 +155,30 @@ void CanvasManager::ShowMode(GameModes mode) {
       break;
     case GameModes::EditorMode: TestLevelCanvas(); break;
   }
+  TellCourseView();
+}
+
+void CanvasManager::TellCourseView() {
+  InGameSceneManager* scene = Scene();
+  if (scene == nullptr) return;
+  float top = InGameSceneManager::kScreenHeight;
+  float bottom = 0;
+  auto rectOf = [](engine::GameObject* part, engine::Rect& rect) {
+    if (part == nullptr || !part->activeInHierarchy()) return false;
+    auto* place = part->GetComponent<engine::ui::RectTransform>();
+    if (place == nullptr) return false;
+    rect = place->CanvasRect();
+    return true;
+  };
+  engine::Rect rect;
+  for (engine::GameObject* bar : {topBar, battleTopBar, testLevelGroup})
+    if (rectOf(bar, rect)) top = std::min(top, rect.y);
+  for (engine::GameObject* buttons : {powerupsGroup, characterAnchor})
+    if (rectOf(buttons, rect)) bottom = std::max(bottom, rect.y + rect.height);
+  top -= kCourseGap;
+  bottom += kCourseGap;
+  scene->courseView = {kCourseGap, bottom, InGameSceneManager::kScreenWidth - 2 * kCourseGap,
+                       std::max(0.0f, top - bottom)};
 }
 
 void CanvasManager::InGameCanvas() { SetShown(inGameGroup, true); }

@@ -40,6 +40,10 @@ class CanvasManager : public engine::Component, public engine::SingleInstance<Ca
   engine::GameObject* pauseButton = nullptr;
   engine::GameObject* powerupsGroup = nullptr;
   engine::GameObject* battleGroup = nullptr;
+  // The bars over the top of the course (solo and battles); powerupsGroup and characterAnchor
+  // stand over its bottom.
+  engine::GameObject* topBar = nullptr;
+  engine::GameObject* battleTopBar = nullptr;
   engine::GameObject* characterAnchor = nullptr;
   engine::GameObject* player1Anchor = nullptr;
   engine::GameObject* player2Anchor = nullptr;
@@ -77,6 +81,8 @@ class CanvasManager : public engine::Component, public engine::SingleInstance<Ca
 
   static constexpr double kBannerSeconds = 2.2;
   static constexpr double kNoticeSeconds = 1.6;
+  // Between the course and the display around it, and at the screen's sides (canvas units).
+  static constexpr float kCourseGap = 24;
 
   CanvasManager() = default;
   void Awake() override;
@@ -100,6 +106,8 @@ class CanvasManager : public engine::Component, public engine::SingleInstance<Ca
   void BattleCanvas();
   void InstatiateChar();
   void InstatiateVersusCharaters();
+  // Tells play where the course can be seen: between the bars and buttons now shown.
+  void TellCourseView();
 
   // Hand-over and notices.
   void Pause();

@@ -130,6 +130,7 @@ void BuildTopBar(GameObject& root, CanvasManager& canvas) {
 
   auto& bar = Element(group, "TopBar", Place::Top(170, 40, 40));
   Panel(bar, "art/ui/panel_inner.png", {1, 1, 1, 0.92f}).raycastTarget = false;
+  canvas.topBar = &bar;
 
   auto& parBox = Element(bar, "Par", Place::At(Anchor::Left, {40, 0}, {260, 150}));
   auto& parCaption = Label(parBox, "Caption", Place::Top(50, 8), 36, "bodySemibold",
@@ -213,6 +214,7 @@ void BuildBattleGroup(GameObject& root, CanvasManager& canvas) {
   auto& group = Element(root, "BattleGroup", Place::Fill());
   auto& bar = Element(group, "TopBar", Place::Top(200, 40, 30));
   Panel(bar, "art/ui/panel_inner.png", {1, 1, 1, 0.92f}).raycastTarget = false;
+  canvas.battleTopBar = &bar;
   canvas.player1Anchor =
       &Element(bar, "Player1Anchor", Place::At(Anchor::Left, {25, 0}, {150, 150}));
   canvas.player2Anchor =

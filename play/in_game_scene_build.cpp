@@ -10,6 +10,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/tilemap/tile_set.hpp"
 #include "engine/tilemap/tilemap.hpp"
+#include "play/course_look.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
 #include "play/objects/base_object.hpp"
@@ -249,6 +250,9 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
       }
     }
   }
+  GameManagerGod* gm = Manager();
+  if (gm == nullptr || gm->gameMode != GameModes::EditorMode || gm->testingLevel)
+    DrawOutOfReachAsSpace(map, w, h);  // the editor shows every cell as painted
   map.Rebuild();
 }
 
@@ -329,7 +333,7 @@ void InGameSceneManager::BuildLevel(const LevelData& loadedLevel, bool isOpponen
   }
   const bool inPlay = gm == nullptr || gm->gameMode != GameModes::EditorMode || gm->testingLevel;
   if (inPlay)
-    UpdateCamera(bounds[0] + 0.5f, bounds[1] + 0.5f, bounds[2] + 0.5f, bounds[3] + 0.5f);
+    FrameCourse(bounds[0] + 0.5f, bounds[1] + 0.5f, bounds[2] + 0.5f, bounds[3] + 0.5f);
   else
     UpdateCamera(0, 0, static_cast<float>(loadedLevel.mapWidth),
                  static_cast<float>(loadedLevel.mapHeight));
@@ -341,6 +345,34 @@ void InGameSceneManager::UpdateCamera(float minX, float minY, float maxX, float 
     camera->orthographicSize = kCameraHalfHeight;
   cameraTransform->localPosition = {(maxX - minX) * 0.5f + minX, (maxY - minY) * 0.5f + minY,
                                     kCameraZ};
+}
+
+InGameSceneManager::CameraFrame InGameSceneManager::FrameFor(float minX, float minY, float maxX,
+                                                             float maxY, const engine::Rect& view) {
+  CameraFrame frame;
+  frame.position = {(maxX - minX) * 0.5f + minX, (maxY - minY) * 0.5f + minY};
+  if (maxX < minX || maxY < minY || view.width <= 0 || view.height <= 0) return frame;
+  // The course's extent: the floor cells (their centres +- half a cell) and the rim of walls.
+  const float width = maxX - minX + 1 + 2 * kCourseRim;
+  const float height = maxY - minY + 1 + 2 * kCourseRim;
+  const float pixelsPerUnit = std::min(view.width / width, view.height / height);
+  frame.halfHeight = std::max(kCameraHalfHeight, kScreenHeight * 0.5f / pixelsPerUnit);
+  // The course's centre goes to the view's centre, which sits off the screen's centre when the
+  // display over the course is taller at one edge than at the other.
+  const float scale = kScreenHeight * 0.5f / frame.halfHeight;  // canvas units per world unit
+  const engine::Vector2 offset{view.x + view.width * 0.5f - kScreenWidth * 0.5f,
+                               view.y + view.height * 0.5f - kScreenHeight * 0.5f};
+  frame.position = frame.position - offset / scale;
+  return frame;
+}
+
+void InGameSceneManager::FrameCourse(float minX, float minY, float maxX, float maxY) {
+  UpdateCamera(minX, minY, maxX, maxY);
+  if (cameraTransform == nullptr || maxX < minX || maxY < minY) return;
+  const CameraFrame frame = FrameFor(minX, minY, maxX, maxY, courseView);
+  if (auto* camera = cameraTransform->gameObject().GetComponent<engine::Camera>())
+    camera->orthographicSize = frame.halfHeight;
+  cameraTransform->localPosition = {frame.position.x, frame.position.y, kCameraZ};
 }
 
 engine::Routine InGameSceneManager::MoveCamera(engine::Vector3 start, engine::Vector3 end) {

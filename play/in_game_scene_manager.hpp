@@ -32,6 +32,11 @@ class InGameSceneManager : public engine::Component,
                            public engine::SingleInstance<InGameSceneManager> {
  public:
   static constexpr float kCameraHalfHeight = 11.7f;
+  // The screen the camera draws on, in canvas units.
+  static constexpr float kScreenWidth = 1080;
+  static constexpr float kScreenHeight = 1920;
+  // Around the floor, the framed course shows this much of its walls (world units).
+  static constexpr float kCourseRim = 1;
   static constexpr float kCameraZ = -10;
   static constexpr int32_t kVersusMaxStrokes = 1000;
   static constexpr double kFinishCountdown = 15;
@@ -52,6 +57,11 @@ class InGameSceneManager : public engine::Component,
   std::vector<engine::GameObject*> coinShineFx;
   std::vector<engine::GameObject*> dustFx;
   engine::GameObject* waterSplash = nullptr;
+
+  // The part of the screen the course is framed in (canvas units, origin bottom-left, y up):
+  // the in-game display sets it to the band between its top bar and its bottom buttons when a
+  // mode's display opens, before the level is built. The whole screen by default.
+  engine::Rect courseView{0, 0, kScreenWidth, kScreenHeight};
 
   // Built at scene creation; every level object is a child of it.
   engine::GameObject* placeholdersFather = nullptr;
@@ -91,6 +101,17 @@ class InGameSceneManager : public engine::Component,
   void BuildLevel(const LevelData& loadedLevel, bool isOpponent);
   void SetLevelMaxStrokes();
   void UpdateCamera(float minX, float minY, float maxX, float maxY);
+  // Places the camera of play on the floor whose cell centres span min..max: the floor and
+  // kCourseRim of its walls inside courseView, at the usual zoom (half-height 11.7) when the
+  // course fits it and zoomed out just enough when not. Without floor, as UpdateCamera.
+  void FrameCourse(float minX, float minY, float maxX, float maxY);
+  // The camera's half-height and position FrameCourse chooses for a floor and a view.
+  struct CameraFrame {
+    float halfHeight = kCameraHalfHeight;
+    engine::Vector2 position;
+  };
+  static CameraFrame FrameFor(float minX, float minY, float maxX, float maxY,
+                              const engine::Rect& view);
   engine::Routine MoveCameraOpening();
   engine::Routine MoveCameraFinishing();
   void ClearLevel();

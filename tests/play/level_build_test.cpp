@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
+#include <fmt/format.h>
+
+#include "engine/physics/physics2d.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/tilemap/tilemap.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "play/objects/hole.hpp"
 #include "tests/play/play_fixture.hpp"
 
 namespace golf::testing {
 namespace {
 
+using engine::Vector2;
 using engine::TileWord::Brush;
 using engine::TileWord::Tile;
 
@@ -48,27 +54,113 @@ TEST(LevelBuild, OneCellMapPaintsAFiveByFiveBlock) {
   EXPECT_EQ(Brush(map.GetTileWord(0, 0)), engine::TileWord::kFloorBrush);
 }
 
-TEST(LevelBuild, CameraFramesTheFloorAndALevelWithoutFloorLooksAtFiftyPointFive) {
+// A course `width` x `height` with a wall all round and the ball and hole inside.
+std::vector<std::string> WalledCourse(int width, int height) {
+  std::vector<std::string> rows(static_cast<size_t>(height),
+                                "#" + std::string(width - 2, '.') + "#");
+  rows.front() = rows.back() = std::string(static_cast<size_t>(width), '#');
+  rows[1][1] = 'H';
+  rows[static_cast<size_t>(height - 2)][1] = 'B';
+  return rows;
+}
+
+TEST(LevelBuild, TheCameraFramesTheCourseInTheViewTheDisplayLeaves) {
   struct Case {
-    std::vector<std::string> rows;
-    float x, y;
+    const char* what;
+    int width, height;
+    bool zoomsOut;  // else at the usual half-height of 11.7
   };
   const Case cases[] = {
-      // Floor cells x 1..3, y 1..4: centre of (1.5..3.5, 1.5..4.5).
-      {{"#####", "#.H.#", "#...#", "#...#", "#.B.#", "#####"}, 2.5f, 3.0f},
-      {{"###", "#~#", "###"}, 50.5f, 50.5f},
+      {"small", 5, 6, false},
+      {"as tall as the usual zoom shows", 9, 17, false},
+      {"tall", 9, 26, true},
+      {"wide", 22, 8, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     PlayGame play;
-    play.Start(Course(c.rows));
-    play.Step(1);
-    engine::Transform& camera = *play.manager().cameraTransform;
-    ASSERT_TRUE(play.StepUntil([&] { return !play.manager().cameraMoving(); }, 3));
-    EXPECT_FLOAT_EQ(camera.localPosition.x, c.x);
-    EXPECT_FLOAT_EQ(camera.localPosition.y, c.y);
-    EXPECT_FLOAT_EQ(camera.localPosition.z, -10);
-    EXPECT_FLOAT_EQ(camera.gameObject().GetComponent<engine::Camera>()->orthographicSize, 11.7f);
+    play.Start(Course(WalledCourse(c.width, c.height)));
+    ASSERT_TRUE(play.StepUntilReady());
+    const engine::Camera& camera = *engine::Camera::main();
+    const engine::Rect view = play.manager().courseView;
+    // The canvas leaves a band between its top bar and its bottom buttons.
+    ASSERT_GT(view.y, 200);
+    ASSERT_LT(view.y + view.height, 1700);
+    // The whole course, its walls included, is inside the band, centred in it.
+    const Vector2 low = camera.WorldToScreenPoint({0, 0});
+    const Vector2 high =
+        camera.WorldToScreenPoint({static_cast<float>(c.width), static_cast<float>(c.height)});
+    EXPECT_GE(low.x, view.x - 0.01f);
+    EXPECT_GE(low.y, view.y - 0.01f);
+    EXPECT_LE(high.x, view.x + view.width + 0.01f);
+    EXPECT_LE(high.y, view.y + view.height + 0.01f);
+    EXPECT_NEAR((low.x + high.x) / 2, view.x + view.width / 2, 0.01f);
+    EXPECT_NEAR((low.y + high.y) / 2, view.y + view.height / 2, 0.01f);
+    if (c.zoomsOut) {
+      // Zoomed out no further than needed: the course meets the band's edges on one axis.
+      EXPECT_GT(camera.orthographicSize, 11.7f);
+      EXPECT_TRUE(std::fabs((high.x - low.x) - view.width) < 0.05f ||
+                  std::fabs((high.y - low.y) - view.height) < 0.05f);
+    } else {
+      EXPECT_FLOAT_EQ(camera.orthographicSize, 11.7f);
+    }
   }
+}
+
+TEST(LevelBuild, EveryShippedCourseStandsBetweenTheTopBarAndTheBottomButtons) {
+  PlayGame play;
+  GameManagerGod& gm = *play.gm;
+  gm.gameMode = GameModes::ExploreMode;
+  int played = 0;
+  for (int32_t w = 0; w < static_cast<int32_t>(gm.worlds.size()); ++w) {
+    for (int32_t k = 0; k < static_cast<int32_t>(gm.worlds[static_cast<size_t>(w)].Levels.size());
+         ++k) {
+      const LevelData& level = gm.worlds[static_cast<size_t>(w)].Levels[static_cast<size_t>(k)];
+      SCOPED_TRACE(fmt::format("{}:{} {}", w, k, level.name));
+      gm.CurrentWorldIndex(w);
+      gm.currentLevelInSequence() = gm.GetSequencedLevelCount(k);
+      play.game.app->LoadSceneImmediate(InGameSceneManager::kSceneName);
+      ASSERT_TRUE(play.StepUntilReady());
+      CanvasManager& canvas = *CanvasManager::Instance;
+      auto rect = [](engine::GameObject* part) {
+        return part->GetComponent<engine::ui::RectTransform>()->CanvasRect();
+      };
+      const engine::Rect bar = rect(canvas.topBar);
+      const float bottom =
+          std::max(rect(canvas.powerupsGroup).y + rect(canvas.powerupsGroup).height,
+                   rect(canvas.characterAnchor).y + rect(canvas.characterAnchor).height);
+      const engine::Camera& camera = *engine::Camera::main();
+      for (int32_t x = 0; x < level.mapWidth; ++x) {
+        for (int32_t y = 0; y < level.mapHeight; ++y) {
+          const uint32_t brush = Brush(level.TileAt(x, y));
+          if (brush != engine::TileWord::kFloorBrush && brush != engine::TileWord::kWaterBrush &&
+              brush != engine::TileWord::kSandBrush)
+            continue;
+          const Vector2 low =
+              camera.WorldToScreenPoint({static_cast<float>(x), static_cast<float>(y)});
+          const Vector2 high = camera.WorldToScreenPoint({x + 1.0f, y + 1.0f});
+          ASSERT_TRUE(low.x >= 0 && high.x <= 1080 && low.y >= bottom && high.y <= bar.y)
+              << "cell " << x << "," << y << " is drawn at " << low.x << "," << low.y << " .. "
+              << high.x << "," << high.y;
+        }
+      }
+      ++played;
+    }
+  }
+  EXPECT_GE(played, 30);
+}
+
+TEST(LevelBuild, ALevelWithoutFloorLooksAtFiftyPointFive) {
+  // The floor's bounding box starts from 100 down and 0 up: with no floor it stays there.
+  PlayGame play;
+  play.Start(Course({"###", "#~#", "###"}));
+  play.Step(1);
+  ASSERT_TRUE(play.StepUntil([&] { return !play.manager().cameraMoving(); }, 3));
+  engine::Transform& camera = *play.manager().cameraTransform;
+  EXPECT_FLOAT_EQ(camera.localPosition.x, 50.5f);
+  EXPECT_FLOAT_EQ(camera.localPosition.y, 50.5f);
+  EXPECT_FLOAT_EQ(camera.localPosition.z, -10);
+  EXPECT_FLOAT_EQ(camera.gameObject().GetComponent<engine::Camera>()->orthographicSize, 11.7f);
 }
 
 TEST(LevelBuild, OpeningMoveStartsLeftOfTheCourseAndEndsOnIt) {
@@ -154,6 +246,50 @@ TEST(LevelBuild, EditorWithAnEmptyLevelBuildsNothingAndClearsTheMap) {
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(play.manager().placeholdersFather->transform().childCount(), 0);
   EXPECT_FALSE(play.manager().tileMap->cellBounds().width > 0);
+}
+
+TEST(LevelBuild, WallsNoBallCanTouchAreSpaceThatStillStopsOnlyInPlay) {
+  // Top row first: y = 3 down to y = 0. The floor runs out to the map's right edge.
+  const LevelData level = Course({"######", "#B.H..", "######", "######"});
+  struct Cell {
+    int x, y;
+    bool drawn;  // keeps the wall brush; else tile kept, brush 0: solid and drawn as nothing
+    const char* what;
+  };
+  const Cell cells[] = {
+      {2, 1, true, "the level's wall beside the floor"},
+      {0, 3, true, "the level's wall at a corner of the floor"},
+      {6, 2, true, "the border beside floor that reaches the map's edge"},
+      {6, 3, true, "the border diagonal to that floor"},
+      {0, 0, false, "the level's wall two cells from the floor"},
+      {6, 0, false, "the border beside walls only"},
+      {-1, 2, false, "the border behind the level's own wall"},
+      {3, 4, false, "the border above the level's top wall"},
+  };
+  for (GameModes mode : {GameModes::ExploreMode, GameModes::EditorMode}) {
+    SCOPED_TRACE(mode == GameModes::EditorMode ? "editor" : "play");
+    PlayGame play;
+    if (mode == GameModes::EditorMode) {
+      Seams().levelTestData = [&level] { return &level; };
+      play.gm->gameMode = GameModes::EditorMode;
+      play.gm->testingLevel = false;
+      play.game.app->LoadSceneImmediate(InGameSceneManager::kSceneName);
+    } else {
+      play.Start(level);
+    }
+    play.Step(2);
+    engine::Tilemap& map = *play.manager().tileMap;
+    for (const Cell& c : cells) {
+      SCOPED_TRACE(c.what);
+      const uint32_t word = map.GetTileWord(c.x, c.y);
+      const bool drawn = c.drawn || mode == GameModes::EditorMode;  // the editor shows all
+      EXPECT_EQ(Brush(word), drawn ? engine::TileWord::kBorderBrush : 0u);
+      EXPECT_EQ(Tile(word), 0);
+      if (mode == GameModes::ExploreMode) {
+        EXPECT_NE(engine::Physics2D::OverlapPoint({c.x + 0.5f, c.y + 0.5f}), nullptr);
+      }
+    }
+  }
 }
 
 TEST(LevelBuild, UnknownObjectKindsAreLeftOutAndTheRestIsBuilt) {
