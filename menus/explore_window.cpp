@@ -16,6 +16,12 @@
 
 namespace golf {
 
+namespace {
+// A world not yet open: its own picture in the shade, so the next planet is there to see, dim
+// and locked, rather than a blank card.
+constexpr engine::Color kShadowed{0.42f, 0.38f, 0.62f, 1};
+}  // namespace
+
 void LevelAcheivments::SetLevelComplete(bool) {}
 void LevelAcheivments::Par(int32_t, int32_t) {}
 void LevelAcheivments::CollectedCoins(int32_t, int32_t) {}
@@ -109,7 +115,7 @@ void ExploreGroup::RefreshPlanets() {
         if (renderer == nullptr) continue;
         // Without a dark texture the dark look is the planet's own picture in shadow.
         renderer->SetSprite(own || blackTex.empty() ? picture : blackTex);
-        renderer->color = own ? engine::Color::White() : engine::Color::FromBytes(22, 18, 52);
+        renderer->color = own ? engine::Color::White() : kShadowed;
       }
     }
     if (planet < planetLocks.size() && planetLocks[planet] != nullptr)

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_tween.hpp"
 #include "menus/menu_audio.hpp"
 #include "menus/menu_seams.hpp"
+#include "menus/menu_texts.hpp"
 #include "menus/reward_flight.hpp"
 #include "play/in_game_scene_manager.hpp"
 
@@ -79,6 +80,13 @@ engine::Routine FinishLevelCanvas::ScreenSequence() {
     levelTitle->SetLocalized(
         [number] { return engine::Loc::Get("level") + " " + std::to_string(number); });
   }
+  if (strokesTaken != nullptr) {
+    const int32_t taken = scene->strokes;
+    strokesTaken->SetLocalized([taken] {
+      return taken == 1 ? engine::Loc::Get("finish_hole_in_one")
+                        : TermWith("finish_strokes", taken);
+    });
+  }
   // The finish screen is interface: it runs on real time whatever the game clock does.
   co_await engine::RealSeconds(0.25);
 
@@ -130,14 +138,15 @@ void FinishLevelCanvas::RunGoalBar(Bar which, Goal goal) {
     bar.title->SetLocalized(
         [par] { return std::to_string(par) + " " + engine::Loc::Get("winpar"); });
   }
-  if (which == kCoins && bar.title != nullptr) bar.title->SetTerm("collectstars");
+  if (which == kCoins && bar.title != nullptr)
+    bar.title->SetTerm(CourseHasNoCoins() ? "nocoins" : "collectstars");
   if (bar.background != nullptr) bar.background->color = barColors[static_cast<size_t>(goal)];
   if (bar.coinImage != nullptr) bar.coinImage->color = engine::Color::White();
   if (bar.coinAmount != nullptr) bar.coinAmount->color = engine::Color::White();
   switch (goal) {
     case Goal::AchievedBefore:
       if (bar.colorAnimator != nullptr) bar.colorAnimator->Play("WhiteColor");
-      if (bar.info != nullptr) bar.info->SetTerm("collected");
+      ShowCollectedInfo(which);
       break;
     case Goal::AchievedNow: {
       // The three bars pulse together: later ones join the first bar's cycle where it is.
@@ -160,9 +169,20 @@ void FinishLevelCanvas::RunGoalBar(Bar which, Goal goal) {
   }
 }
 
-void FinishLevelCanvas::ShowCollected(GoalBar& bar) {
-  Show(bar.coinGroup, false);
-  if (bar.info != nullptr) bar.info->SetTerm("collected");
+bool FinishLevelCanvas::CourseHasNoCoins() const {
+  const InGameSceneManager* scene = InGameSceneManager::Instance;
+  return scene != nullptr && scene->coinsInScene == 0;
+}
+
+void FinishLevelCanvas::ShowCollectedInfo(Bar which) {
+  GoalBar& bar = bars[static_cast<size_t>(which)];
+  if (bar.info != nullptr)
+    bar.info->SetTerm(which == kCoins && CourseHasNoCoins() ? "nocoins_bonus" : "collected");
+}
+
+void FinishLevelCanvas::ShowCollected(Bar which) {
+  Show(bars[static_cast<size_t>(which)].coinGroup, false);
+  ShowCollectedInfo(which);
 }
 
 engine::Routine FinishLevelCanvas::CoinFlight(LevelResult result) {
@@ -174,14 +194,14 @@ engine::Routine FinishLevelCanvas::CoinFlight(LevelResult result) {
       if (auto* rect = bar.coinGroup->GetComponent<engine::ui::RectTransform>())
         sources.push_back(rect);
   };
-  ShowCollected(bars[kLevelComplete]);
+  ShowCollected(kLevelComplete);
   if (result.completion() == Goal::AchievedNow) source(bars[kLevelComplete]);
   if (result.attempt.collectedCoins) {
-    ShowCollected(bars[kCoins]);
+    ShowCollected(kCoins);
     if (!result.before.collectedCoins) source(bars[kCoins]);
   }
   if (result.attempt.gotPar) {
-    ShowCollected(bars[kPar]);
+    ShowCollected(kPar);
     if (!result.before.gotPar) source(bars[kPar]);
   }
   // Play counted the coins with the result; the flight only brings them into the counter.

@@ -63,6 +63,7 @@ class FinishLevelCanvas : public engine::Component,
   engine::ui::RectTransform* coinTarget = nullptr;
   engine::ui::Image* worldThumbnail = nullptr;
   engine::ui::Text* levelTitle = nullptr;
+  engine::ui::Text* strokesTaken = nullptr;  // "Holed in 3 strokes"
   std::array<GoalBar, 3> bars;
   std::array<engine::Color, 3> barColors{};  // by Goal
   engine::GameObject* charBoxGroup = nullptr;
@@ -92,7 +93,10 @@ class FinishLevelCanvas : public engine::Component,
   LevelResult ResultToShow() const;
   void RunLevelCompleteBar(const LevelResult& result);
   void RunGoalBar(Bar bar, Goal goal);
-  void ShowCollected(GoalBar& bar);
+  void ShowCollected(Bar which);
+  void ShowCollectedInfo(Bar which);
+  // A course without coins: its coins bar says so, and that its bonus is paid.
+  bool CourseHasNoCoins() const;
   // The coin label as it stood before the result's coins, which the flight then counts in.
   void ShowCoinsBefore(const LevelResult& result);
 

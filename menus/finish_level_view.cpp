@@ -109,12 +109,21 @@ FinishLevelCanvas& MakeFinishLevelCanvas() {
     canvas.levelTitle = &MakeRibbonTitle(
         window, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, -140}, {700, 130}), ui::Term("level"));
 
+    ui::TextStyle strokes = ui::TextStyle::Heading();
+    strokes.size = 46;
+    strokes.wrap = false;
+    strokes.bestFit = true;
+    strokes.minSize = 28;
+    strokes.color = ui::Theme::kTextSoft;
+    canvas.strokesTaken = &ui::MakeText(
+        window, "StrokesTaken", ui::Place::At(ui::Anchor::Top, {0, -282}, {760, 64}), "", strokes);
+
     canvas.bars[FinishLevelCanvas::kLevelComplete] = MakeGoalBar(
-        window, "LevelCompleteBar", -300, "art/sprites/flag.png", ui::Term("levelcompleted"));
+        window, "LevelCompleteBar", -362, "art/sprites/flag.png", ui::Term("levelcompleted"));
     canvas.bars[FinishLevelCanvas::kPar] =
-        MakeGoalBar(window, "ParBar", -496, "art/ui/icons/star.png", ui::Term("winpar"));
+        MakeGoalBar(window, "ParBar", -548, "art/ui/icons/star.png", ui::Term("winpar"));
     canvas.bars[FinishLevelCanvas::kCoins] =
-        MakeGoalBar(window, "CoinsBar", -692, "art/sprites/coin.png", ui::Term("collectstars"));
+        MakeGoalBar(window, "CoinsBar", -734, "art/sprites/coin.png", ui::Term("collectstars"));
 
     ui::Button& home = ui::MakeIconButton(window, "HomeButton",
                                           ui::Place::At(ui::Anchor::Bottom, {-310, 70}, {160, 160}),

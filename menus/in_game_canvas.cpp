@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "menus/in_game_canvas_parts.hpp"
+#include "menus/menu_texts.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/play_seams.hpp"
 
@@ -125,13 +126,20 @@ void CanvasManager::SetInitialLevelStatsAnimation(const std::string& levelName,
   if (bannerName != nullptr)
     bannerName->SetLocalized(
         [number] { return engine::Loc::Get("level") + " " + std::to_string(number); });
-  if (bannerLevelName != nullptr) bannerLevelName->SetText(levelName);
+  if (bannerLevelName != nullptr) {
+    // A shipped level's name is a term of every language; a player's own keeps its name.
+    const InGameSceneManager* scene = Scene();
+    if (scene != nullptr && scene->thisLevelData.name == levelName) {
+      const LevelData level = scene->thisLevelData;
+      bannerLevelName->SetLocalized([level] { return LevelName(level); });
+    } else {
+      bannerLevelName->SetText(levelName);
+    }
+  }
   if (bannerStrokes != nullptr)
-    bannerStrokes->SetLocalized([initialStrokes] {
-      return engine::Loc::Get("strokes") + " " + std::to_string(initialStrokes);
-    });
-  if (bannerPar != nullptr)
-    bannerPar->SetLocalized([par] { return engine::Loc::Get("par") + " " + std::to_string(par); });
+    bannerStrokes->SetLocalized(
+        [initialStrokes] { return TermWith("banner_strokes", initialStrokes); });
+  if (bannerPar != nullptr) bannerPar->SetLocalized([par] { return TermWith("banner_par", par); });
   ShowFor(openingBanner, kBannerSeconds);
   PopIn(openingBanner);
   UpdateInGameCanvasCanvas();
@@ -198,7 +206,7 @@ void CanvasManager::BattleCanvas() {
   if (player1Name != nullptr) {
     const std::string name = gm != nullptr ? gm->playerName() : std::string();
     if (name.empty())
-      player1Name->SetLocalized([] { return engine::Loc::Get("you"); });
+      player1Name->SetTerm("you");
     else
       player1Name->SetText(name);
   }
@@ -206,7 +214,7 @@ void CanvasManager::BattleCanvas() {
     if (opponentName)
       player2Name->SetText(opponentName());
     else
-      player2Name->SetLocalized([] { return engine::Loc::Get("opponent"); });
+      player2Name->SetTerm("opponent");
   }
   UpdateBattleCanvas();
 }
@@ -292,15 +300,13 @@ void CanvasManager::Pause() {
 void CanvasManager::Unpause() { SetShown(pauseScreen, false); }
 
 void CanvasManager::RewinderFeedback() {
-  if (feedbackLabel != nullptr)
-    feedbackLabel->SetLocalized([] { return engine::Loc::Get("rewinder"); });
+  if (feedbackLabel != nullptr) feedbackLabel->SetTerm("rewinder");
   ShowFor(powerupFeedback, kNoticeSeconds);
   PopIn(powerupFeedback);
 }
 
 void CanvasManager::TrajectoryFeedback() {
-  if (feedbackLabel != nullptr)
-    feedbackLabel->SetLocalized([] { return engine::Loc::Get("trajectory"); });
+  if (feedbackLabel != nullptr) feedbackLabel->SetTerm("trajectory");
   ShowFor(powerupFeedback, kNoticeSeconds);
   PopIn(powerupFeedback);
 }

@@ -2,7 +2,6 @@
 #include "engine/anim/animator.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/platform/localization.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -80,28 +79,6 @@ const Color kGold = Color::FromBytes(255, 228, 92);
 const Color kCyan = Color::FromBytes(56, 232, 255);
 const Color kWhite = Color::White();
 
-// English texts of the canvas's terms, used while the language tables do not carry them.
-void DefaultTerms() {
-  engine::Localization& loc = engine::App::Get().localization();
-  const std::map<std::string, std::string> terms = {{"level", "Level"},
-                                                    {"par", "Par"},
-                                                    {"strokes", "Strokes"},
-                                                    {"laststroke", "Last stroke!"},
-                                                    {"endstrokes", "Out of strokes"},
-                                                    {"tryagain", "Try again"},
-                                                    {"paused", "Paused"},
-                                                    {"testplay", "Test play"},
-                                                    {"you", "You"},
-                                                    {"opponent", "Opponent"},
-                                                    {"rewinder", "Rewinder!"},
-                                                    {"trajectory", "Trajectory!"},
-                                                    {"vs", "VS"}};
-  std::map<std::string, std::string> missing;
-  for (const auto& [term, text] : terms)
-    if (!loc.Has(term)) missing.emplace(term, text);
-  if (!missing.empty()) loc.AddTerms("en", missing);
-}
-
 std::shared_ptr<const engine::AnimatorController> StrokeLossController() {
   return engine::SharedController([] {
     auto clip = std::make_shared<engine::AnimationClip>();
@@ -135,14 +112,14 @@ void BuildTopBar(GameObject& root, CanvasManager& canvas) {
   auto& parBox = Element(bar, "Par", Place::At(Anchor::Left, {40, 0}, {260, 150}));
   auto& parCaption = Label(parBox, "Caption", Place::Top(50, 8), 36, "bodySemibold",
                            ui::TextAlign::MiddleLeft, kCyan);
-  parCaption.SetLocalized([] { return engine::Loc::Get("par"); });
+  parCaption.SetTerm("par");
   canvas.parLabel = &Label(parBox, "Value", Place::Bottom(90, 6), 76, "display",
                            ui::TextAlign::MiddleLeft, kWhite);
 
   auto& strokeBox = Element(bar, "Strokes", Place::At(Anchor::Center, {0, 0}, {360, 150}));
   auto& strokeCaption = Label(strokeBox, "Caption", Place::Top(50, 8), 36, "bodySemibold",
                               ui::TextAlign::MiddleCenter, kCyan);
-  strokeCaption.SetLocalized([] { return engine::Loc::Get("strokes"); });
+  strokeCaption.SetTerm("strokes");
   canvas.strokesLabel = &Label(strokeBox, "Value", Place::Bottom(90, 6), 76, "display",
                                ui::TextAlign::MiddleCenter, kWhite);
   auto& pulse = canvas.strokesLabel->gameObject().AddComponent<engine::Animator>();
@@ -205,7 +182,7 @@ void BuildTestGroup(GameObject& root, CanvasManager& canvas) {
   Panel(group, "art/ui/panel_inner.png", {1, 1, 1, 0.85f}).raycastTarget = false;
   auto& label = Label(group, "Label", Place::Fill(20, 6, 20, 6), 44, "bodyBold",
                       ui::TextAlign::MiddleCenter, kGold);
-  label.SetLocalized([] { return engine::Loc::Get("testplay"); });
+  label.SetTerm("testplay");
   canvas.testLevelGroup = &group;
   group.SetActive(false);
 }
@@ -225,10 +202,10 @@ void BuildBattleGroup(GameObject& root, CanvasManager& canvas) {
                               44, "bodyBold", ui::TextAlign::MiddleRight, kWhite);
   auto& vs = Label(bar, "Versus", Place::At(Anchor::Center, {0, 30}, {120, 70}), 52, "display",
                    ui::TextAlign::MiddleCenter, kGold);
-  vs.SetLocalized([] { return engine::Loc::Get("vs"); });
+  vs.SetTerm("vs");
   auto& caption = Label(bar, "StrokesCaption", Place::At(Anchor::Center, {-60, -45}, {200, 50}), 34,
                         "bodySemibold", ui::TextAlign::MiddleRight, kCyan);
-  caption.SetLocalized([] { return engine::Loc::Get("strokes"); });
+  caption.SetTerm("strokes");
   canvas.battleStrokesLabel =
       &Label(bar, "Strokes", Place::At(Anchor::Center, {70, -45}, {120, 60}), 50, "display",
              ui::TextAlign::MiddleLeft, kWhite);
@@ -257,7 +234,7 @@ void BuildNotices(GameObject& root, CanvasManager& canvas) {
   auto& lastText = Label(last, "Text", Place::Fill(), 96, "display", ui::TextAlign::MiddleCenter,
                          Color::FromBytes(255, 154, 60));
   lastText.outlineWidth = 6;
-  lastText.SetLocalized([] { return engine::Loc::Get("laststroke"); });
+  lastText.SetTerm("laststroke");
   canvas.lastStroke = &last;
   last.SetActive(false);
 
@@ -265,10 +242,10 @@ void BuildNotices(GameObject& root, CanvasManager& canvas) {
   Panel(end, "art/ui/panel.png", kWhite);
   auto& endTitle = Label(end, "Title", Place::Top(140, 60, 40), 88, "display",
                          ui::TextAlign::MiddleCenter, Color::FromBytes(255, 120, 190));
-  endTitle.SetLocalized([] { return engine::Loc::Get("endstrokes"); });
+  endTitle.SetTerm("endstrokes");
   auto& endText = Label(end, "Text", Place::Bottom(90, 70, 40), 52, "bodySemibold",
                         ui::TextAlign::MiddleCenter, kWhite);
-  endText.SetLocalized([] { return engine::Loc::Get("tryagain"); });
+  endText.SetTerm("tryagain");
   canvas.endStroke = &end;
   end.SetActive(false);
 
@@ -287,7 +264,7 @@ void BuildPauseScreen(GameObject& root, CanvasManager& canvas) {
   Panel(panel, "art/ui/panel.png", kWhite);
   auto& title = Label(panel, "Title", Place::Top(140, 60, 40), 100, "display",
                       ui::TextAlign::MiddleCenter, kGold);
-  title.SetLocalized([] { return engine::Loc::Get("paused"); });
+  title.SetTerm("paused");
   struct Spec {
     const char* name;
     const char* colour;
@@ -317,7 +294,6 @@ void BuildPauseScreen(GameObject& root, CanvasManager& canvas) {
 }  // namespace
 
 void BuildInGameCanvas(engine::Scene& scene) {
-  DefaultTerms();
   auto& root = scene.CreateObject("InGameCanvas");
   auto& canvasComponent = root.AddComponent<ui::Canvas>();
   canvasComponent.sortingOrder = ui::Layer::kScreen;

@@ -1,13 +1,12 @@
 #include "menus/powerup_buy_window.hpp"
 
-#include <fmt/format.h>
-
 #include "core/game_manager_god.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "engine/ui/ui_tween.hpp"
 #include "menus/menu_audio.hpp"
 #include "menus/menu_seams.hpp"
+#include "menus/menu_texts.hpp"
 #include "menus/menu_widgets.hpp"
 
 namespace golf {
@@ -97,9 +96,10 @@ PowerupBuyWindow& MakePowerupBuyWindow() {
                       ui::Label{}, body);
     ui::TextStyle amount = ui::TextStyle::Heading();
     amount.size = 52;
-    // fmt: g++ 12 at -O3 reports a false -Wrestrict overlap in "x" + std::to_string().
-    ui::MakeText(panel, "Amount", ui::Place::At(ui::Anchor::Top, {0, -650}, {720, 70}),
-                 fmt::format("x{}", PowerupBuyWindow::kAmountPerPurchase), amount);
+    ui::Text& pack = ui::MakeText(panel, "Amount",
+                                  ui::Place::At(ui::Anchor::Top, {0, -650}, {720, 70}), "", amount);
+    pack.SetLocalized(
+        [] { return TermWith("powerup_amount", PowerupBuyWindow::kAmountPerPurchase); });
 
     CounterPill wallet =
         MakeCounterPill(panel, "Coins", ui::Place::At(ui::Anchor::Bottom, {-150, 250}, {260, 84}),

@@ -1,6 +1,8 @@
 // The world chooser in the real main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/anim/animator.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/selectable.hpp"
@@ -43,9 +45,13 @@ TEST_F(ExploreTest, TheFirstWorldOpensAtOnceTheNextOnlyOnceItIsCompleted) {
   EXPECT_TRUE(Button(0).button->interactable());
   EXPECT_EQ(Button(1).levelState, 0);
   EXPECT_FALSE(Button(1).button->interactable());
-  // World 1's planet is in its dark look with a lock.
+  // World 1's planet is its own picture in the shade, with a lock: dim, but there to see.
   ASSERT_GE(explore->planetLocks.size(), 2u);
   EXPECT_TRUE(explore->planetLocks[1]->activeSelf());
+  const engine::ui::Image& locked = *explore->worldsRenderers.at(1).at(0);
+  EXPECT_EQ(locked.sprite, game.gm().worlds[1].worldThumbnail);
+  EXPECT_LT(locked.color.r + locked.color.g + locked.color.b, 2.0f);
+  EXPECT_GT(std::min({locked.color.r, locked.color.g, locked.color.b}), 0.3f);
 
   explore->ChangePLanet(1);
   EXPECT_EQ(explore->currentWorld, 1);

@@ -36,7 +36,8 @@ class FinishScreenTest : public ::testing::Test {
   void Finish(int32_t strokes, int32_t coins, int32_t collected) {
     game.gm().currentLevelInSequence() = 0;
     game.gm().CurrentWorldIndex(0);
-    game.app.LoadScene("InGameScene");
+    // At once: a level played before would otherwise look ready until the new one is loaded.
+    game.app.LoadSceneImmediate("InGameScene");
     ASSERT_TRUE(game.LevelReady());
     InGameSceneManager& m = *InGameSceneManager::Instance;
     m.strokes = strokes;
@@ -111,7 +112,7 @@ TEST_F(FinishScreenTest, AFirstCompletionAtParWithEveryCoinPaysThreeHundred) {
 
 TEST_F(FinishScreenTest, ReplayingAFullyAchievedLevelPaysNothing) {
   Saved() = {Saved().levelID, 2, true, true};
-  Finish(1, 0, 0);
+  Finish(1, 2, 2);
   ASSERT_TRUE(SequenceDone());
   for (int bar = 0; bar < 3; ++bar) {
     EXPECT_EQ(BarColor(bar), GoalColor(Goal::AchievedBefore)) << bar;
@@ -200,6 +201,35 @@ TEST_F(FinishScreenTest, TheResultIsStoredAtOnceAndTheButtonsComeAfterTheBars) {
   EXPECT_GT(framesCountingBefore, 0);
   EXPECT_GT(framesWithButtons, 2);
   EXPECT_EQ(game.gm().totalCoins(), coinsBefore + 300) << "shown, not paid a second time";
+}
+
+TEST_F(FinishScreenTest, ItTellsTheStrokesTakenAndWhenTheCourseHasNoCoins) {
+  struct Case {
+    int32_t strokes, coins, collected;
+    const char* strokesText;
+    const char* coinsTitle;
+    const char* coinsInfo;  // after the flight
+  };
+  const Case cases[] = {
+      {1, 0, 0, "Hole in one!", "No coins on this course", "Bonus collected!"},
+      {3, 2, 2, "Holed in 3 strokes", "Collect every coin", "Collected!"},
+      {12, 2, 1, "Holed in 12 strokes", "Collect every coin", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strokesText);
+    Saved() = {Saved().levelID, 1, false, false};  // each case a first completion
+    Finish(c.strokes, c.coins, c.collected);
+    ASSERT_TRUE(SequenceDone());
+    ASSERT_TRUE(FlightDone());
+    EXPECT_EQ(finish->strokesTaken->text(), c.strokesText);
+    EXPECT_EQ(finish->bars[FinishLevelCanvas::kCoins].title->text(), c.coinsTitle);
+    EXPECT_EQ(finish->bars[FinishLevelCanvas::kCoins].info->text(), c.coinsInfo);
+  }
+  // Seen again later, a course without coins still says so.
+  Saved().collectedCoins = true;
+  Finish(2, 0, 0);
+  ASSERT_TRUE(SequenceDone());
+  EXPECT_EQ(finish->bars[FinishLevelCanvas::kCoins].info->text(), "Bonus collected!");
 }
 
 TEST_F(FinishScreenTest, HomeWaitsForTheEndOfTheSoloLessons) {

@@ -41,13 +41,46 @@ struct TermTables {
     return true;
   }
 
-  /// Whether `shown` is, in `language`, the text of a term that both tables hold.
+  /// Whether `shown` is, in `language`, made of texts of terms that both tables hold, joined
+  /// by numbers, spaces and signs: "Nível 3" (the term "level" and a number), "3 tacadas ou
+  /// menos". A "{0}" in a term's text stands for a number ("No buraco em {0} tacadas").
   bool IsTextOfATerm(const std::string& shown, const std::string& language) const {
     auto table = byLanguage.find(language);
     if (table == byLanguage.end()) return false;
+    std::vector<const std::string*> texts;
     for (const auto& [term, value] : table->second)
-      if (value == shown && InBoth(term)) return true;
-    return false;
+      if (!value.empty() && InBoth(term)) texts.push_back(&value);
+    // reached[i]: shown[0, i) is made of term texts and joining characters.
+    std::vector<char> reached(shown.size() + 1, 0);
+    reached[0] = 1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (!reached[i]) continue;
+      const unsigned char c = static_cast<unsigned char>(shown[i]);
+      if (c < 0x80 && !std::isalpha(c)) reached[i + 1] = 1;
+      for (const std::string* text : texts)
+        for (size_t end : MatchesAt(*text, shown, i)) reached[end] = 1;
+    }
+    return reached[shown.size()] != 0;
+  }
+
+ private:
+  /// Where a match of `pattern` starting at `at` of `shown` can end; "{0}" matches digits.
+  static std::vector<size_t> MatchesAt(const std::string& pattern, const std::string& shown,
+                                       size_t at) {
+    size_t p = 0, s = at;
+    while (p < pattern.size()) {
+      if (pattern.compare(p, 3, "{0}") == 0) {
+        const size_t digits = s;
+        while (s < shown.size() && std::isdigit(static_cast<unsigned char>(shown[s]))) ++s;
+        if (s == digits) return {};
+        p += 3;
+        continue;
+      }
+      if (s >= shown.size() || shown[s] != pattern[p]) return {};
+      ++p;
+      ++s;
+    }
+    return {s};
   }
 };
 
