@@ -66,7 +66,9 @@ BallForceManager::ForceAndAccuracy BallForceManager::SetForceAndAccuracy(float a
   if (arrowHead != nullptr) arrowHead->localScale.y = length > 0 ? 1 / length : 1;
 
   const float t = std::clamp(out.force / 10.0f, 0.0f, 1.0f);
-  labelText_ = std::to_string(static_cast<int>(out.force * 10.0f)) + "%";
+  // The label is the share of this club's own reach: a full pull reads 100% with any club.
+  const float share = rangeForce.max > 0 ? out.force / rangeForce.max : 0.0f;
+  labelText_ = std::to_string(static_cast<int>(share * 100.0f)) + "%";
   if (percentagePivot != nullptr && percentageLabel != nullptr &&
       percentagePivot->childCount() > 0) {
     engine::Vector2 from = percentagePivot->GetChild(0)->position();

@@ -53,7 +53,7 @@ class BallForceManager : public engine::Component {
   void ShowArrow();
   void HideArrow();
   bool arrowShown() const { return arrowShown_; }
-  // The label's text, e.g. "55%".
+  // The label's text: the strength as a share of the club's maximum, e.g. "90%".
   const std::string& labelText() const { return labelText_; }
 
  private:

@@ -63,11 +63,12 @@ TEST(Shot, StrengthSpreadAndLabelFollowTheClub) {
     const char* label;
   };
   const Case cases[] = {
-      {10, 5.5f, 0.4f, 1.35f, "55%"},  // capped at 1 + 50% of 9
-      {12, 5.5f, 0.4f, 1.35f, "55%"},
-      {5.5f, 5, 0.4f * 1.3f / 1.8f, 1.25f, "50%"},
+      // The label is the share of this club's maximum, 5.5.
+      {10, 5.5f, 0.4f, 1.35f, "100%"},  // capped at 1 + 50% of 9
+      {12, 5.5f, 0.4f, 1.35f, "100%"},
+      {5.5f, 5, 0.4f * 1.3f / 1.8f, 1.25f, "90%"},
       {1, 0, 0, 0, "0%"},
-      {2.9f, 19.0f / 9, 0, 0.25f + 19.0f / 9 / 5, "21%"},  // under accuracyInit 3.7: no spread
+      {2.9f, 19.0f / 9, 0, 0.25f + 19.0f / 9 / 5, "38%"},  // under accuracyInit 3.7: no spread
   };
   for (const Case& c : cases) {
     auto result = arrow.SetForceAndAccuracy(30, c.raw, club, 0);
@@ -79,6 +80,19 @@ TEST(Shot, StrengthSpreadAndLabelFollowTheClub) {
   }
   EXPECT_FLOAT_EQ(arrow.rangeForce.max, 5.5f);
   EXPECT_FLOAT_EQ(arrow.accuracyInit, 3.7f);
+
+  // Whatever the club's reach, its full pull reads 100% and just over half of it 50%.
+  int32_t id = 1;
+  for (float control : {45.0f, 80.0f, 100.0f}) {
+    Club other = club;
+    other.id = id++;
+    other.forceUpgradeRange = {control, control};
+    const float max = 1 + control / 100 * 9;
+    arrow.SetForceAndAccuracy(0, 10, other, 0);
+    EXPECT_EQ(arrow.labelText(), "100%") << control;
+    arrow.SetForceAndAccuracy(0, 1 + max * 0.505f * 0.9f, other, 0);  // strength 0.505 max
+    EXPECT_EQ(arrow.labelText(), "50%") << control;
+  }
 }
 
 class AimingTest : public ::testing::Test {
