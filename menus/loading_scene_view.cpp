@@ -3,16 +3,12 @@
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "menus/menu_views.hpp"
+#include "menus/menu_widgets.hpp"
 #include "menus/universe.hpp"
 
 namespace golf {
 
 namespace ui = engine::ui;
-
-namespace {
-constexpr const char* kTips[] = {"loading_tip_0", "loading_tip_1", "loading_tip_2",
-                                 "loading_tip_3"};
-}
 
 void BuildLoadingScreen(engine::Scene& scene) {
   auto& universe = scene.CreateObject("Universe").AddComponent<Universe>();
@@ -38,9 +34,11 @@ void BuildLoadingScreen(engine::Scene& scene) {
   ui::TextStyle tip = ui::TextStyle::Body();
   tip.size = 36;
   tip.color = ui::Theme::kTextSoft;
-  const int pick = engine::Rng::Range(0, static_cast<int>(std::size(kTips)));
-  ui::MakeText(canvas, "Tip", ui::Place::At(ui::Anchor::Bottom, {0, 150}, {860, 150}),
-               ui::Term(kTips[pick]), tip);
+  const int pick = engine::Rng::Range(0, static_cast<int>(std::size(kLoadingTips)));
+  BalanceLines(ui::MakeText(canvas, "Tip",
+                            ui::Place::At(ui::Anchor::Bottom, {0, 150}, {kLoadingTipWidth, 150}),
+                            ui::Term(kLoadingTips[pick]), tip),
+               kLoadingTipWidth);
 }
 
 }  // namespace golf

@@ -17,7 +17,11 @@ ExploreGroup& BuildExploreWindow(engine::GameObject& window);
 void BuildPlaceholderWindow(engine::GameObject& window, WindowType type);
 // The main menu: counters, the six windows, the bar of menu buttons, the blocking overlay.
 InitialSceneManager& BuildMainMenu(engine::Scene& scene);
-// The loading screen.
+// The loading screen, with one of the tips below (a term each) under its spinner, at most
+// kLoadingTipWidth wide.
 void BuildLoadingScreen(engine::Scene& scene);
+inline constexpr const char* kLoadingTips[] = {"loading_tip_0", "loading_tip_1", "loading_tip_2",
+                                               "loading_tip_3"};
+inline constexpr float kLoadingTipWidth = 860;
 
 }  // namespace golf

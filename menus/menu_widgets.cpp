@@ -1,10 +1,31 @@
 #include "menus/menu_widgets.hpp"
 
+#include <cmath>
+
 #include "engine/core/app.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 
 namespace golf {
 
 namespace ui = engine::ui;
+
+void BalanceLines(ui::Text& text, float width) {
+  auto* rect = text.GetComponent<ui::RectTransform>();
+  if (rect == nullptr || !text.wrap) return;
+  text.text();  // the term's text in the current language
+  const engine::Rect box = rect->LocalRect();
+  rect->SetSize({width, box.height});
+  const size_t lines = text.Lines(width).size();
+  if (lines < 2) return;
+  // The least width that still breaks into as many lines, to a canvas unit.
+  float narrow = width / static_cast<float>(lines), wide = width;
+  while (wide - narrow > 1) {
+    const float mid = (narrow + wide) / 2;
+    (text.Lines(mid).size() > lines ? narrow : wide) = mid;
+  }
+  rect->SetSize({std::ceil(wide), box.height});
+}
 
 CounterPill MakeCounterPill(ui::Parent parent, std::string name, const ui::Place& place,
                             std::string icon) {

@@ -21,6 +21,11 @@ CounterPill MakeCounterPill(engine::ui::Parent parent, std::string name,
 engine::ui::Text& MakeRibbonTitle(engine::ui::Parent parent, std::string name,
                                   const engine::ui::Place& place, const engine::ui::Label& text);
 
+// Sets a wrapping text's rectangle to the least width up to `width` that keeps the number of
+// lines it has at `width`, so that the lines come out even instead of leaving a word alone on
+// the last one.
+void BalanceLines(engine::ui::Text& text, float width);
+
 // Runs `build` as one build: Awake and OnEnable of what it creates wait until it returns, so
 // components see the references set after them.
 void BuildAsOne(const std::function<void()>& build);

@@ -9,9 +9,12 @@
 #include "engine/core/object.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/localization.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "menus/finish_level_screen.hpp"
 #include "menus/in_game_canvas.hpp"
+#include "menus/menu_views.hpp"
+#include "menus/menu_widgets.hpp"
 #include "menus/powerup_buy_window.hpp"
 #include "menus/window_type.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -111,6 +114,36 @@ TEST(ScreenTexts, EveryTextOfTheInGameCanvasAndTheFinishScreenComesFromATermOfBo
   const auto problems = TextsNotFromTerms(*engine::Find("InGameCanvas"), tables, "pt");
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("OpeningBanner/Strokes"), std::string::npos) << problems[0];
+}
+
+TEST(ScreenTexts, NoLoadingTipEndsWithAWordAloneOnItsLastLine) {
+  MenuGame game;
+  game.app.LoadSceneImmediate("LoadingScene");
+  engine::GameObject* object = engine::Find("Tip");
+  ASSERT_NE(object, nullptr);
+  engine::ui::Text& tip = *object->GetComponent<engine::ui::Text>();
+  // The screen balances the tip it shows.
+  const float shownWidth = tip.GetComponent<engine::ui::RectTransform>()->LocalRect().width;
+  EXPECT_EQ(tip.Lines(shownWidth).size(), tip.Lines(kLoadingTipWidth).size());
+  EXPECT_NE(tip.Lines(shownWidth).back().find(' '), std::string::npos);
+  int wrapped = 0;
+  for (const char* language : kLanguages) {
+    ASSERT_TRUE(game.app.localization().SetLanguage(language));
+    for (const char* term : kLoadingTips) {
+      SCOPED_TRACE(std::string(language) + " " + term);
+      tip.SetTerm(term);
+      const size_t linesAtFullWidth = tip.Lines(kLoadingTipWidth).size();
+      BalanceLines(tip, kLoadingTipWidth);
+      const float width = tip.GetComponent<engine::ui::RectTransform>()->LocalRect().width;
+      EXPECT_LE(width, kLoadingTipWidth);
+      const std::vector<std::string> lines = tip.Lines(width);
+      EXPECT_EQ(lines.size(), linesAtFullWidth) << "no more lines than it needs";
+      if (lines.size() < 2) continue;
+      ++wrapped;
+      EXPECT_NE(lines.back().find(' '), std::string::npos) << lines.back();
+    }
+  }
+  EXPECT_GT(wrapped, 0) << "some tips take two lines, or this checks nothing";
 }
 
 TEST(ScreenTexts, ShippedLevelsAreNamedInBothLanguages) {
