@@ -52,6 +52,8 @@ void Ball::Start() {
         &engine::Instantiate(ghostTemplate, "TrajectoryGhost", nullptr, transform().position());
     ghostBody = ghostBall->GetComponent<engine::Rigidbody2D>();
     ghostTrail = ghostBall->GetComponent<engine::TrailRenderer>();
+    ghost = ghostBall->GetComponent<TrajectoryGhost>();
+    if (ghost == nullptr) ghost = &ghostBall->AddComponent<TrajectoryGhost>();
     ghostBall->SetActive(false);
   }
   StartRoutine(BecomeStopedLater(), "BecomeStoped");
@@ -83,8 +85,10 @@ engine::Vector2 Ball::velocity() const {
   return body != nullptr ? body->velocity() : engine::Vector2{};
 }
 
-float Ball::DragFor(float speed) const {
-  float drag = linearDrag * dragFactorMultiplyer;
+float Ball::DragFor(float speed) const { return DragFor(speed, dragFactorMultiplyer); }
+
+float Ball::DragFor(float speed, float terrainFactor) const {
+  const float drag = linearDrag * terrainFactor;
   return speed < extraDragLimiter ? drag * extraDragMultiplier : drag;
 }
 
@@ -299,8 +303,14 @@ engine::Routine Ball::TrajectoryPrediction() {
   auto hideGhost = [this] {
     if (ghostBall != nullptr) ghostBall->SetActive(false);
   };
-  engine::Vector2 launchDirection;
-  float launchForce = 0;
+  auto* self = dynamic_cast<PlayerBall*>(this);
+  auto pull = [this, self] {
+    return self != nullptr ? startPosition - self->FingerWorldPoint() : engine::Vector2{};
+  };
+  // The first step remembers the aim as it stands, snapped as a shot would be.
+  engine::Vector2 launchDirection = RoundedVector(pull());
+  if (pull().y < 0) launchDirection.y = -launchDirection.y;
+  float launchForce = currentArrowForce;
   bool launch = true;
   for (;;) {
     if (launch) {
@@ -308,39 +318,34 @@ engine::Routine Ball::TrajectoryPrediction() {
         hideGhost();
         co_return;
       }
-      auto* self = dynamic_cast<PlayerBall*>(this);
       if (mouseDown && currentArrowForce >= 1 && self != nullptr && ghostBall != nullptr &&
           ghostBody != nullptr) {
         ghostBall->SetActive(true);
         ghostBody->SetPosition(position());
         ghostBall->transform().SetPosition(transform().position());
         if (ghostTrail != nullptr) ghostTrail->Clear();
-        launchDirection = startPosition - self->FingerWorldPoint();
+        // It starts where the ball is, on the ball's ground; sand tells it of later changes.
+        if (ghost != nullptr) ghost->dragFactorMultiplyer = dragFactorMultiplyer;
+        launchDirection = pull();
         launchForce = currentArrowForce;
         int32_t clubId = 0;
         if (GameManagerGod* gm = GameManagerGod::Instance) clubId = gm->CurrentClub().id;
-        ghostBody->SetDrag(linearDrag);
         ghostBody->SetVelocity(ShotVelocity({clubId, launchDirection, launchForce}));
-        launch = false;
       } else {
         hideGhost();
       }
+    }
+    // The ghost rolls on while the aim holds, under the ball's own drag rule and terrain.
+    const float ghostSpeed = ghostBody != nullptr ? ghostBody->velocity().Magnitude() : 0.0f;
+    if (ghostBody != nullptr && ghostSpeed > kStopSpeed &&
+        std::fabs(currentArrowForce - launchForce) < 0.25f &&
+        (pull() - launchDirection).Magnitude() < 0.25f) {
+      ghostBody->SetDrag(DragFor(ghostSpeed, ghost != nullptr ? ghost->dragFactorMultiplyer : 1));
+      launch = false;
     } else {
-      auto* self = dynamic_cast<PlayerBall*>(this);
-      const float ghostSpeed = ghostBody->velocity().Magnitude();
-      const engine::Vector2 direction =
-          self != nullptr ? startPosition - self->FingerWorldPoint() : launchDirection;
-      if (ghostSpeed > kStopSpeed && std::fabs(currentArrowForce - launchForce) < 0.25f &&
-          (direction - launchDirection).Magnitude() < 0.25f) {
-        // The ghost knows no terrain: it rolls as on plain floor.
-        const float drag =
-            ghostSpeed < extraDragLimiter ? linearDrag * extraDragMultiplier : linearDrag;
-        ghostBody->SetDrag(drag);
-      } else {
-        ghostBody->SetDrag(linearDrag);
-        hideGhost();
-        launch = true;
-      }
+      if (ghostBody != nullptr) ghostBody->SetDrag(linearDrag);
+      hideGhost();
+      launch = true;
     }
     co_await engine::FixedStep();
   }

@@ -35,6 +35,15 @@ class ICannon {
   virtual void ShootBall() = 0;
 };
 
+// The trajectory power-up's ghost ball: a second body in the same world, launched as the shot
+// would be. Sand tells it of its ground as it tells the ball, and the ball's own drag rule
+// moves it, so its path is the ball's.
+class TrajectoryGhost : public engine::Component {
+ public:
+  TrajectoryGhost() { wantsUpdate = false; }
+  float dragFactorMultiplyer = 1;
+};
+
 // The ball: a circular body rolling on the course seen from above. The local ball and the
 // opponent's copy share it; PlayerBall adds the local player's touch.
 class Ball : public BaseObject {
@@ -94,6 +103,7 @@ class Ball : public BaseObject {
   engine::GameObject* ghostBall = nullptr;
   engine::Rigidbody2D* ghostBody = nullptr;
   engine::TrailRenderer* ghostTrail = nullptr;
+  TrajectoryGhost* ghost = nullptr;
   engine::Prefab explosionFx;
 
   Ball();
@@ -129,6 +139,7 @@ class Ball : public BaseObject {
   // The drag rule: more drag in sand (factor) and below extraDragLimiter.
   void ApplyDrag();
   float DragFor(float speed) const;
+  float DragFor(float speed, float terrainFactor) const;
 
   // Snaps a direction to a multiple of 3 degrees from +x (0..180, halves to even) as a unit
   // vector with y >= 0; the caller restores the sign of y.

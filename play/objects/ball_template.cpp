@@ -94,6 +94,7 @@ void BuildArrow(GameObject& ball, Ball& component) {
 
 void BuildTrajectoryGhost(GameObject& object) {
   object.layer = kBallGhostLayer;
+  object.AddComponent<TrajectoryGhost>();
   auto& body = object.AddComponent<engine::Rigidbody2D>();
   body.SetMass(pc::kBallMass);
   body.SetBullet(true);

@@ -16,7 +16,20 @@ Ball* BallOf(engine::Collider2D& collider) {
   return collider.GetComponent<Ball>();
 }
 
+namespace {
+TrajectoryGhost* GhostOf(engine::Collider2D& collider) {
+  if (engine::Rigidbody2D* body = collider.attachedRigidbody())
+    if (auto* ghost = body->GetComponent<TrajectoryGhost>()) return ghost;
+  return collider.GetComponent<TrajectoryGhost>();
+}
+}  // namespace
+
 void Sand::OnTriggerEnter2D(engine::Collider2D& other) {
+  // The trajectory ghost feels the sand and leaves no furrow.
+  if (TrajectoryGhost* ghost = GhostOf(other)) {
+    ghost->dragFactorMultiplyer = dragFactor;
+    return;
+  }
   Ball* ball = BallOf(other);
   if (ball == nullptr) return;
   const engine::Vector3 at = ball->transform().position();
@@ -32,6 +45,10 @@ void Sand::OnTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void Sand::OnTriggerExit2D(engine::Collider2D& other) {
+  if (TrajectoryGhost* ghost = GhostOf(other)) {
+    ghost->dragFactorMultiplyer = 1;
+    return;
+  }
   Ball* ball = BallOf(other);
   if (ball == nullptr) return;
   ball->ExitSand();

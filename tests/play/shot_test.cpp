@@ -415,5 +415,67 @@ TEST(Trajectory, TheGhostRunsAheadWhileAimingAndGoesAtTheShot) {
   EXPECT_EQ(play.manager().strokes, 1);
 }
 
+// The ghost of the trajectory power-up foretells the shot: held at the same pull, it comes to
+// rest where the ball then does, through sand, off walls, from a ball lying in sand.
+TEST(Trajectory, TheGhostStopsWhereTheBallThenStops) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    bool ballOnSand;
+    Vector2 pull;  // from the ball, world units
+  };
+  const Case cases[] = {
+      {"plain floor, off the far wall",
+       {"#######", "#H....#", "#.....#", "#.....#", "#.....#", "#.....#", "#..B..#", "#######"},
+       false,
+       {0.4f, -2.1f}},
+      {"across a bunker",
+       {"#######", "#H....#", "#.....#", "#:::::#", "#:::::#", "#.....#", "#..B..#", "#######"},
+       false,
+       {0, -2.2f}},
+      {"out of the sand it lies in",
+       {"#######", "#H....#", "#.....#", "#.....#", "#.....#", "#:::::#", "#:::::#", "#######"},
+       true,
+       {-0.3f, -1.8f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelData level = Course(c.rows);
+    if (c.ballOnSand) {
+      ObjectData ball;
+      ball._id = 0;
+      ball._position = {3.5f, 1.5f};
+      level.objectsData.push_back(ball);
+    }
+    PlayGame play;
+    play.gm->totalPowerupTrajectory() = 1;
+    play.Start(level);
+    ASSERT_TRUE(play.StepUntilReady());
+    Ball& ball = play.ball();
+    if (c.ballOnSand) {
+      ASSERT_GT(ball.dragFactorMultiplyer, 1);
+    }
+    play.manager().UsePowerUpTrajectory();
+    engine::Camera* camera = engine::Camera::main();
+    engine::Input& input = play.game.app->input();
+    const Vector2 at = ball.position();
+    input.ScriptPress(camera->WorldToScreenPoint(at));
+    input.ScriptWait(1);
+    input.ScriptMove(camera->WorldToScreenPoint(at + c.pull));
+    // Held still: the ghost runs until it stops, then starts over.
+    Vector2 ghostRest;
+    ASSERT_TRUE(play.StepUntil([&] {
+      if (ball.ghostBall->activeSelf()) ghostRest = ball.ghostBody->position();
+      return ghostRest != Vector2{} && !ball.ghostBall->activeSelf();
+    }));
+    input.ScriptReleaseAt(camera->WorldToScreenPoint(at + c.pull));
+    ASSERT_TRUE(play.StepUntil([&] { return !ball.canBeShooted; }));
+    ASSERT_TRUE(play.StepUntilStopped());
+    EXPECT_GT((ball.position() - at).Magnitude(), 1) << "the shot went somewhere";
+    EXPECT_NEAR(ghostRest.x, ball.position().x, 0.02f);
+    EXPECT_NEAR(ghostRest.y, ball.position().y, 0.02f);
+  }
+}
+
 }  // namespace
 }  // namespace golf::testing
