@@ -10,7 +10,9 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "menus/in_game_canvas_parts.hpp"
+#include "menus/menu_clips.hpp"
 #include "menus/menu_texts.hpp"
+#include "play/character.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/play_seams.hpp"
 
@@ -227,19 +229,29 @@ void CanvasManager::PlaceCharacter(engine::GameObject& anchor, const CharacterDa
   }
   using engine::ui::Anchor;
   using engine::ui::Place;
-  auto& portrait = canvas_parts::Element(anchor, "Character", Place::Fill());
-  auto& image = portrait.AddComponent<engine::ui::Image>();
+  // The golfer: the character's portrait with its club beside it, swinging (Character).
+  auto& figure = canvas_parts::Element(anchor, "Character", Place::Fill());
+  const engine::Rect area = figure.GetComponent<engine::ui::RectTransform>()->LocalRect();
+  const float side = std::min(area.width, area.height);
+  const engine::Vector2 clubSize{side * 0.3f, side * 0.6f};
+  auto& club = canvas_parts::Element(figure, "Club", Place::At(Anchor::BottomLeft, {}, clubSize));
+  auto& clubImage = club.AddComponent<engine::ui::Image>();
+  clubImage.raycastTarget = false;
+  auto& swing = club.AddComponent<ClubSwing>();
+  swing.grip = {side * 0.84f, side * 0.62f};
+  swing.size = clubSize;
+  swing.Turn(0);
+  auto& body = canvas_parts::Element(
+      figure, "Body", Place::At(Anchor::BottomLeft, {}, {side * 0.86f, side * 0.86f}));
+  auto& image = body.AddComponent<engine::ui::Image>();
   image.sprite = character.characterThumbnail;
   image.preserveAspect = true;
   image.raycastTarget = false;
-  if (!clubSprite.empty()) {
-    auto& club = canvas_parts::Element(portrait, "Club",
-                                       Place::At(Anchor::BottomRight, {20, -10}, {90, 90}));
-    auto& clubImage = club.AddComponent<engine::ui::Image>();
-    clubImage.sprite = clubSprite;
-    clubImage.preserveAspect = true;
-    clubImage.raycastTarget = false;
-  }
+  auto& animator = figure.AddComponent<engine::Animator>();
+  animator.controller = CharacterClips();
+  auto& golfer = figure.AddComponent<Character>();
+  golfer.clubImage = &clubImage;
+  if (!clubSprite.empty()) golfer.SetPlaying(engine::Sprite(clubSprite));
 }
 
 void CanvasManager::InstatiateChar() {
@@ -299,16 +311,19 @@ void CanvasManager::Pause() {
 
 void CanvasManager::Unpause() { SetShown(pauseScreen, false); }
 
-void CanvasManager::RewinderFeedback() {
-  if (feedbackLabel != nullptr) feedbackLabel->SetTerm("rewinder");
-  ShowFor(powerupFeedback, kNoticeSeconds);
-  PopIn(powerupFeedback);
-}
+void CanvasManager::RewinderFeedback() { ShowPowerupFeedback(Powerup::Rewinder); }
 
-void CanvasManager::TrajectoryFeedback() {
-  if (feedbackLabel != nullptr) feedbackLabel->SetTerm("trajectory");
+void CanvasManager::TrajectoryFeedback() { ShowPowerupFeedback(Powerup::Trajectory); }
+
+void CanvasManager::ShowPowerupFeedback(Powerup powerup) {
+  const bool rewinder = powerup == Powerup::Rewinder;
+  if (feedbackLabel != nullptr) feedbackLabel->SetTerm(rewinder ? "rewinder" : "trajectory");
+  if (feedbackIcon != nullptr)
+    feedbackIcon->SetSprite(rewinder ? "art/ui/icons/powerup_rewinder.png"
+                                     : "art/ui/icons/powerup_trajectory.png");
   ShowFor(powerupFeedback, kNoticeSeconds);
-  PopIn(powerupFeedback);
+  if (feedbackAnimator != nullptr)
+    feedbackAnimator->Play(rewinder ? "UseRewinder" : "UseTrajectory");
 }
 
 void CanvasManager::ShowLastStroke() {

@@ -17,6 +17,7 @@
 namespace engine {
 class Animator;
 namespace ui {
+class Image;
 class Text;
 class Button;
 }  // namespace ui
@@ -65,6 +66,8 @@ class CanvasManager : public engine::Component, public engine::SingleInstance<Ca
   engine::ui::Text* bannerStrokes = nullptr;
   engine::ui::Text* bannerPar = nullptr;
   engine::ui::Text* feedbackLabel = nullptr;
+  engine::ui::Image* feedbackIcon = nullptr;
+  engine::Animator* feedbackAnimator = nullptr;  // plays "UseRewinder" and "UseTrajectory"
   engine::Animator* strokeLossAnimator = nullptr;
 
   // Later screens plug in here: the buy window for a power-up the player has none of, and the
@@ -114,6 +117,7 @@ class CanvasManager : public engine::Component, public engine::SingleInstance<Ca
   void Unpause();
   void RewinderFeedback();
   void TrajectoryFeedback();
+  void ShowPowerupFeedback(Powerup powerup);
   void ShowLastStroke();
   void ShowEndStroke();
   bool bannerShowing() const;

@@ -10,6 +10,7 @@
 #include "engine/ui/theme.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "menus/in_game_canvas_parts.hpp"
+#include "menus/menu_clips.hpp"
 #include "play/in_game_scene_manager.hpp"
 
 namespace golf {
@@ -249,9 +250,17 @@ void BuildNotices(GameObject& root, CanvasManager& canvas) {
   canvas.endStroke = &end;
   end.SetActive(false);
 
-  auto& feedback = Element(root, "PowerupFeedback", Place::Center({700, 140}, {0, -420}));
-  canvas.feedbackLabel =
-      &Label(feedback, "Text", Place::Fill(), 80, "display", ui::TextAlign::MiddleCenter, kCyan);
+  auto& feedback = Element(root, "PowerupFeedback", Place::Center({760, 180}, {0, -420}));
+  feedback.AddComponent<ui::CanvasGroup>().blocksRaycasts = false;
+  auto& icon = Element(feedback, "Icon", Place::At(Anchor::Left, {0, 0}, {170, 170}));
+  canvas.feedbackIcon = &icon.AddComponent<ui::Image>();
+  canvas.feedbackIcon->preserveAspect = true;
+  canvas.feedbackIcon->raycastTarget = false;
+  canvas.feedbackLabel = &Label(feedback, "Text", Place::Fill(190, 0, 0, 0), 80, "display",
+                                ui::TextAlign::MiddleLeft, kCyan);
+  auto& clips = feedback.AddComponent<engine::Animator>();
+  clips.controller = PowerupFeedbackClips();
+  canvas.feedbackAnimator = &clips;
   canvas.powerupFeedback = &feedback;
   feedback.SetActive(false);
 }

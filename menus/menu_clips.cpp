@@ -1,7 +1,9 @@
 #include "menus/menu_clips.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 
 namespace golf {
@@ -98,6 +100,100 @@ std::shared_ptr<const AnimatorController> ShineClips() {
                   if (auto* targets = root.GetComponent<PulseTargets>())
                     Tint(targets->glow, {1, 1, 1, 0.85f * gleam});
                 }));
+    return std::shared_ptr<const AnimatorController>(c);
+  }();
+  return controller;
+}
+
+void ClubSwing::Turn(float degrees) {
+  // The picture turns about its centre: the centre goes round the grip.
+  const float r = degrees * engine::kPi / 180;
+  const engine::Vector2 down{std::sin(r) * size.y * 0.5f, -std::cos(r) * size.y * 0.5f};
+  const engine::Vector2 corner = grip + down - size * 0.5f;
+  transform().localPosition = {corner.x, corner.y, 0};
+  transform().localRotation = degrees;
+}
+
+namespace {
+engine::Transform* Child(GameObject& root, const char* name) { return root.transform().Find(name); }
+
+// Piecewise: a slow backswing, a quick stroke through the ball, an easy return to rest.
+float SwingAngle(float t) {
+  constexpr float kBack = 62, kThrough = -38;
+  auto ease = [](float u) {
+    return 0.5f - 0.5f * std::cos(std::clamp(u, 0.0f, 1.0f) * engine::kPi);
+  };
+  if (t < 0.8f) return kBack * ease(t / 0.8f);
+  if (t < 1.05f) return kBack + (kThrough - kBack) * ease((t - 0.8f) / 0.25f);
+  if (t < 1.6f) return kThrough * (1 - ease((t - 1.05f) / 0.55f));
+  return 0;
+}
+}  // namespace
+
+std::shared_ptr<const AnimatorController> CharacterClips() {
+  static const auto controller = [] {
+    auto pose = [](GameObject& root, float angle, float dip) {
+      if (engine::Transform* club = Child(root, "Club"))
+        if (auto* swing = club->gameObject().GetComponent<ClubSwing>()) swing->Turn(angle);
+      if (engine::Transform* body = Child(root, "Body"))
+        body->localPosition = {body->localPosition.x, -dip, 0};
+    };
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Idle",
+                Clip("Idle", 1, false, [pose](GameObject& root, float) { pose(root, 0, 0); }));
+    constexpr float kSwing = 2.2f;  // a swing, then a breath before the next
+    c->AddState("Playing", Clip("Playing", kSwing, true, [pose](GameObject& root, float t) {
+                  const float angle = SwingAngle(t);
+                  // The figure dips as the club comes through.
+                  const float through =
+                      t > 0.8f && t < 1.3f ? std::sin((t - 0.8f) / 0.5f * engine::kPi) : 0;
+                  pose(root, angle, 8 * through);
+                }));
+    c->AddTransition("", "Playing", "Playing");
+    c->defaultState = "Idle";
+    return std::shared_ptr<const AnimatorController>(c);
+  }();
+  return controller;
+}
+
+std::shared_ptr<const AnimatorController> PowerupFeedbackClips() {
+  static const auto controller = [] {
+    constexpr float kLength = 1.5f;
+    // Pops in (0..0.25 s), holds, fades out over the last 0.35 s.
+    auto frame = [](GameObject& root, float t) {
+      const float in = std::clamp(t / 0.25f, 0.0f, 1.0f);
+      const float pop = in < 1 ? 0.6f + 0.55f * in - 0.15f * in * in * in : 1;
+      SetScale(root, pop);
+      if (auto* group = root.GetComponent<engine::ui::CanvasGroup>())
+        group->alpha = std::clamp((kLength - t) / 0.35f, 0.0f, 1.0f);
+      return in;
+    };
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Idle", Clip("Idle", 1, false, [](GameObject& root, float) {
+                  if (engine::Transform* icon = Child(root, "Icon")) {
+                    icon->localRotation = 0;
+                    icon->localPosition = {icon->localPosition.x, 0, 0};
+                  }
+                }));
+    c->AddState("UseRewinder",
+                Clip("UseRewinder", kLength, false, [frame](GameObject& root, float t) {
+                  frame(root, t);
+                  // Winds back one turn, fast at first, settling.
+                  const float u = std::clamp(t / 0.9f, 0.0f, 1.0f);
+                  if (engine::Transform* icon = Child(root, "Icon"))
+                    icon->localRotation = 360 * (1 - (1 - u) * (1 - u));
+                }));
+    c->AddState(
+        "UseTrajectory", Clip("UseTrajectory", kLength, false, [frame](GameObject& root, float t) {
+          frame(root, t);
+          // A hop along an arc, like the path it foretells.
+          const float u = std::clamp(t / 0.9f, 0.0f, 1.0f);
+          if (engine::Transform* icon = Child(root, "Icon")) {
+            icon->localRotation = -20 * std::sin(u * engine::kPi);
+            icon->localPosition = {icon->localPosition.x, 46 * std::sin(u * engine::kPi), 0};
+          }
+        }));
+    c->defaultState = "Idle";
     return std::shared_ptr<const AnimatorController>(c);
   }();
   return controller;

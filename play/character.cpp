@@ -2,11 +2,13 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/ui/image.hpp"
 
 namespace golf {
 
 void Character::SetPlaying(const engine::Sprite& clubSprite) {
   if (clubRenderer) clubRenderer->sprite = clubSprite;
+  if (clubImage) clubImage->SetSprite(clubSprite.assetPath);
   if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("Playing");
   engine::Log::Message("Player setted!");
 }

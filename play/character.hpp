@@ -6,14 +6,20 @@
 #include "engine/render/sprite.hpp"
 #include "engine/render/sprite_renderer.hpp"
 
+namespace engine::ui {
+class Image;
+}
+
 namespace golf {
 
-/// A character figure: its sprite parts and the part that holds the club.
+/// A character figure: its sprite parts and the part that holds the club (a sprite in the
+/// world, or an image for a figure drawn on a canvas).
 class Character : public engine::Component {
  public:
   Character() { wantsUpdate = false; }
   std::vector<engine::SpriteRenderer*> bodyParts;
   engine::SpriteRenderer* clubRenderer = nullptr;
+  engine::ui::Image* clubImage = nullptr;
 
   /// Shows the club picture, starts the "Playing" animation and says so in the log.
   void SetPlaying(const engine::Sprite& clubSprite);

@@ -9,6 +9,7 @@
 #include "core/game_manager_god.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
+#include "engine/platform/input.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/ui/ui_input_system.hpp"
 #include "menus/initial_scene_manager.hpp"
