@@ -94,10 +94,12 @@ PowerupBuyWindow& MakePowerupBuyWindow() {
     buy.description =
         &ui::MakeText(panel, "Description", ui::Place::At(ui::Anchor::Top, {0, -450}, {720, 200}),
                       ui::Label{}, body);
+    // The pack's size sits on the icon's lower right, clear of the counters below.
     ui::TextStyle amount = ui::TextStyle::Heading();
-    amount.size = 52;
-    ui::Text& pack = ui::MakeText(panel, "Amount",
-                                  ui::Place::At(ui::Anchor::Top, {0, -650}, {720, 70}), "", amount);
+    amount.size = 64;
+    amount.outline = 5;
+    ui::Text& pack = ui::MakeText(
+        panel, "Amount", ui::Place::At(ui::Anchor::Top, {150, -350}, {160, 80}), "", amount);
     pack.SetLocalized(
         [] { return TermWith("powerup_amount", PowerupBuyWindow::kAmountPerPurchase); });
 
