@@ -234,6 +234,13 @@ void CanvasManager::PlaceCharacter(engine::GameObject& anchor, const CharacterDa
   const engine::Rect area = figure.GetComponent<engine::ui::RectTransform>()->LocalRect();
   const float side = std::min(area.width, area.height);
   const engine::Vector2 clubSize{side * 0.3f, side * 0.6f};
+  auto& body = canvas_parts::Element(
+      figure, "Body", Place::At(Anchor::BottomLeft, {}, {side * 0.86f, side * 0.86f}));
+  auto& image = body.AddComponent<engine::ui::Image>();
+  image.sprite = character.characterThumbnail;
+  image.preserveAspect = true;
+  image.raycastTarget = false;
+  // The club in front of the portrait, held at its right.
   auto& club = canvas_parts::Element(figure, "Club", Place::At(Anchor::BottomLeft, {}, clubSize));
   auto& clubImage = club.AddComponent<engine::ui::Image>();
   clubImage.raycastTarget = false;
@@ -241,12 +248,6 @@ void CanvasManager::PlaceCharacter(engine::GameObject& anchor, const CharacterDa
   swing.grip = {side * 0.84f, side * 0.62f};
   swing.size = clubSize;
   swing.Turn(0);
-  auto& body = canvas_parts::Element(
-      figure, "Body", Place::At(Anchor::BottomLeft, {}, {side * 0.86f, side * 0.86f}));
-  auto& image = body.AddComponent<engine::ui::Image>();
-  image.sprite = character.characterThumbnail;
-  image.preserveAspect = true;
-  image.raycastTarget = false;
   auto& animator = figure.AddComponent<engine::Animator>();
   animator.controller = CharacterClips();
   auto& golfer = figure.AddComponent<Character>();

@@ -43,7 +43,8 @@ struct TermTables {
 
   /// Whether `shown` is, in `language`, made of texts of terms that both tables hold, joined
   /// by numbers, spaces and signs: "Nível 3" (the term "level" and a number), "3 tacadas ou
-  /// menos". A "{0}" in a term's text stands for a number ("No buraco em {0} tacadas").
+  /// menos", "Next in 7 hours" (a term's text may stand in lower case in a sentence). A "{0}"
+  /// in a term's text stands for a number ("No buraco em {0} tacadas").
   bool IsTextOfATerm(const std::string& shown, const std::string& language) const {
     auto table = byLanguage.find(language);
     if (table == byLanguage.end()) return false;
@@ -64,6 +65,10 @@ struct TermTables {
   }
 
  private:
+  static bool SameLetter(char a, char b) {
+    const auto ua = static_cast<unsigned char>(a), ub = static_cast<unsigned char>(b);
+    return ua == ub || (ua < 0x80 && ub < 0x80 && std::tolower(ua) == std::tolower(ub));
+  }
   /// Where a match of `pattern` starting at `at` of `shown` can end; "{0}" matches digits.
   static std::vector<size_t> MatchesAt(const std::string& pattern, const std::string& shown,
                                        size_t at) {
@@ -76,7 +81,7 @@ struct TermTables {
         p += 3;
         continue;
       }
-      if (s >= shown.size() || shown[s] != pattern[p]) return {};
+      if (s >= shown.size() || !SameLetter(shown[s], pattern[p])) return {};
       ++p;
       ++s;
     }
