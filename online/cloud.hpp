@@ -78,4 +78,8 @@ class CloudApp {
 // key → value) the remote configuration.
 std::shared_ptr<CloudApp> MakeEmbeddedCloud(std::filesystem::path dataDir);
 
+// A golf-server at `url` (http://host:port). <data>/server-account.json keeps the device's
+// account on that server (its id and device secret, mode 0600); the first start signs up.
+std::shared_ptr<CloudApp> MakeRemoteCloud(std::string url, std::filesystem::path dataDir);
+
 }  // namespace golf

@@ -48,10 +48,8 @@ void Make(const char* name, Args&&... args) {
 }  // namespace
 
 std::string DatabaseUnavailable(const std::string& db) {
-  if (db == "embedded") return {};
-  return "--db " + db +
-         ": the server backend is not in this build yet; the game runs offline on the progress "
-         "saved on this device (--db embedded keeps a cloud database in the data folder)";
+  if (db == "embedded" || db.starts_with("http://")) return {};
+  return "--db " + db + ": this build reaches servers over http:// only";
 }
 
 bool OnlineWorkPending() { return TaskHub::Get().Pending(); }
@@ -68,7 +66,9 @@ bool FinishOnlineWork(engine::App& app, double maxSeconds) {
 
 void StartOnlineServices(engine::App& app, OnlineOptions options) {
   std::shared_ptr<CloudApp> cloud =
-      options.cloud ? options.cloud : MakeEmbeddedCloud(app.dataDir());
+      options.cloud                   ? options.cloud
+      : options.db.starts_with("http://") ? MakeRemoteCloud(options.db, app.dataDir())
+                                        : MakeEmbeddedCloud(app.dataDir());
   Make<OnlineServices>("OnlineServices", cloud->Probe());
   Make<FirebaseManager>("FirebaseManager", cloud);
   Make<FirestoreManager>("FirestoreManager", options.firestore);

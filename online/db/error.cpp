@@ -39,6 +39,9 @@ Error FailedPrecondition(std::string message) {
   return {Code::kFailedPrecondition, std::move(message)};
 }
 Error InvalidArgument(std::string message) { return {Code::kInvalidArgument, std::move(message)}; }
+Error PermissionDenied(std::string message) {
+  return {Code::kPermissionDenied, std::move(message)};
+}
 Error Unavailable(std::string message) { return {Code::kUnavailable, std::move(message)}; }
 Error DeadlineExceeded(std::string message) {
   return {Code::kDeadlineExceeded, std::move(message)};

@@ -35,6 +35,7 @@ struct Error {
 Error NotFound(std::string message);
 Error FailedPrecondition(std::string message);
 Error InvalidArgument(std::string message);
+Error PermissionDenied(std::string message);
 Error Unavailable(std::string message);
 Error DeadlineExceeded(std::string message);
 

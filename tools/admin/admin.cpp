@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
+#include "online/db/http_store.hpp"
+#include "online/db/ids.hpp"
 #include "online/db/json_values.hpp"
 #include "online/db/path.hpp"
 #include "online/db/sqlite_store.hpp"
@@ -25,6 +29,7 @@ constexpr std::string_view kPlatforms[] = {"Android", "IPhone", "Editor"};
 
 struct Context {
   std::string db;
+  std::string keyFile;
   std::ostream& out;
   std::ostream& err;
 };
@@ -38,14 +43,45 @@ int Failure(Context& c, const std::string& message) {
   return kFailed;
 }
 
-// The store named by --db; `create` makes the file when the data folder has none yet.
+// The operator key for a server: --operator-key FILE, else GOLF_OPERATOR_KEY, else the key
+// file that a golf-server on this machine made at its first start.
+Result<std::string> OperatorKey(const Context& c) {
+  if (c.keyFile.empty())
+    if (const char* env = std::getenv("GOLF_OPERATOR_KEY"); env != nullptr && *env != '\0')
+      return std::string(env);
+  fs::path file = c.keyFile;
+  if (file.empty()) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const fs::path config = xdg != nullptr && *xdg != '\0'
+                                ? fs::path(xdg)
+                                : fs::path(home != nullptr ? home : ".") / ".config";
+    file = config / "orbit-golf-server" / "operator.key";
+  }
+  std::ifstream in(file);
+  std::string key;
+  if (!(in >> key))
+    return InvalidArgument("no operator key: give --operator-key FILE or GOLF_OPERATOR_KEY (" +
+                           file.string() + " cannot be read)");
+  return key;
+}
+
+// The store named by --db: a game's data folder (its cloud.sqlite; `create` makes the file when
+// the folder has none yet) or a golf-server's address, signed in with the operator key.
 Result<std::shared_ptr<Store>> OpenStore(Context& c, bool create, int& exitCode) {
   exitCode = kUsage;
   if (c.db.empty()) return InvalidArgument("--db names no data folder");
-  if (c.db.starts_with("http://") || c.db.starts_with("https://"))
-    return InvalidArgument("--db " + c.db +
-                           ": reaching a server is not available in this build yet; give the "
-                           "game's data folder instead");
+  if (c.db.starts_with("http://") || c.db.starts_with("https://")) {
+    auto key = OperatorKey(c);
+    if (!key) return key.error();
+    HttpStore::Options options;
+    options.url = c.db;
+    options.credentials.operatorKey = key.value();
+    auto store = HttpStore::Open(std::move(options));
+    if (!store) return store.error();
+    exitCode = kOk;
+    return std::shared_ptr<Store>(std::move(store.value()));
+  }
   const fs::path dir(c.db);
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return InvalidArgument("--db " + c.db + " is not a folder");
@@ -173,13 +209,125 @@ int VersionSet(Context& c, const std::string& id, const VersionFlags& flags) {
   return kOk;
 }
 
+// The store for a verb, or none once the failure to open it is reported (`exit` its code).
+std::shared_ptr<Store> OpenFor(Context& c, bool create, int& exit) {
+  int code;
+  auto store = OpenStore(c, create, code);
+  if (store) return store.value();
+  exit = code == kUsage ? Usage(c, store.error().message) : Failure(c, store.error().message);
+  return nullptr;
+}
+
+struct RankingFlags {
+  std::string start;
+  std::string end;
+  std::string rewards;
+};
+
+// A new running period: the head "Ranking"/<Kind> names it, with its dates and rewards, and the
+// period document under "List" exists (a daily one with no group yet).
+int RankingInit(Context& c, const std::string& kind, const RankingFlags& flags) {
+  if (kind != "global" && kind != "daily") return Usage(c, "ranking init takes global or daily");
+  auto start = ParseTimestamp(flags.start);
+  auto end = ParseTimestamp(flags.end);
+  if (!start) return Usage(c, "--start \"" + flags.start + "\" is not a date such as 2024-01-07T00:00:00Z");
+  if (!end) return Usage(c, "--end \"" + flags.end + "\" is not a date such as 2024-01-14T00:00:00Z");
+  if (*end <= *start) return Usage(c, "--end must come after --start");
+  auto rewards = ValueFromJson(nlohmann::json::parse(flags.rewards, nullptr, false), "--rewards");
+  bool integers = rewards && rewards.value().is(Value::Kind::kArray);
+  if (integers)
+    for (const Value& v : rewards.value().array()) integers = integers && v.is(Value::Kind::kInteger);
+  if (!integers) return Usage(c, "--rewards takes a JSON array of whole numbers, e.g. [50,30,20]");
+  const std::string head = kind == "global" ? "Ranking/Global" : "Ranking/Daily";
+  const std::string id = NewDocumentId();
+  CommitRequest commit;
+  commit.writes.push_back({Write::Kind::kSet,
+                           head,
+                           {{"Current", id},
+                            {"StartedAt", *start},
+                            {"EndAt", *end},
+                            {"Rewards", rewards.value()}}});
+  WriteFields period;
+  if (kind == "daily") period = {{"LastGroup", "-"}, {"UsersCount", 0}};
+  commit.writes.push_back({Write::Kind::kSet, head + "/List/" + id, std::move(period)});
+  int exit = kOk;
+  auto store = OpenFor(c, true, exit);
+  if (!store) return exit;
+  auto done = store->Commit(commit);
+  if (!done) return Failure(c, done.error().message);
+  c.out << fmt::format("{}: Current {}, {} to {}, Rewards {}\n", head, id, FormatTimestamp(*start),
+                       FormatTimestamp(*end), ValueToJson(rewards.value()).dump());
+  return kOk;
+}
+
+int CodeAdd(Context& c, const std::string& code, int64_t amount) {
+  const std::string path = "RedeemCode/" + code;
+  if (auto p = Path::Document(path); !p) return Usage(c, p.error().message);
+  if (amount <= 0) return Usage(c, "a gift code grants at least 1 diamond");
+  int exit = kOk;
+  auto store = OpenFor(c, true, exit);
+  if (!store) return exit;
+  CommitRequest commit;
+  commit.writes.push_back({Write::Kind::kSet, path, {{"Received", 0}, {"Amount", amount}}});
+  commit.preconditions.push_back({path, 0});  // an existing code is never reset
+  auto done = store->Commit(commit);
+  if (!done)
+    return Failure(c, done.error().code == Code::kFailedPrecondition
+                          ? "the code \"" + code + "\" exists already"
+                          : done.error().message);
+  c.out << fmt::format("RedeemCode/{}: Amount {}, Received 0\n", code, amount);
+  return kOk;
+}
+
+int CodeList(Context& c) {
+  int exit = kOk;
+  auto store = OpenFor(c, false, exit);
+  if (!store) return exit;
+  Query q;
+  q.collection = "RedeemCode";
+  auto docs = store->RunQuery(q);
+  if (!docs) return Failure(c, docs.error().message);
+  c.out << "Gift codes (" << docs.value().size() << ")\n";
+  for (const Snapshot& s : docs.value()) {
+    auto amount = s.fields.find("Amount");
+    auto received = s.fields.find("Received");
+    c.out << fmt::format("  {}  Amount {}  {}\n", s.id(),
+                         amount != s.fields.end() ? ValueToJson(amount->second).dump() : "?",
+                         received != s.fields.end() && received->second == Value(1) ? "redeemed"
+                                                                                     : "open");
+  }
+  return kOk;
+}
+
+// Marks an account as a developer's (uploads under "DevUser") or takes the mark away; the
+// account's next token carries it.
+int Developer(Context& c, const std::string& account, bool developer) {
+  const std::string path = "Accounts/" + account;
+  if (auto p = Path::Document(path); !p) return Usage(c, p.error().message);
+  int exit = kOk;
+  auto store = OpenFor(c, false, exit);
+  if (!store) return exit;
+  CommitRequest commit;
+  commit.writes.push_back({Write::Kind::kUpdate, path, {{"Developer", developer}}});
+  auto done = store->Commit(commit);
+  if (!done)
+    return Failure(c, done.error().code == Code::kNotFound ? "no account " + account
+                                                           : done.error().message);
+  c.out << "Account " << account << (developer ? " is a developer's\n" : " is a player's\n");
+  return kOk;
+}
+
 }  // namespace
 
 int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App cli{"golf-admin: the operators' tool for Orbit Golf's cloud documents"};
   cli.require_subcommand(1);
-  Context c{{}, out, err};
-  cli.add_option("--db", c.db, "The game's data folder (its cloud.sqlite)")->required();
+  Context c{{}, {}, out, err};
+  cli.add_option("--db", c.db, "The game's data folder (its cloud.sqlite) or a server, http://host:port")
+      ->required();
+  cli.add_option("--operator-key", c.keyFile,
+                 "With a server: the file of its operator key (default GOLF_OPERATOR_KEY, then "
+                 "$XDG_CONFIG_HOME/orbit-golf-server/operator.key)");
 
   auto* doc = cli.add_subcommand("doc", "Read and write documents by path")->require_subcommand(1);
   std::string path, json;
@@ -213,6 +361,32 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
       ->capture_default_str();
   vset->add_flag("--url-button", flags.urlButton, "Show the button to the store page");
 
+  auto* ranking =
+      cli.add_subcommand("ranking", "The ranking periods' heads")->require_subcommand(1);
+  auto* rinit = ranking->add_subcommand("init", "Start a new period: ranking init global|daily");
+  std::string rankingKind;
+  RankingFlags rflags;
+  rinit->add_option("kind", rankingKind, "global or daily")->required();
+  rinit->add_option("--start", rflags.start, "Start, e.g. 2024-01-07T00:00:00Z")->required();
+  rinit->add_option("--end", rflags.end, "End, e.g. 2024-01-14T00:00:00Z")->required();
+  rinit->add_option("--rewards", rflags.rewards, "Reward table, a JSON array: [50,30,20]")
+      ->required();
+
+  auto* codes = cli.add_subcommand("code", "Gift codes")->require_subcommand(1);
+  std::string codeText;
+  int64_t amount = 0;
+  auto* cadd = codes->add_subcommand("add", "Add a gift code: code add CODE AMOUNT");
+  cadd->add_option("code", codeText, "The code as players type it")->required();
+  cadd->add_option("amount", amount, "Diamonds it grants")->required();
+  auto* clist = codes->add_subcommand("list", "List the gift codes");
+
+  auto* dev = cli.add_subcommand("dev", "Developer accounts")->require_subcommand(1);
+  std::string account;
+  auto* dadd = dev->add_subcommand("add", "Mark an account as a developer's");
+  auto* dremove = dev->add_subcommand("remove", "Take the developer mark away");
+  for (CLI::App* cmd : {dadd, dremove})
+    cmd->add_option("account", account, "The account id")->required();
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -230,6 +404,11 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   if (del->parsed()) return DocWrite(c, Write::Kind::kDelete, path, {});
   if (list->parsed()) return DocList(c, path);
   if (vset->parsed()) return VersionSet(c, versionId, flags);
+  if (rinit->parsed()) return RankingInit(c, rankingKind, rflags);
+  if (cadd->parsed()) return CodeAdd(c, codeText, amount);
+  if (clist->parsed()) return CodeList(c);
+  if (dadd->parsed()) return Developer(c, account, true);
+  if (dremove->parsed()) return Developer(c, account, false);
   return Usage(c, "nothing to do");
 }
 
