@@ -26,8 +26,10 @@ constexpr size_t kSecretLength = 43;  // 256 bits
 constexpr double kMaxListenSeconds = 30;
 constexpr size_t kMaxWatched = 100;
 // Listeners re-read now and then even without a wake-up: another process may write a SQLite
-// file, and a notification may be lost while the database connection is re-made.
-constexpr double kListenRecheckSeconds = 1.0;
+// file, and a notification may be lost while PostgreSQL's listening connection is re-made
+// (which wakes every listener anyway, so there the re-read is only a safety net).
+constexpr double kSqliteRecheckSeconds = 1.0;
+constexpr double kPostgresRecheckSeconds = 10.0;
 
 int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -100,6 +102,9 @@ Result<std::unique_ptr<Server>> Server::Open(ServerOptions options) {
   auto store = OpenStore(self->options_.store, [self] { self->Wake(); });
   if (!store) return store.error();
   server->store_ = std::move(store.value());
+  server->recheckSeconds_ = dynamic_cast<PostgresStore*>(server->store_.get()) != nullptr
+                                ? kPostgresRecheckSeconds
+                                : kSqliteRecheckSeconds;
   server->http_ = std::make_unique<httplib::Server>();
   server->Routes();
   return server;
@@ -355,7 +360,7 @@ void Server::Routes() {
       if (!changes.empty() || now >= deadline)
         return SendOrdered(res, {{"changes", std::move(changes)}});
       const double left = std::chrono::duration<double>(deadline - now).count();
-      WaitForCommit(generation, std::min(left, kListenRecheckSeconds));
+      WaitForCommit(generation, std::min(left, recheckSeconds_));
     }
   });
 

@@ -60,6 +60,7 @@ class Server {
   std::mutex mutex_;
   std::condition_variable changed_;
   int64_t generation_ = 0;
+  double recheckSeconds_ = 1.0;
   // Last, so that they go first: the store's listener thread still wakes the members above.
   std::shared_ptr<db::Store> store_;
   std::unique_ptr<httplib::Server> http_;
