@@ -65,9 +65,9 @@ bool FinishOnlineWork(engine::App& app, double maxSeconds) {
 }
 
 void StartOnlineServices(engine::App& app, OnlineOptions options) {
-  std::shared_ptr<CloudApp> cloud =
-      options.cloud                   ? options.cloud
-      : options.db.starts_with("http://") ? MakeRemoteCloud(options.db, app.dataDir())
+  std::shared_ptr<CloudApp> cloud = options.cloud ? options.cloud
+                                    : options.db.starts_with("http://")
+                                        ? MakeRemoteCloud(options.db, app.dataDir())
                                         : MakeEmbeddedCloud(app.dataDir());
   Make<OnlineServices>("OnlineServices", cloud->Probe());
   Make<FirebaseManager>("FirebaseManager", cloud);

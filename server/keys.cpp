@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace golf::server {
 namespace {
@@ -75,8 +75,8 @@ db::Result<std::string> LoadOrCreate(const fs::path& file, size_t bytes) {
       if (errno == EEXIST) continue;  // made meanwhile by another process: read that one
       return db::Unavailable("cannot create " + file.string() + ": " + std::strerror(errno));
     }
-    const bool ok = ::write(fd, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) &&
-                    ::fsync(fd) == 0;
+    const bool ok =
+        ::write(fd, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) return db::Unavailable("cannot write " + file.string());
     return key;
@@ -122,7 +122,8 @@ db::Result<Keys> Keys::Load(const fs::path& dir) {
   keys.operatorKey_ = ToHex(op.value());
   keys.hashing_.resize(32);
   crypto_kdf_derive_from_key(reinterpret_cast<unsigned char*>(keys.hashing_.data()), 32, 1,
-                             "secrets_", reinterpret_cast<const unsigned char*>(keys.signing_.data()));
+                             "secrets_",
+                             reinterpret_cast<const unsigned char*>(keys.signing_.data()));
   return keys;
 }
 

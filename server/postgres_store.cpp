@@ -179,7 +179,8 @@ struct PostgresStore::Connection {
     doc.version = ReadInt64(res.r, 0, 0);
     doc.createTime = FromMicros(ReadInt64(res.r, 0, 1));
     doc.updateTime = FromMicros(ReadInt64(res.r, 0, 2));
-    auto fields = DecodeFields({PQgetvalue(res.r, 0, 3), static_cast<size_t>(PQgetlength(res.r, 0, 3))});
+    auto fields =
+        DecodeFields({PQgetvalue(res.r, 0, 3), static_cast<size_t>(PQgetlength(res.r, 0, 3))});
     if (!fields) return Error{fields.error().code, path + ": " + fields.error().message};
     doc.fields = std::move(fields.value());
     return std::optional<StoredDocument>(std::move(doc));
@@ -305,7 +306,8 @@ Result<std::vector<Snapshot>> PostgresStore::RunQuery(const Query& query) {
   std::vector<Snapshot> docs;
   const int rows = PQntuples(res.r);
   for (int i = 0; i < rows; ++i) {
-    const std::string_view blob(PQgetvalue(res.r, i, 4), static_cast<size_t>(PQgetlength(res.r, i, 4)));
+    const std::string_view blob(PQgetvalue(res.r, i, 4),
+                                static_cast<size_t>(PQgetlength(res.r, i, 4)));
     std::string path(PQgetvalue(res.r, i, 0), static_cast<size_t>(PQgetlength(res.r, i, 0)));
     auto fields = DecodeFields(blob);
     if (!fields) return Error{fields.error().code, path + ": " + fields.error().message};
@@ -333,12 +335,12 @@ Result<std::vector<std::string>> PostgresStore::ListCollections(const std::strin
   const std::string prefix = documentPath.empty() ? "" : documentPath + "/";
   const std::string end = documentPath.empty() ? "" : documentPath + "0";  // '0' follows '/'
   Connection::Res res;
-  res.r = documentPath.empty() ? c.Run(kAllCollections, {})
-                               : c.Run(kSubCollections, {prefix, end});
+  res.r = documentPath.empty() ? c.Run(kAllCollections, {}) : c.Run(kSubCollections, {prefix, end});
   if (PQresultStatus(res.r) != PGRES_TUPLES_OK) return Unavailable(c.Message());
   std::vector<std::string> names;
   for (int i = 0; i < PQntuples(res.r); ++i) {
-    std::string_view collection(PQgetvalue(res.r, i, 0), static_cast<size_t>(PQgetlength(res.r, i, 0)));
+    std::string_view collection(PQgetvalue(res.r, i, 0),
+                                static_cast<size_t>(PQgetlength(res.r, i, 0)));
     collection.remove_prefix(prefix.size());
     names.emplace_back(collection.substr(0, collection.find('/')));
   }

@@ -150,8 +150,7 @@ Status PeriodHead(Context& c, const Write& w) {
   if (w.kind == Write::Kind::kUpdate && rewards == w.fields.end()) return Ok();
   auto old = before.value().fields.find("Rewards");
   const bool same = rewards != w.fields.end() && rewards->second.op() == FieldValue::Op::kSet &&
-                    old != before.value().fields.end() &&
-                    rewards->second.operand() == old->second;
+                    old != before.value().fields.end() && rewards->second.operand() == old->second;
   if (!same) return Deny(w, "\"Rewards\" are set by operators");
   return Ok();
 }
@@ -161,7 +160,8 @@ Status GiftCode(Context& c, const Write& w) {
   if (w.kind != Write::Kind::kUpdate) return Deny(w, "gift codes are operators' documents");
   if (w.fields.size() != 1) return Deny(w, "only \"Received\" may change");
   const Value* received = PlainField(w.fields, "Received");
-  if (received == nullptr || *received != Value(1)) return Deny(w, "\"Received\" may only become 1");
+  if (received == nullptr || *received != Value(1))
+    return Deny(w, "\"Received\" may only become 1");
   auto before = c.Current(w.path);
   if (!before) return before.error();
   const Snapshot& b = before.value();

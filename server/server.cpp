@@ -118,6 +118,11 @@ void Server::Wake() {
   changed_.notify_all();
 }
 
+bool Server::Stopping() {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
 int64_t Server::Generation() {
   std::lock_guard lock(mutex_);
   return generation_;
@@ -126,7 +131,7 @@ int64_t Server::Generation() {
 void Server::WaitForCommit(int64_t seen, double seconds) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                    [&] { return generation_ != seen; });
+                    [&] { return generation_ != seen || stopping_; });
 }
 
 Result<int> Server::Bind() {
@@ -136,14 +141,18 @@ Result<int> Server::Bind() {
     return port;
   }
   if (!http_->bind_to_port(options_.listen, options_.port))
-    return Unavailable("cannot listen on " + options_.listen + ":" +
-                       std::to_string(options_.port));
+    return Unavailable("cannot listen on " + options_.listen + ":" + std::to_string(options_.port));
   return options_.port;
 }
 
 bool Server::Run() { return http_->listen_after_bind(); }
 
 void Server::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
   if (http_) http_->stop();
 }
 
@@ -255,17 +264,19 @@ void Server::Routes() {
          {{"token", keys_.IssueToken(caller, NowSeconds())}, {"expiresIn", Keys::kTokenSeconds}});
   });
 
-  h.Get(R"(/v1/docs/(.*))", [this, authorize](const httplib::Request& req,
-                                              httplib::Response& res) {
-    auto caller = authorize(req, res);
-    if (!caller) return;
-    const std::string path = req.matches[1];
-    if (auto p = Path::Document(path); !p) return SendError(res, p.error());
-    if (auto s = CheckRead(*caller, path); !s) return SendError(res, s.error());
-    auto snap = store_->Get(path);
-    if (!snap) return SendError(res, snap.error());
-    SendOrdered(res, SnapshotToJson(snap.value()));
-  });
+  // [\s\S]: a decoded path may hold any byte, control characters included, which the path
+  // check then refuses.
+  h.Get(R"(/v1/docs/([\s\S]*))",
+        [this, authorize](const httplib::Request& req, httplib::Response& res) {
+          auto caller = authorize(req, res);
+          if (!caller) return;
+          const std::string path = req.matches[1];
+          if (auto p = Path::Document(path); !p) return SendError(res, p.error());
+          if (auto s = CheckRead(*caller, path); !s) return SendError(res, s.error());
+          auto snap = store_->Get(path);
+          if (!snap) return SendError(res, snap.error());
+          SendOrdered(res, SnapshotToJson(snap.value()));
+        });
 
   h.Post("/v1/query", [this, authorize](const httplib::Request& req, httplib::Response& res) {
     auto caller = authorize(req, res);
@@ -283,8 +294,7 @@ void Server::Routes() {
     SendOrdered(res, {{"documents", std::move(out)}});
   });
 
-  h.Post("/v1/collections", [this, authorize](const httplib::Request& req,
-                                              httplib::Response& res) {
+  h.Post("/v1/collections", [this, authorize](const httplib::Request& req, httplib::Response& res) {
     auto caller = authorize(req, res);
     if (!caller) return;
     if (!caller->operatorRole())
@@ -315,8 +325,7 @@ void Server::Routes() {
           {"commitTime", FormatTimestamp(done.value().commitTime)}});
   });
 
-  h.Get("/v1/last-commit", [this, authorize](const httplib::Request& req,
-                                             httplib::Response& res) {
+  h.Get("/v1/last-commit", [this, authorize](const httplib::Request& req, httplib::Response& res) {
     if (!authorize(req, res)) return;
     auto last = store_->LastCommit();
     if (!last) return SendError(res, last.error());
@@ -357,7 +366,7 @@ void Server::Routes() {
         if (snap.value().version != p.version) changes.push_back(SnapshotToJson(snap.value()));
       }
       const auto now = std::chrono::steady_clock::now();
-      if (!changes.empty() || now >= deadline)
+      if (!changes.empty() || now >= deadline || Stopping())
         return SendOrdered(res, {{"changes", std::move(changes)}});
       const double left = std::chrono::duration<double>(deadline - now).count();
       WaitForCommit(generation, std::min(left, recheckSeconds_));

@@ -20,8 +20,8 @@ class Server;
 namespace golf::server {
 
 struct ServerOptions {
-  std::string store;                // "sqlite:FILE" or "postgresql://..."
-  std::filesystem::path keyDir;     // empty: DefaultKeyDir()
+  std::string store;             // "sqlite:FILE" or "postgresql://..."
+  std::filesystem::path keyDir;  // empty: DefaultKeyDir()
   std::string listen = "127.0.0.1";
   int port = 0;                     // 0: any free port
   int threads = 96;                 // long-polls hold one each while they wait
@@ -52,6 +52,7 @@ class Server {
   void Routes();
   void Wake();
   int64_t Generation();
+  bool Stopping();
   // Waits until the generation moves past `seen` or `seconds` pass.
   void WaitForCommit(int64_t seen, double seconds);
 
@@ -61,6 +62,7 @@ class Server {
   std::condition_variable changed_;
   int64_t generation_ = 0;
   double recheckSeconds_ = 1.0;
+  bool stopping_ = false;  // waiting long-polls answer at once
   // Last, so that they go first: the store's listener thread still wakes the members above.
   std::shared_ptr<db::Store> store_;
   std::unique_ptr<httplib::Server> http_;

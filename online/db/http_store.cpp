@@ -118,8 +118,7 @@ Result<HttpStore::Response> HttpStore::Send(const std::string& method, const std
   }
   const CURLcode rc = curl_easy_perform(curl);
   curl_slist_free_all(headers);
-  if (rc == CURLE_OPERATION_TIMEDOUT)
-    return DeadlineExceeded(url_ + " did not answer in time");
+  if (rc == CURLE_OPERATION_TIMEDOUT) return DeadlineExceeded(url_ + " did not answer in time");
   if (rc != CURLE_OK) return Unavailable(url_ + ": " + curl_easy_strerror(rc));
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
@@ -229,8 +228,7 @@ Result<int64_t> HttpStore::LastCommit() {
 }
 
 Result<std::vector<Snapshot>> HttpStore::Listen(const std::vector<Precondition>& watched,
-                                                double waitSeconds,
-                                                const std::atomic<bool>* stop) {
+                                                double waitSeconds, const std::atomic<bool>* stop) {
   Json watch = Json::array();
   for (const Precondition& p : watched) watch.push_back({{"path", p.path}, {"version", p.version}});
   auto j = Call("POST", "/v1/listen", Json{{"watch", watch}, {"waitSeconds", waitSeconds}}, stop,

@@ -49,8 +49,8 @@ class HttpStore final : public Store {
   // Waits up to `waitSeconds` until one of the watched documents no longer has the version
   // given (0: missing) and returns the ones that changed; none when the wait ran out. `stop`,
   // when set, ends the wait early with kUnavailable.
-  Result<std::vector<Snapshot>> Listen(const std::vector<Precondition>& watched,
-                                       double waitSeconds, const std::atomic<bool>* stop = nullptr);
+  Result<std::vector<Snapshot>> Listen(const std::vector<Precondition>& watched, double waitSeconds,
+                                       const std::atomic<bool>* stop = nullptr);
   // The server's key → value configuration.
   Result<std::map<std::string, std::string, std::less<>>> RemoteConfig();
   // A new anonymous account (needs no token).

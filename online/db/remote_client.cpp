@@ -169,8 +169,9 @@ ListenerRegistration RemoteClient::Listen(std::string path, SnapshotCallback onC
     auto l = weak.lock();
     if (!l) return;
     std::erase(l->entries, e);
-    const bool watchedStill = std::any_of(l->entries.begin(), l->entries.end(),
-                                          [&](const auto& other) { return other->path == e->path; });
+    const bool watchedStill =
+        std::any_of(l->entries.begin(), l->entries.end(),
+                    [&](const auto& other) { return other->path == e->path; });
     if (watchedStill) return;
     {
       std::lock_guard lock(l->mutex);

@@ -105,7 +105,8 @@ Result<CommitRequest> CommitFromJson(const Json& j) {
     else
       return InvalidArgument("\"" + op + "\" is not a write: set, update or delete");
     if (w.kind != Write::Kind::kDelete) {
-      if (!jw.contains("fields")) return InvalidArgument("the write of " + w.path + " has no fields");
+      if (!jw.contains("fields"))
+        return InvalidArgument("the write of " + w.path + " has no fields");
       auto fields = WriteFieldsFromJson(jw["fields"]);
       if (!fields) return fields.error();
       w.fields = std::move(fields.value());

@@ -15,6 +15,7 @@
 #include "services/review/in_app_review_manager.hpp"
 #include "tests/menus/menus_fixture.hpp"
 #include "tests/online/online_fixture.hpp"
+#include "tests/server/server_fixture.hpp"
 #include "tools/admin/admin.hpp"
 
 namespace golf::testing {
@@ -184,20 +185,54 @@ TEST(OnlineGame, TheReviewPromptReadsTheFetchedRemoteConfiguration) {
       << "a key the configuration lacks falls back";
 }
 
-TEST(OnlineGame, AServerAddressRunsOfflineAndSaysSo) {
-  TempDir data;
-  std::vector<std::string> args = {"golf",       "--headless", "--frames", "30",
-                                   "--data-dir", data.path(),  "--db",     "http://127.0.0.1:9"};
+int RunGame(const std::filesystem::path& data, const std::string& db, const char* frames,
+            std::string* errors) {
+  std::vector<std::string> args = {"golf",       "--headless",  "--frames", frames,
+                                   "--data-dir", data.string(), "--db",     db};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   ::testing::internal::CaptureStderr();
   const int code = RunMain(static_cast<int>(argv.size()), argv.data());
-  const std::string errors = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 0);
-  EXPECT_NE(errors.find("the server backend is not in this build yet"), std::string::npos)
-      << errors;
+  *errors = ::testing::internal::GetCapturedStderr();
+  return code;
+}
+
+// The whole game against a golf-server: the first start signs the device up, keeps its secret
+// in the data folder and writes the player's record on the server under the device's account;
+// the next start signs in with the same account and loads that record.
+TEST(OnlineGame, AServerKeepsThePlayersRecordUnderTheDevicesAccount) {
+  TempDir data;
+  StoreDir serverDir;
+  LocalServer server("sqlite:" + serverDir.file.string());
+  ASSERT_TRUE(server.ok());
+  std::string errors;
+  ASSERT_EQ(RunGame(data.path(), server.url(), "900", &errors), 0) << errors;
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "cloud.sqlite")) << "no embedded store";
+  const std::filesystem::path accountFile = data.path() / "server-account.json";
+  ASSERT_TRUE(std::filesystem::exists(accountFile));
+  EXPECT_EQ(std::filesystem::status(accountFile).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto account = nlohmann::json::parse(std::ifstream(accountFile));
+  db::Query users{"Users", {{"AuthID", account["account"].get<std::string>()}}, {}, {}};
+  auto records = server.Operator()->RunQuery(users);
+  ASSERT_TRUE(records) << records.error().ToString();
+  ASSERT_EQ(records.value().size(), 1u) << errors;
+  const db::Snapshot& record = records.value()[0];
+  EXPECT_TRUE(record.Has("SaveData"));
+  EXPECT_TRUE(record.Has("LastSync"));
+
+  ASSERT_EQ(RunGame(data.path(), server.url(), "300", &errors), 0) << errors;
+  auto again = server.Operator()->RunQuery(users);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.value().size(), 1u) << "the second start found its record";
+}
+
+TEST(OnlineGame, AnUnreachableServerLeavesTheGameOnItsLocalSave) {
+  TempDir data;
+  std::string errors;
+  EXPECT_EQ(RunGame(data.path(), "http://127.0.0.1:9", "30", &errors), 0);
   EXPECT_FALSE(std::filesystem::exists(data.path() / "cloud.sqlite"));
-  EXPECT_FALSE(std::filesystem::exists(data.path() / "cloud-account.json"));
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "server-account.json"));
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
       {"own medals beyond any battle",
        One(update, "Ranking/Global/List/r1/Users/ua", {{"Medals", FieldValue::Increment(65)}}),
        false},
-      {"own medals set outright",
-       One(update, "Ranking/Global/List/r1/Users/ua", {{"Medals", 100}}), false},
+      {"own medals set outright", One(update, "Ranking/Global/List/r1/Users/ua", {{"Medals", 100}}),
+       false},
       {"own new entry at 0",
        One(set, "Ranking/Global/List/r2/Users/ua", {{"Medals", 0}, {"UserName", "Ana"}}), true},
       {"own new entry above 0", One(set, "Ranking/Global/List/r3/Users/ua", {{"Medals", 40}}),
@@ -121,10 +121,10 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
       {"redeeming a code in a transaction",
        withRead(One(update, "RedeemCode/GIFT", {{"Received", 1}}), gift), true},
       {"redeeming a code blindly", One(update, "RedeemCode/GIFT", {{"Received", 1}}), false},
-      {"redeeming a used code",
-       withRead(One(update, "RedeemCode/USED", {{"Received", 1}}), used), false},
-      {"a code's amount",
-       withRead(One(update, "RedeemCode/GIFT", {{"Amount", 5000}}), gift), false},
+      {"redeeming a used code", withRead(One(update, "RedeemCode/USED", {{"Received", 1}}), used),
+       false},
+      {"a code's amount", withRead(One(update, "RedeemCode/GIFT", {{"Amount", 5000}}), gift),
+       false},
       {"a new code", One(set, "RedeemCode/FREE", {{"Received", 0}, {"Amount", 9}}), false},
       {"a version alert", One(set, "Versions/Editor_0.1.0", {{"Block", true}}), false},
       {"one's own account", One(update, std::string("Accounts/") + a, {{"Developer", true}}),
@@ -243,7 +243,8 @@ TEST_F(RulesTest, TokensPathsAndBodiesAreCheckedBeforeAnything) {
     EXPECT_EQ(Json::parse(get->body)["code"], "invalid-argument");
   }
   for (const std::string path : {"Users/../Versions/x", "Users//x", std::string("Users/a\0b", 9)}) {
-    Json commit = {{"writes", {{{"op", "set"}, {"path", path}, {"fields", {{"AuthID", accountA_}}}}}}};
+    Json commit = {
+        {"writes", {{{"op", "set"}, {"path", path}, {"fields", {{"AuthID", accountA_}}}}}}};
     auto r = http.Post("/v1/commit", auth, commit.dump(), "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 400) << r->body;

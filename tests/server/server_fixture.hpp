@@ -68,8 +68,9 @@ inline bool PostgresRequired() {
 class LocalServer {
  public:
   explicit LocalServer(std::string store, std::filesystem::path keyDir = {},
-                       size_t maxBodyBytes = 0) {
+                       size_t maxBodyBytes = 0, int port = 0) {
     server::ServerOptions o;
+    o.port = port;
     o.store = std::move(store);
     o.keyDir = keyDir.empty() ? dir_.path() / "keys" : keyDir;
     o.threads = 32;

@@ -30,8 +30,8 @@ class ServerProcess {
       ::close(out[0]);
       const std::string bin = std::string(GOLF_TEST_BIN_DIR) + "/golf-server";
       const std::string portText = std::to_string(port);
-      ::execl(bin.c_str(), bin.c_str(), "--store", store.c_str(), "--keys", keys.c_str(),
-              "--port", portText.c_str(), static_cast<char*>(nullptr));
+      ::execl(bin.c_str(), bin.c_str(), "--store", store.c_str(), "--keys", keys.c_str(), "--port",
+              portText.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);
@@ -85,7 +85,8 @@ class ServerUnderLoad : public ::testing::TestWithParam<bool> {
 TEST_P(ServerUnderLoad, FiftyClientsRedeemingOneCodeGrantExactlyOne) {
   LocalServer server(spec_);
   ASSERT_TRUE(server.ok());
-  ASSERT_TRUE(server.Operator()->Commit(SetOne("RedeemCode/XMAS", {{"Received", 0}, {"Amount", 50}})));
+  ASSERT_TRUE(
+      server.Operator()->Commit(SetOne("RedeemCode/XMAS", {{"Received", 0}, {"Amount", 50}})));
   constexpr int kClients = 50;
   std::vector<std::shared_ptr<HttpStore>> players;
   for (int i = 0; i < kClients; ++i) players.push_back(server.NewPlayer());

@@ -230,23 +230,24 @@ int RankingInit(Context& c, const std::string& kind, const RankingFlags& flags) 
   if (kind != "global" && kind != "daily") return Usage(c, "ranking init takes global or daily");
   auto start = ParseTimestamp(flags.start);
   auto end = ParseTimestamp(flags.end);
-  if (!start) return Usage(c, "--start \"" + flags.start + "\" is not a date such as 2024-01-07T00:00:00Z");
-  if (!end) return Usage(c, "--end \"" + flags.end + "\" is not a date such as 2024-01-14T00:00:00Z");
+  if (!start)
+    return Usage(c, "--start \"" + flags.start + "\" is not a date such as 2024-01-07T00:00:00Z");
+  if (!end)
+    return Usage(c, "--end \"" + flags.end + "\" is not a date such as 2024-01-14T00:00:00Z");
   if (*end <= *start) return Usage(c, "--end must come after --start");
   auto rewards = ValueFromJson(nlohmann::json::parse(flags.rewards, nullptr, false), "--rewards");
   bool integers = rewards && rewards.value().is(Value::Kind::kArray);
   if (integers)
-    for (const Value& v : rewards.value().array()) integers = integers && v.is(Value::Kind::kInteger);
+    for (const Value& v : rewards.value().array())
+      integers = integers && v.is(Value::Kind::kInteger);
   if (!integers) return Usage(c, "--rewards takes a JSON array of whole numbers, e.g. [50,30,20]");
   const std::string head = kind == "global" ? "Ranking/Global" : "Ranking/Daily";
   const std::string id = NewDocumentId();
   CommitRequest commit;
-  commit.writes.push_back({Write::Kind::kSet,
-                           head,
-                           {{"Current", id},
-                            {"StartedAt", *start},
-                            {"EndAt", *end},
-                            {"Rewards", rewards.value()}}});
+  commit.writes.push_back(
+      {Write::Kind::kSet,
+       head,
+       {{"Current", id}, {"StartedAt", *start}, {"EndAt", *end}, {"Rewards", rewards.value()}}});
   WriteFields period;
   if (kind == "daily") period = {{"LastGroup", "-"}, {"UsersCount", 0}};
   commit.writes.push_back({Write::Kind::kSet, head + "/List/" + id, std::move(period)});
@@ -291,10 +292,10 @@ int CodeList(Context& c) {
   for (const Snapshot& s : docs.value()) {
     auto amount = s.fields.find("Amount");
     auto received = s.fields.find("Received");
-    c.out << fmt::format("  {}  Amount {}  {}\n", s.id(),
-                         amount != s.fields.end() ? ValueToJson(amount->second).dump() : "?",
-                         received != s.fields.end() && received->second == Value(1) ? "redeemed"
-                                                                                     : "open");
+    c.out << fmt::format(
+        "  {}  Amount {}  {}\n", s.id(),
+        amount != s.fields.end() ? ValueToJson(amount->second).dump() : "?",
+        received != s.fields.end() && received->second == Value(1) ? "redeemed" : "open");
   }
   return kOk;
 }
@@ -311,8 +312,8 @@ int Developer(Context& c, const std::string& account, bool developer) {
   commit.writes.push_back({Write::Kind::kUpdate, path, {{"Developer", developer}}});
   auto done = store->Commit(commit);
   if (!done)
-    return Failure(c, done.error().code == Code::kNotFound ? "no account " + account
-                                                           : done.error().message);
+    return Failure(
+        c, done.error().code == Code::kNotFound ? "no account " + account : done.error().message);
   c.out << "Account " << account << (developer ? " is a developer's\n" : " is a player's\n");
   return kOk;
 }
@@ -323,7 +324,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   CLI::App cli{"golf-admin: the operators' tool for Orbit Golf's cloud documents"};
   cli.require_subcommand(1);
   Context c{{}, {}, out, err};
-  cli.add_option("--db", c.db, "The game's data folder (its cloud.sqlite) or a server, http://host:port")
+  cli.add_option("--db", c.db,
+                 "The game's data folder (its cloud.sqlite) or a server, http://host:port")
       ->required();
   cli.add_option("--operator-key", c.keyFile,
                  "With a server: the file of its operator key (default GOLF_OPERATOR_KEY, then "
