@@ -56,7 +56,6 @@ enum StatementId {
   kLastVersion,
   kSubCollections,
   kAllCollections,
-  kNotify,
   kStatementCount
 };
 
@@ -83,7 +82,6 @@ constexpr Statement kStatements[kStatementCount] = {
     {"sub_collections",
      "SELECT DISTINCT collection FROM documents WHERE collection >= $1 AND collection < $2", 2},
     {"all_collections", "SELECT DISTINCT collection FROM documents", 0},
-    {"notify", "SELECT pg_notify('golf_commits', $1)", 1},
 };
 
 int64_t Micros(Timestamp t) { return t.time_since_epoch().count(); }
@@ -208,6 +206,12 @@ PostgresStore::PostgresStore(std::string conninfo, Options options)
 
 PostgresStore::~PostgresStore() {
   stopping_ = true;
+  {
+    std::lock_guard lock(notifyMutex_);
+    notifyPending_ = true;
+  }
+  notifyWanted_.notify_one();
+  if (notifier_.joinable()) notifier_.join();
   if (wakeFd_[1] >= 0) {
     const char b = 1;
     (void)!::write(wakeFd_[1], &b, 1);
@@ -250,6 +254,7 @@ Result<std::shared_ptr<PostgresStore>> PostgresStore::Open(const std::string& co
                        "; this build reads schema " + std::to_string(kSchemaVersion));
   store->open_ = 1;
   store->Return(std::move(first.value()));
+  store->notifier_ = std::thread([raw = store.get()] { raw->NotifyLoop(); });
   return store;
 }
 
@@ -407,11 +412,6 @@ Result<CommitResult> PostgresStore::CommitOnce(Connection& c, const CommitReques
       return fail(Unavailable(c.Message()));
     }
   }
-  if (writes) {
-    Connection::Res res;
-    res.r = c.Run(kNotify, {Int64Text(version)});
-    if (PQresultStatus(res.r) != PGRES_TUPLES_OK) return fail(Unavailable(c.Message()));
-  }
   Connection::Res res;
   res.r = PQexec(c.conn, "COMMIT");
   if (PQresultStatus(res.r) != PGRES_COMMAND_OK) {
@@ -433,7 +433,16 @@ Result<CommitResult> PostgresStore::Commit(const CommitRequest& commit) {
     if (auto s = c.Prepare(); !s) return s.error();
     bool retry = false;
     auto done = CommitOnce(c, commit, retry);
-    if (done) return done;
+    if (done) {
+      if (!commit.writes.empty()) {
+        {
+          std::lock_guard lock(notifyMutex_);
+          notifyPending_ = true;
+        }
+        notifyWanted_.notify_one();
+      }
+      return done;
+    }
     if (!retry) return done.error();
     last = done.error();
     // Contenders spread out before they try again.
@@ -459,6 +468,27 @@ void PostgresStore::OnCommit(std::function<void()> wake) {
   wake_ = std::move(wake);
   if (::pipe(wakeFd_) != 0) return;
   listener_ = std::thread([this] { ListenLoop(); });
+}
+
+void PostgresStore::NotifyLoop() {
+  std::unique_ptr<Connection> c;
+  while (true) {
+    {
+      std::unique_lock lock(notifyMutex_);
+      notifyWanted_.wait(lock, [this] { return notifyPending_; });
+      notifyPending_ = false;
+    }
+    if (stopping_) return;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!c || c->Broken()) {
+        auto next = Connect();
+        if (!next) break;  // listeners fall back on their periodic re-reads
+        c = std::move(next.value());
+      }
+      if (c->Simple("NOTIFY golf_commits")) break;
+      c.reset();
+    }
+  }
 }
 
 void PostgresStore::ListenLoop() {

@@ -17,9 +17,11 @@ namespace golf::server {
 // commit; the documents a commit reads are locked (SELECT ... FOR UPDATE) so its preconditions
 // are checked against the rows it then writes. A serialization failure, a deadlock or two
 // commits creating one document at once run the commit again, up to kCommitAttempts times.
-// Versions come from one sequence, so they never repeat across processes. Every commit sends
-// NOTIFY on kChannel (its payload, the commit number, is only a hint), which wakes the live
-// listeners of every server process on the database.
+// Versions come from one sequence, so they never repeat across processes. Commits are announced
+// by NOTIFY on kChannel (with no payload: it only says "look again"), which wakes the live
+// listeners of every server process on the database. NOTIFY takes a database-wide lock at
+// commit, so the commits do not send it themselves: a thread of the store's own sends one for
+// every burst of commits, right after them.
 class PostgresStore final : public db::Store {
  public:
   static constexpr int kSchemaVersion = 1;
@@ -27,7 +29,7 @@ class PostgresStore final : public db::Store {
   static constexpr const char* kChannel = "golf_commits";
 
   struct Options {
-    size_t maxConnections = 24;
+    size_t maxConnections = 64;
   };
 
   // Connects, creates or migrates the schema, and refuses a newer schema than this build's.
@@ -56,6 +58,7 @@ class PostgresStore final : public db::Store {
   db::Result<Lease> Borrow();
   void Return(std::unique_ptr<Connection> c);
   void ListenLoop();
+  void NotifyLoop();
   db::Result<db::CommitResult> CommitOnce(Connection& c, const db::CommitRequest& commit,
                                           bool& retry);
 
@@ -69,6 +72,10 @@ class PostgresStore final : public db::Store {
   std::function<void()> wake_;
   std::atomic<bool> stopping_{false};
   std::thread listener_;
+  std::thread notifier_;
+  std::mutex notifyMutex_;
+  std::condition_variable notifyWanted_;
+  bool notifyPending_ = false;
   int wakeFd_[2] = {-1, -1};
 };
 

@@ -162,6 +162,8 @@ void Server::Routes() {
   h.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   h.set_payload_max_length(options_.maxBodyBytes);
   h.set_keep_alive_max_count(100000);
+  // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add 40 ms.
+  h.set_tcp_nodelay(true);
   h.set_read_timeout(60, 0);
   h.set_write_timeout(60, 0);
   h.set_default_headers({{"Cache-Control", "no-store"}});
