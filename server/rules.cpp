@@ -228,6 +228,14 @@ Status CheckCommit(const Caller& caller, const CommitRequest& commit, Store& sto
   if (caller.operatorRole()) return Ok();
   if (auto s = ValidateCommit(commit); !s) return s;
   Context c{caller, commit, store, {}};
+  // A transaction whose reads are stale fails its commit anyway: say so first, so that it runs
+  // again on fresh reads instead of being judged on documents it never saw.
+  for (const Precondition& p : commit.preconditions) {
+    auto now = c.Current(p.path);
+    if (!now) return now.error();
+    if (now.value().version != p.version)
+      return FailedPrecondition(p.path + " changed after it was read");
+  }
   for (const Write& w : commit.writes)
     if (auto s = CheckWrite(c, w); !s) return s;
   return Ok();

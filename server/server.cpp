@@ -51,17 +51,22 @@ std::string HttpDate() {
   return buf;
 }
 
+// Messages may quote a request's invalid UTF-8: it goes out replaced, never as a failure.
+template <class J>
+std::string Dump(const J& j) {
+  return j.dump(-1, ' ', false, J::error_handler_t::replace);
+}
 void Send(httplib::Response& res, int status, const Json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(Dump(body), "application/json");
 }
 void SendOrdered(httplib::Response& res, const nlohmann::ordered_json& body) {
   res.status = 200;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(Dump(body), "application/json");
 }
 void SendError(httplib::Response& res, const Error& e, int status = 0) {
   res.status = status != 0 ? status : HttpStatusOf(e.code);
-  res.set_content(Json(ErrorToJson(e)).dump(), "application/json");
+  res.set_content(Dump(ErrorToJson(e)), "application/json");
 }
 
 Result<Json> Body(const httplib::Request& req) {

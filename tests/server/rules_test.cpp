@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "online/db/json_values.hpp"
 #include "online/db/wire.hpp"
 #include "server/keys.hpp"
 #include "server/rules.hpp"
@@ -123,7 +124,7 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
       {"redeeming a code blindly", One(update, "RedeemCode/GIFT", {{"Received", 1}}), false},
       {"redeeming a used code", withRead(One(update, "RedeemCode/USED", {{"Received", 1}}), used),
        false},
-      {"a code's amount", withRead(One(update, "RedeemCode/GIFT", {{"Amount", 5000}}), gift),
+      {"a code's amount", withRead(One(update, "RedeemCode/USED", {{"Amount", 5000}}), used),
        false},
       {"a new code", One(set, "RedeemCode/FREE", {{"Received", 0}, {"Amount", 9}}), false},
       {"a version alert", One(set, "Versions/Editor_0.1.0", {{"Block", true}}), false},
@@ -242,7 +243,8 @@ TEST_F(RulesTest, TokensPathsAndBodiesAreCheckedBeforeAnything) {
     EXPECT_EQ(get->status, 400);
     EXPECT_EQ(Json::parse(get->body)["code"], "invalid-argument");
   }
-  for (const std::string path : {"Users/../Versions/x", "Users//x", std::string("Users/a\0b", 9)}) {
+  for (const std::string& path :
+       std::vector<std::string>{"Users/../Versions/x", "Users//x", std::string("Users/a\0b", 9)}) {
     Json commit = {
         {"writes", {{{"op", "set"}, {"path", path}, {"fields", {{"AuthID", accountA_}}}}}}};
     auto r = http.Post("/v1/commit", auth, commit.dump(), "application/json");

@@ -82,14 +82,14 @@ class LocalServer {
       return;
     }
     server_ = std::move(s.value());
-    auto port = server_->Bind();
-    if (!port) {
-      ADD_FAILURE() << port.error().ToString();
+    auto bound = server_->Bind();
+    if (!bound) {
+      ADD_FAILURE() << bound.error().ToString();
       server_.reset();
       return;
     }
-    url_ = "http://127.0.0.1:" + std::to_string(port.value());
-    port_ = port.value();
+    url_ = "http://127.0.0.1:" + std::to_string(bound.value());
+    port_ = bound.value();
     thread_ = std::thread([this] { server_->Run(); });
   }
   ~LocalServer() {

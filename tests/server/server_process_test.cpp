@@ -108,7 +108,10 @@ TEST_P(ServerUnderLoad, FiftyClientsRedeemingOneCodeGrantExactlyOne) {
       });
       if (s && wrote) ++granted;
       // Giving up after the attempts is allowed; any other failure is not.
-      if (!s && s.error().code != Code::kFailedPrecondition) ++errors;
+      if (!s && s.error().code != Code::kFailedPrecondition) {
+        ++errors;
+        ADD_FAILURE() << s.error().ToString();
+      }
     });
   go = true;
   for (auto& t : threads) t.join();
