@@ -10,12 +10,38 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "online/db/http_store.hpp"
 #include "server/server.hpp"
 #include "tests/online/store_fixture.hpp"
 
 namespace golf::testing {
+
+// Databases made for the test that runs now; dropped when it ends, so that a long run does not
+// fill the disk.
+inline std::vector<std::string>& TestDatabases() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+class DropTestDatabases final : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    const char* base = std::getenv("GOLF_TEST_POSTGRES");
+    if (base == nullptr || TestDatabases().empty()) return;
+    PGconn* c = PQconnectdb(base);
+    if (PQstatus(c) == CONNECTION_OK)
+      for (const std::string& name : TestDatabases())
+        PQclear(PQexec(c, ("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)").c_str()));
+    PQfinish(c);
+    TestDatabases().clear();
+  }
+};
+
+inline const bool kDropsTestDatabases = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new DropTestDatabases);
+  return true;
+}();
 
 // A fresh database on the test cluster, as a connection URI; none when there is no cluster.
 // scripts/test sets GOLF_REQUIRE_POSTGRES=1, which turns a missing cluster into a failure.
@@ -36,6 +62,7 @@ inline std::optional<std::string> FreshPostgres() {
   PQclear(r);
   PQfinish(c);
   if (!ok) return std::nullopt;
+  TestDatabases().push_back(name);
   // GOLF_TEST_POSTGRES is postgresql://user@/postgres?host=...: name the new database instead.
   std::string url = base;
   const size_t at = url.find("/postgres");
