@@ -4,12 +4,14 @@
 // Reading them from documents is the database layer's (online/records.hpp).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "core/json_fields.hpp"
+#include "core/match_tracking_data.hpp"
 #include "core/packed_date.hpp"
 #include "core/ranking_info.hpp"
 #include "core/save_data.hpp"
@@ -34,6 +36,13 @@ struct MatchRef {
   // {"matchID", "userID", "strokes", "createdAt" (packed date text)}.
   std::string ToJson() const;
   static ParseResult<MatchRef> FromJson(std::string_view text);
+};
+
+// One downloaded opponent match: its player's name (none when the user record holds null)
+// and the record itself.
+struct MatchRequest {
+  std::optional<std::string> userName;
+  MatchTrackingData matchData;
 };
 
 // One ranked user.

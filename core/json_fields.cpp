@@ -108,6 +108,10 @@ void ReadValue(Reader& in, const Path& path, int32_t& out) {
   ReadInteger(in, path, out, "a 32-bit integer");
 }
 
+void ReadValue(Reader& in, const Path& path, int64_t& out) {
+  ReadInteger(in, path, out, "a 64-bit integer");
+}
+
 void ReadValue(Reader& in, const Path& path, uint32_t& out) {
   ReadInteger(in, path, out, "an unsigned 32-bit integer");
 }
@@ -279,6 +283,7 @@ std::string Dump(const OrderedJson& json) {
 }
 
 OrderedJson WriteValue(int32_t value, const Path&) { return value; }
+OrderedJson WriteValue(int64_t value, const Path&) { return value; }
 OrderedJson WriteValue(uint32_t value, const Path&) { return value; }
 OrderedJson WriteValue(uint8_t value, const Path&) { return value; }
 OrderedJson WriteValue(bool value, const Path&) { return value; }

@@ -118,6 +118,7 @@ class Reader;
 
 // Readers of the value kinds the records use.
 void ReadValue(Reader& in, const Path& path, int32_t& out);
+void ReadValue(Reader& in, const Path& path, int64_t& out);
 void ReadValue(Reader& in, const Path& path, uint32_t& out);
 void ReadValue(Reader& in, const Path& path, uint8_t& out);
 void ReadValue(Reader& in, const Path& path, bool& out);
@@ -207,6 +208,7 @@ ParseResult<T> ReadText(std::string_view text, T start = T{}) {
 double FloatForJson(float value);
 
 OrderedJson WriteValue(int32_t value, const Path& path);
+OrderedJson WriteValue(int64_t value, const Path& path);
 OrderedJson WriteValue(uint32_t value, const Path& path);
 OrderedJson WriteValue(uint8_t value, const Path& path);
 OrderedJson WriteValue(bool value, const Path& path);

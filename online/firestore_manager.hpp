@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/instance.hpp"
 #include "engine/core/object.hpp"
@@ -82,6 +83,16 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   engine::Task<std::optional<SaveRequest>> LoadUserWithID();
   engine::Task<std::optional<SaveRequest>> TryToLoadUser(std::string field, db::Value value);
   engine::Task<void> RemoveOldUser(std::string lastUserID);
+
+  // Recorded matches (online/firestore_matches.cpp). ------------------------------------------
+  // Stores a finished match as the player's one match of its level; true when stored.
+  engine::Task<bool> AddMatch(MatchTrackingData matchTrackingData);
+  // The same, indexed under the uploaded level of world `worldID`.
+  engine::Task<bool> AddMatchOnCustomLevel(MatchTrackingData matchData, int32_t worldID);
+  // Up to 30 of the level's newest matches, the player's own left out.
+  engine::Task<std::vector<MatchRef>> GetMatchesRef(std::string levelID);
+  // The replay with its player's name; empty when the replay or its player is gone.
+  engine::Task<std::vector<MatchRequest>> GetMatch(std::string matchID);
 
   Settings settings;
 

@@ -32,6 +32,18 @@ MatchRef MatchRefFromDocument(const db::Snapshot& doc) {
   return r;
 }
 
+MatchRequest MatchRequestFromDocuments(const db::Snapshot& match, const db::Snapshot& user) {
+  MatchRequest r;
+  const db::Value& name = user.Field("Name");
+  if (!name.is(db::Value::Kind::kNull)) r.userName = user.Text("Name");
+  auto record = MatchTrackingData::FromJson(match.Text("MatchData"));
+  if (!record)
+    throw db::DbException(
+        db::InvalidArgument("the field \"MatchData\" of " + match.path + " is " + record.error));
+  r.matchData = std::move(*record.value);
+  return r;
+}
+
 UserPointsRequest UserPointsFromDocument(const db::Snapshot& doc, std::string_view localUserId,
                                          int32_t placing) {
   UserPointsRequest r;

@@ -22,6 +22,10 @@ int32_t Int32Field(const db::Snapshot& doc, std::string_view field);
 // From an index document ("MatchID", "UserID", "Strokes", "CreatedAt"); a missing field or one
 // of another kind throws DbException.
 MatchRef MatchRefFromDocument(const db::Snapshot& doc);
+// From a replay document ("UserID", "MatchData") and its player's user document ("Name",
+// which may hold null); a missing field, one of another kind or a "MatchData" that is not a
+// match record throws DbException.
+MatchRequest MatchRequestFromDocuments(const db::Snapshot& match, const db::Snapshot& user);
 // From a ranking entry ("UserName", "Medals", "Avatar", "Club"); throws DbException.
 UserPointsRequest UserPointsFromDocument(const db::Snapshot& doc, std::string_view localUserId,
                                          int32_t placing);
