@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/game_manager_god.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/app.hpp"
 #include "services/audio/audio_manager.hpp"
@@ -30,6 +31,12 @@ std::string_view EventOfField(std::string_view field) {
 }  // namespace
 
 PlaySeams& Seams() { return engine::App::Get().Context<PlaySeams>(); }
+
+bool RecordsMatch() {
+  const GameManagerGod* gm = GameManagerGod::Instance;
+  return gm != nullptr &&
+         (gm->gameMode == GameModes::VersusMode || gm->gameMode == GameModes::EditorMode);
+}
 
 void PlaySound(std::string_view sound) {
   if (engine::App::Current() == nullptr) return;

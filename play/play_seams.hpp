@@ -36,6 +36,8 @@ struct PlaySeams {
   std::function<void()> resetMatch;
   std::function<void(engine::Vector2 position, bool stopBall)> addMatchEvent;
   std::function<void(engine::Vector2 position, engine::Vector2 velocity)> addMatchBallHitEvent;
+  // A cannon fired the local ball from `position` (its spawn point).
+  std::function<void(engine::Vector2 velocity, engine::Vector2 position)> addMatchCannonEvent;
   std::function<void()> endMatchTrack;
 
   // Replay of the attempt just played, on the local ball; showing until stopped.
@@ -87,6 +89,10 @@ struct PlaySeams {
 
 // The seams of the running game (empty when it starts; gone with it).
 PlaySeams& Seams();
+
+// Whether the local ball's events go to the player's match recording now (battles and the
+// editor's test play).
+bool RecordsMatch();
 
 // Plays one of the audio manager's sounds by its field name.
 void PlaySound(std::string_view sound);

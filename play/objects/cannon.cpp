@@ -10,6 +10,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "play/objects/obstacle_common.hpp"
 #include "play/objects/sand.hpp"
+#include "play/play_seams.hpp"
 
 namespace golf {
 
@@ -85,6 +86,9 @@ void Cannon::Shoot(Ball& ball, engine::Vector2 velocity, engine::Vector2 positio
   if (ballSprite != nullptr) ballSprite->SetEnabled(false);
   if (heldBall_.get() == &ball) heldBall_.Reset(nullptr);
   ball.CannonShoot(velocity, position);
+  // The opponent's ball is fired by its replay, which records nothing.
+  if (ball.isLocal() && RecordsMatch() && Seams().addMatchCannonEvent)
+    Seams().addMatchCannonEvent(velocity, position);
 }
 
 namespace kinds {
