@@ -175,12 +175,10 @@ void InGameSceneManager::SetTestLevel(GameManagerGod& gm, const LevelData* under
   PublishBanner(maxStrokes);
 }
 
-void InGameSceneManager::CloseSceneSetUp(GameManagerGod& gm) {
+void InGameSceneManager::CloseSceneSetUp(GameManagerGod& /*gm*/) {
   sceneReady_ = true;
   if (onScreneCreated.hasSubscribers()) onScreneCreated.Publish();
-  if ((gm.gameMode == GameModes::VersusMode || gm.gameMode == GameModes::EditorMode) &&
-      Seams().resetMatch)
-    Seams().resetMatch();
+  if (RecordsMatch() && Seams().resetMatch) Seams().resetMatch();
 }
 
 void InGameSceneManager::PublishOpening(GameModes mode) {

@@ -33,9 +33,8 @@ std::string_view EventOfField(std::string_view field) {
 PlaySeams& Seams() { return engine::App::Get().Context<PlaySeams>(); }
 
 bool RecordsMatch() {
-  const GameManagerGod* gm = GameManagerGod::Instance;
-  return gm != nullptr &&
-         (gm->gameMode == GameModes::VersusMode || gm->gameMode == GameModes::EditorMode);
+  // The editor itself has no ball; its test play records like the other modes.
+  return GameManagerGod::Instance != nullptr;
 }
 
 void PlaySound(std::string_view sound) {

@@ -90,8 +90,8 @@ struct PlaySeams {
 // The seams of the running game (empty when it starts; gone with it).
 PlaySeams& Seams();
 
-// Whether the local ball's events go to the player's match recording now (battles and the
-// editor's test play).
+// Whether the local ball's events go to the player's match recording now: in every attempt
+// played (a battle's is sent to the server, a solo level's is kept for its replay).
 bool RecordsMatch();
 
 // Plays one of the audio manager's sounds by its field name.

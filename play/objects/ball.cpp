@@ -22,12 +22,6 @@ namespace golf {
 
 namespace {
 
-bool IsRecordingMode() {
-  GameManagerGod* gm = GameManagerGod::Instance;
-  return gm != nullptr &&
-         (gm->gameMode == GameModes::VersusMode || gm->gameMode == GameModes::EditorMode);
-}
-
 bool InFastMode() {
   auto* manager = InGameSceneManager::Instance;
   return manager != nullptr && manager->isGameFast;
@@ -176,7 +170,7 @@ void Ball::Shoot(const HitData& hit) {
   PublishPlayEvent(std::move(shot));
   if (isLocal()) {
     PlaySound("clubSwing");
-    if (IsRecordingMode() && Seams().addMatchBallHitEvent)
+    if (RecordsMatch() && Seams().addMatchBallHitEvent)
       Seams().addMatchBallHitEvent(position(), launch);
   }
 }
@@ -202,7 +196,7 @@ void Ball::ReturnToLastShootPoint() {
 }
 
 void Ball::RecordPositionEvent(engine::Vector2 at) {
-  if (isLocal() && IsRecordingMode() && Seams().addMatchEvent) Seams().addMatchEvent(at, true);
+  if (isLocal() && RecordsMatch() && Seams().addMatchEvent) Seams().addMatchEvent(at, true);
 }
 
 void Ball::ReportHazard(Hazard hazard) const {

@@ -29,11 +29,7 @@ void Show(engine::GameObject* part, bool shown) {
 
 void PlayerBall::Start() {
   Ball::Start();
-  if (isLocal() && GameManagerGod::Instance != nullptr &&
-      (GameManagerGod::Instance->gameMode == GameModes::VersusMode ||
-       GameManagerGod::Instance->gameMode == GameModes::EditorMode) &&
-      Seams().addMatchEvent)
-    Seams().addMatchEvent(position(), true);
+  if (isLocal() && RecordsMatch() && Seams().addMatchEvent) Seams().addMatchEvent(position(), true);
 }
 
 engine::Vector2 PlayerBall::FingerWorldPoint() const {
