@@ -26,6 +26,7 @@
 #include "online/online_services.hpp"
 #include "play/level_launch.hpp"
 #include "tools/sim.hpp"
+#include "versus/versus_install.hpp"
 
 namespace golf {
 
@@ -36,6 +37,7 @@ void RegisterScenes(engine::App& app) {
   RegisterInGameScene(app);
   RegisterMenuScenes(app);
   RegisterEconomy(app);
+  InstallVersus(app);
 }
 
 std::string DefaultStartScene(const engine::App& app) {
