@@ -25,7 +25,10 @@
 #include "menus/menu_seams.hpp"
 #include "online/online_services.hpp"
 #include "play/level_launch.hpp"
+#include "tools/level_check.hpp"
 #include "tools/sim.hpp"
+#include "tools/sim_replay.hpp"
+#include "tools/solve.hpp"
 #include "versus/versus_install.hpp"
 
 namespace golf {
@@ -156,14 +159,49 @@ int RunMain(int argc, char** argv) {
   bool simPositions = false;
   auto* sim =
       cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
-  sim->add_option("scenario", scenarioFile, "Scenario file (docs/sim.md)")->required();
+  sim->add_option("scenario", scenarioFile,
+                  "Scenario file (docs/sim.md); with --replay, the level file");
   sim->add_flag("--positions", simPositions, "Also print the ball's position at each physics step");
+  std::string replayFile;
+  sim->add_option("--replay", replayFile,
+                  "Replay this match record on the level file and print its end state");
+
+  solve::MainOptions solveOptions;
+  auto* solveCmd = cli.add_subcommand(
+      "solve", "Search a level's shots for the fewest strokes and print a holing golf sim line");
+  solveCmd->add_option("level", solveOptions.levelFile, "Level file")->required();
+  solveCmd->add_option("--record", solveOptions.grades,
+                       "Record a bot match per grade (best, par, par+N; comma-separated)");
+  solveCmd->add_option("--out", solveOptions.outDir, "Folder for the recordings");
+  solveCmd->add_option("--threads", solveOptions.search.threads, "Games at once (0: every core)");
+  solveCmd->add_option("--max-strokes", solveOptions.search.maxStrokes,
+                       "Stroke limit to search to (0: the level's)");
+  solveCmd->add_option("--seed", solveOptions.seed, "Seed of the recordings' pauses");
+
+  std::vector<std::filesystem::path> checkFiles;
+  level_check::Options checkOptions;
+  auto* levelCmd = cli.add_subcommand("level", "Level file tools");
+  levelCmd->require_subcommand(1);
+  auto* checkCmd = levelCmd->add_subcommand("check", "Check level files; one line per problem");
+  checkCmd->add_option("files", checkFiles, "Level files")->required();
+  checkCmd->add_flag("--solve", checkOptions.solve,
+                     "Also prove the hole can be reached within the stroke limit");
+  checkCmd->add_option("--threads", checkOptions.threads, "Games at once with --solve");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-  if (sim->parsed()) return sim::Main(scenarioFile, simPositions, std::cout, std::cerr);
+  if (sim->parsed()) {
+    if (scenarioFile.empty()) {
+      std::cerr << "golf sim: a scenario file is needed (with --replay, the level file)\n";
+      return 2;
+    }
+    if (!replayFile.empty()) return sim::ReplayMain(replayFile, scenarioFile, std::cout, std::cerr);
+    return sim::Main(scenarioFile, simPositions, std::cout, std::cerr);
+  }
+  if (solveCmd->parsed()) return solve::Main(solveOptions, std::cout, std::cerr);
+  if (checkCmd->parsed()) return level_check::Main(checkFiles, checkOptions, std::cout, std::cerr);
 
   if (!window.empty() && !ParseWindowSize(window, options.windowWidth, options.windowHeight)) {
     std::cerr << "golf: --window takes WxH, e.g. 540x960 (got '" << window << "')\n";

@@ -1,0 +1,821 @@
+#include "tools/solve.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "core/content_loader.hpp"
+#include "core/game_manager_god.hpp"
+#include "core/level_check.hpp"
+#include "engine/core/app.hpp"
+#include "engine/core/time.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+#include "engine/platform/input.hpp"
+#include "menus/in_game_canvas.hpp"
+#include "play/game_bootstrap.hpp"
+#include "play/in_game_scene.hpp"
+#include "play/in_game_scene_manager.hpp"
+#include "play/objects/ball.hpp"
+#include "play/objects/ball_force_manager.hpp"
+#include "play/play_events.hpp"
+#include "versus/match_player.hpp"
+#include "versus/scene_players.hpp"
+#include "versus/versus_install.hpp"
+
+namespace golf::solve {
+
+namespace {
+
+constexpr int kDirections = 120;  // the 3-degree grid a shot snaps to
+constexpr float kDefaultStrengths[] = {0.8f, 1.3f, 1.9f, 2.5f, 3.1f, 3.7f, 4.4f, 5.05f};
+// Game time a shot may take to come to rest before it counts as stuck (a cannon, a loop).
+constexpr double kShotTimeLimit = 40;
+
+// A data folder of its own for each game, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::random_device rd;
+    path_ =
+        std::filesystem::temp_directory_path() / fmt::format("golf-solve-{:08x}{:08x}", rd(), rd());
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+engine::AppOptions HeadlessOptions(const std::filesystem::path& dataDir,
+                                   const std::filesystem::path& assetsDir, uint64_t seed) {
+  engine::AppOptions o;
+  o.headless = true;
+  o.draw = false;
+  o.audio = false;
+  o.consoleLog = false;
+  o.dataDir = dataDir;
+  o.assetsDir = assetsDir;
+  o.seed = seed;
+  return o;
+}
+
+// Kinds whose state a shot can change (taken keys, broken blocks, switched colours) or that
+// change with time: on such a course every shot of the search starts from a fresh scene.
+bool HasChangingObjects(const LevelData& level) {
+  for (const ObjectData& o : level.objectsData) switch (o._id) {
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+      case 16:
+      case 17: return true;
+      default: break;
+    }
+  return false;
+}
+
+engine::Vector2 Direction(int k) {
+  const double a = k * 3.0 * 3.14159265358979323846 / 180.0;
+  return {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+}
+
+bool Ready(const Ball& ball, const engine::Input& input) {
+  return ball.canBeShooted && ball.canInteract && ball.ballState == Ball::BallState::Stoped &&
+         !ball.mouseDown && input.scriptIdle();
+}
+
+// Puts the ball down at `at`, still, as the point a hazard sends it back to.
+void PlaceBall(Ball& ball, engine::Vector2 at) {
+  if (ball.body != nullptr) {
+    ball.body->SetVelocity({});
+    ball.body->SetPosition(at);
+  }
+  const engine::Vector3 p = ball.transform().position();
+  ball.transform().SetPosition({at.x, at.y, p.z});
+  ball.lastShootPoint = at;
+}
+
+// A battle on `level` (the only level of versus world 0), opened in the running game.
+bool OpenBattle(engine::App& app, GameManagerGod& gm, const LevelData& level) {
+  if (gm.versusWorlds.empty()) return false;
+  gm.versusWorlds[0].Levels = {level};
+  gm.gameMode = GameModes::VersusMode;
+  gm.WorldIndexToPlayVersusLevel = 0;
+  gm.currentLevelRelative = 0;
+  gm.botMatchTrackingData = nullptr;
+  if (gm.playerData.battlesPlayed < 2) gm.tutorialVersusLevelData = level;
+  app.LoadSceneImmediate(InGameSceneManager::kSceneName);
+  return true;
+}
+
+enum class Outcome : uint8_t { Rest, Hole, Hazard, Stuck };
+
+struct ShotResult {
+  Outcome outcome = Outcome::Stuck;
+  engine::Vector2 at;  // where the ball came to rest
+};
+
+// What a shot is: the strength and direction of a finger's shot, or (for a recorded shot
+// replayed) the launch velocity itself.
+struct Launch {
+  int direction = 0;
+  float force = 0;
+  std::optional<engine::Vector2> velocity;
+};
+
+// One game on this thread, with the level open: a shot from any point is played through the
+// in-game scene, the ball put down there first.
+class Course {
+ public:
+  Course(const LevelData& level, const std::filesystem::path& assetsDir)
+      : level_(level),
+        app_(HeadlessOptions(scratch_.path(), assetsDir, 1)),
+        fresh_(HasChangingObjects(level)) {
+    gm_ = EnsureGameManager();
+    if (gm_ == nullptr) return;
+    clubId_ = gm_->CurrentClub().id;
+    news_ = PlayEvents().Subscribe([this](const PlayEvent& e) {
+      if (e.isRemote) return;
+      if (e.kind == PlayEvent::Kind::Hole) holed_ = true;
+      if (e.kind == PlayEvent::Kind::Hazard) hazard_ = true;
+    });
+    InstallInGameCanvas();
+    RegisterInGameScene(app_);
+    ok_ = Reopen();
+  }
+
+  bool ok() const { return ok_; }
+  const LevelData& level() const { return level_; }
+
+  ShotResult Shoot(engine::Vector2 from, const Launch& launch) {
+    ShotResult result;
+    if (!ok_) return result;
+    if (fresh_ && dirty_ && !Reopen()) return result;
+    dirty_ = true;
+    Ball* ball = Ball::ball;
+    if (ball == nullptr) return result;
+    PlaceBall(*ball, from);
+    InGameSceneManager::Instance->strokes = 0;
+    holed_ = hazard_ = false;
+    if (launch.velocity) {
+      // As a replayed stroke is applied.
+      ball->canBeShooted = false;
+      ball->ballState = Ball::BallState::Moving;
+      ball->SetVelocity(*launch.velocity);
+    } else {
+      const HitData hit{clubId_, Direction(launch.direction), launch.force};
+      if (auto* player = dynamic_cast<PlayerBall*>(ball))
+        player->ShootFromRelease(hit);
+      else
+        ball->Shoot(hit);
+    }
+    const double until = engine::Time::time() + kShotTimeLimit;
+    for (;;) {
+      app_.Frame();
+      if (holed_) {
+        result.outcome = Outcome::Hole;
+        result.at = from;
+        ok_ = Reopen();
+        return result;
+      }
+      ball = Ball::ball;
+      if (ball == nullptr) {
+        ok_ = Reopen();
+        return result;
+      }
+      if (Ready(*ball, app_.input())) break;
+      if (engine::Time::time() > until) {
+        if (std::getenv("GOLF_SOLVE_DEBUG"))
+          fmt::print(stderr,
+                     "stuck: state {} canShoot {} interact {} mouse {} idle {} v {} at {},{}\n",
+                     static_cast<int>(ball->ballState), ball->canBeShooted, ball->canInteract,
+                     ball->mouseDown, app_.input().scriptIdle(), ball->speed(), ball->position().x,
+                     ball->position().y);
+        ok_ = Reopen();
+        return result;
+      }
+    }
+    result.outcome = hazard_ ? Outcome::Hazard : Outcome::Rest;
+    result.at = ball->position();
+    return result;
+  }
+
+ private:
+  bool Reopen() {
+    dirty_ = false;
+    if (gm_ == nullptr || !OpenBattle(app_, *gm_, level_)) return false;
+    for (int frame = 0; frame < 3000; ++frame) {
+      app_.Frame();
+      InGameSceneManager* manager = InGameSceneManager::Instance;
+      if (manager != nullptr && manager->sceneReady() && !manager->cameraMoving() &&
+          Ball::ball != nullptr && Ready(*Ball::ball, app_.input()))
+        return true;
+    }
+    return false;
+  }
+
+  ScratchDir scratch_;
+  LevelData level_;
+  engine::App app_;
+  GameManagerGod* gm_ = nullptr;
+  int32_t clubId_ = 0;
+  engine::Signal<const PlayEvent&>::Subscription news_;
+  bool fresh_ = false;
+  bool dirty_ = false;
+  bool ok_ = false;
+  bool holed_ = false;
+  bool hazard_ = false;
+};
+
+struct Job {
+  engine::Vector2 from;
+  Launch launch;
+};
+
+// Plays every job, one game per thread; results in job order. Empty when no game could open
+// the level.
+std::optional<std::vector<ShotResult>> PlayAll(const LevelData& level, const std::vector<Job>& jobs,
+                                               const Options& options) {
+  std::vector<ShotResult> results(jobs.size());
+  if (jobs.empty()) return results;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = std::clamp(options.threads > 0 ? options.threads : cores, 1,
+                                 static_cast<int>(std::max<size_t>(1, jobs.size() / 8 + 1)));
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    Course course(level, options.assetsDir);
+    if (!course.ok()) {
+      failed = true;
+      return;
+    }
+    for (size_t i = next++; i < jobs.size(); i = next++)
+      results[i] = course.Shoot(jobs[i].from, jobs[i].launch);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failed) return std::nullopt;
+  return results;
+}
+
+std::vector<float> Strengths(const Options& options) {
+  if (!options.strengths.empty()) return options.strengths;
+  return {std::begin(kDefaultStrengths), std::end(kDefaultStrengths)};
+}
+
+// Every shot of the grid from one point.
+std::vector<Job> Fan(engine::Vector2 from, const std::vector<float>& strengths) {
+  std::vector<Job> jobs;
+  jobs.reserve(strengths.size() * kDirections);
+  for (float s : strengths)
+    for (int d = 0; d < kDirections; ++d) jobs.push_back({from, {d, s, std::nullopt}});
+  return jobs;
+}
+
+constexpr int32_t kHoleState = -1;
+constexpr int32_t kNoState = -2;
+constexpr int32_t kUnknown = std::numeric_limits<int32_t>::max();
+
+// The rest positions found, merged when close: a grid of cells as wide as the merge radius.
+class States {
+ public:
+  explicit States(float radius) : radius_(radius) {}
+
+  int32_t Find(engine::Vector2 p) const {
+    const auto [cx, cy] = Cell(p);
+    int32_t found = kNoState;
+    float nearest = radius_;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = cells_.find(Key(cx + dx, cy + dy));
+        if (it == cells_.end()) continue;
+        for (int32_t s : it->second) {
+          const float d = (points_[static_cast<size_t>(s)] - p).Magnitude();
+          if (d < nearest) {
+            nearest = d;
+            found = s;
+          }
+        }
+      }
+    return found;
+  }
+  // The state of `p`, made when it is new; `made` tells which.
+  int32_t Add(engine::Vector2 p, bool& made) {
+    made = false;
+    if (int32_t s = Find(p); s != kNoState) return s;
+    made = true;
+    const auto s = static_cast<int32_t>(points_.size());
+    points_.push_back(p);
+    const auto [cx, cy] = Cell(p);
+    cells_[Key(cx, cy)].push_back(s);
+    return s;
+  }
+  engine::Vector2 point(int32_t s) const { return points_[static_cast<size_t>(s)]; }
+  int32_t size() const { return static_cast<int32_t>(points_.size()); }
+
+ private:
+  std::pair<int64_t, int64_t> Cell(engine::Vector2 p) const {
+    return {static_cast<int64_t>(std::floor(p.x / radius_)),
+            static_cast<int64_t>(std::floor(p.y / radius_))};
+  }
+  static int64_t Key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+
+  float radius_;
+  std::vector<engine::Vector2> points_;
+  std::unordered_map<int64_t, std::vector<int32_t>> cells_;
+};
+
+// The search's graph: states by where the ball rests, each expanded state's shots and where
+// they lead, and the fewest strokes from each state to the hole.
+struct Graph {
+  explicit Graph(float radius) : states(radius) {}
+  States states;
+  std::vector<std::vector<int32_t>> edges;  // per expanded state, per shot of the fan
+  std::vector<int32_t> toHole;              // per state; kUnknown when not known to hole
+  int64_t shots = 0;
+  int32_t best = 0;  // strokes from the start, 0 when none
+
+  // Strokes from the hole after landing in state `s` (0 for the hole itself).
+  int32_t After(int32_t s) const {
+    if (s == kHoleState) return 0;
+    if (s < 0 || static_cast<size_t>(s) >= toHole.size()) return kUnknown;
+    return toHole[static_cast<size_t>(s)];
+  }
+};
+
+// The state a result leads to: the hole, a known state, or none.
+int32_t Classify(const Graph& g, const ShotResult& r) {
+  if (r.outcome == Outcome::Hole) return kHoleState;
+  if (r.outcome != Outcome::Rest) return kNoState;
+  return g.states.Find(r.at);
+}
+
+void ComputeToHole(Graph& g) {
+  g.toHole.assign(static_cast<size_t>(g.states.size()), kUnknown);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t s = 0; s < g.edges.size(); ++s)
+      for (int32_t t : g.edges[s]) {
+        const int32_t after = g.After(t);
+        if (after == kUnknown || t == kNoState) continue;
+        if (after + 1 < g.toHole[s]) {
+          g.toHole[s] = after + 1;
+          changed = true;
+        }
+      }
+  }
+}
+
+// Breadth-first over rest positions from the start: every state first reached with d strokes
+// is expanded with every shot of the fan, until the hole is found (or, with `full`, until the
+// stroke limit).
+ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_t maxStrokes,
+                           const Options& options) {
+  using Out = ParseResult<Graph>;
+  Graph g(options.mergeRadius);
+  const std::vector<float> strengths = Strengths(options);
+  bool made = false;
+  g.states.Add(start, made);
+  std::vector<int32_t> layer{0};
+  for (int32_t depth = 0; depth < maxStrokes && !layer.empty(); ++depth) {
+    std::vector<Job> jobs;
+    for (int32_t s : layer) {
+      std::vector<Job> fan = Fan(g.states.point(s), strengths);
+      jobs.insert(jobs.end(), fan.begin(), fan.end());
+    }
+    auto results = PlayAll(level, jobs, options);
+    if (!results) return Out::Fail("the in-game scene could not open the level");
+    g.shots += static_cast<int64_t>(jobs.size());
+    const size_t fanSize = strengths.size() * kDirections;
+    std::vector<int32_t> next;
+    bool holed = false;
+    g.edges.resize(static_cast<size_t>(g.states.size()));
+    for (size_t i = 0; i < layer.size(); ++i) {
+      std::vector<int32_t>& out = g.edges[static_cast<size_t>(layer[i])];
+      out.assign(fanSize, kNoState);
+      for (size_t k = 0; k < fanSize; ++k) {
+        const ShotResult& r = (*results)[i * fanSize + k];
+        if (r.outcome == Outcome::Hole) {
+          out[k] = kHoleState;
+          holed = true;
+        } else if (r.outcome == Outcome::Rest) {
+          out[k] = g.states.Add(r.at, made);
+          if (made) next.push_back(out[k]);
+        }
+      }
+    }
+    g.edges.resize(static_cast<size_t>(g.states.size()));
+    if (std::getenv("GOLF_SOLVE_DEBUG")) {
+      int n[4] = {0, 0, 0, 0};
+      for (const ShotResult& r : *results) ++n[static_cast<int>(r.outcome)];
+      fmt::print(stderr, "rest {} hole {} hazard {} stuck {}\n", n[0], n[1], n[2], n[3]);
+    }
+    if (options.progress != nullptr)
+      *options.progress << fmt::format("golf solve: {} stroke{}: {} positions, {} shots{}\n",
+                                       depth + 1, depth ? "s" : "", g.states.size(), g.shots,
+                                       holed ? ", holed" : "");
+    if (holed && g.best == 0) g.best = depth + 1;
+    if (holed && !options.full) break;
+    layer = std::move(next);
+  }
+  ComputeToHole(g);
+  return Out::Ok(std::move(g));
+}
+
+// The shot of `fan` (results from one point) to take with `remaining` strokes to hole in: one
+// that holes when one is left, else one landing where the hole is exactly remaining - 1
+// strokes away. The closest to that, when none is exact; none when nothing leads on.
+std::optional<size_t> Choose(const Graph& g, const std::vector<ShotResult>& fan, int32_t remaining,
+                             const std::vector<bool>& refused) {
+  std::optional<size_t> best;
+  int32_t bestMiss = kUnknown;
+  for (size_t k = 0; k < fan.size(); ++k) {
+    if (refused[k]) continue;
+    const int32_t t = Classify(g, fan[k]);
+    if (t == kNoState) continue;
+    const int32_t after = g.After(t);
+    if (after == kUnknown) continue;
+    // Holing early is the worst miss for a slower grade; never hole before the last stroke
+    // unless nothing else leads there.
+    const int32_t miss = t == kHoleState && remaining > 1
+                             ? 1000
+                             : std::abs(after + 1 - remaining) * 2 + (after + 1 < remaining);
+    if (miss < bestMiss) {
+      bestMiss = miss;
+      best = k;
+    }
+  }
+  return best;
+}
+
+engine::Vector2 RoundedTo2(engine::Vector2 v) {
+  auto r = [](float x) {
+    return static_cast<float>(*ParseInvariant(FormatFixed(static_cast<double>(x), 2)));
+  };
+  return {r(v.x), r(v.y)};
+}
+
+sim::DirectShot ShotOf(const Launch& launch) { return {Direction(launch.direction), launch.force}; }
+
+engine::Vector2 BallStart(const LevelData& level) {
+  for (const ObjectData& o : level.objectsData)
+    if (o._id == 0) return o._position;
+  return {};
+}
+
+// A level the scene can play: the game's check, one ball start, a hole.
+std::string PlayProblem(const LevelData& level) {
+  if (auto problems = LevelProblems(level); !problems.empty()) return JoinProblems(problems);
+  int balls = 0, holes = 0;
+  for (const ObjectData& o : level.objectsData) {
+    balls += o._id == 0;
+    holes += o._id == 1;
+  }
+  if (balls != 1) return fmt::format("it has {} ball starts; it needs exactly one", balls);
+  if (holes < 1) return "it has no hole";
+  return {};
+}
+
+sim::Scenario LineScenario(const LevelData& level, const std::filesystem::path& file,
+                           const std::vector<sim::DirectShot>& shots) {
+  sim::Scenario scenario;
+  scenario.levelFile = file;
+  scenario.mode = sim::Mode::Explore;
+  scenario.steps.assign(shots.begin(), shots.end());
+  scenario.timeLimit = 60.0 * std::max<int32_t>(level.strokes, 1);
+  return scenario;
+}
+
+// Plays the search's line through golf sim, one stroke at a time: each stroke is chosen from
+// where golf sim's ball really is when the stroke is taken.
+ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
+                                                   const std::filesystem::path& file,
+                                                   const Graph& g, int32_t strokes,
+                                                   const Options& options) {
+  using Out = ParseResult<std::vector<sim::DirectShot>>;
+  const std::vector<float> strengths = Strengths(options);
+  std::vector<sim::DirectShot> line;
+  for (int32_t taken = 0; taken < strokes; ++taken) {
+    // A probe stroke after the line shows where the ball is when the next stroke is taken.
+    std::vector<sim::DirectShot> probe = line;
+    probe.push_back({{0, 1}, 0.01f});
+    sim::RunOptions runOptions;
+    runOptions.assetsDir = options.assetsDir;
+    auto run = sim::Run(LineScenario(level, file, probe), runOptions);
+    if (!run) return Out::Fail(run.error);
+    std::optional<engine::Vector2> at;
+    int32_t seen = 0;
+    for (const sim::Event& e : run.value->events)
+      if (e.name == "shot" && seen++ == taken) at = e.position;
+    if (!at) return Out::Fail(fmt::format("golf sim took no stroke {} of the line", taken + 1));
+    auto fan = PlayAll(level, Fan(*at, strengths), options);
+    if (!fan) return Out::Fail("the in-game scene could not open the level");
+    std::vector<bool> refused(fan->size(), false);
+    const auto k = Choose(g, *fan, strokes - taken, refused);
+    if (!k) return Out::Fail(fmt::format("no shot leads on from stroke {}", taken + 1));
+    line.push_back(ShotOf(Fan(*at, strengths)[*k].launch));
+    if ((*fan)[*k].outcome == Outcome::Hole) break;
+  }
+  return Out::Ok(std::move(line));
+}
+
+// The level as a file golf sim can play, in a folder of its own.
+class LevelFile {
+ public:
+  explicit LevelFile(const LevelData& level) {
+    path_ = dir_.path() / "level.json";
+    if (auto text = level.ToJson()) std::ofstream(path_) << *text.value;
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  ScratchDir dir_;
+  std::filesystem::path path_;
+};
+
+int32_t Limit(const LevelData& level, const Options& options) {
+  return options.maxStrokes > 0 ? options.maxStrokes : level.strokes;
+}
+
+}  // namespace
+
+ParseResult<Search> Solve(const LevelData& level, const Options& options) {
+  using Out = ParseResult<Search>;
+  if (std::string problem = PlayProblem(level); !problem.empty())
+    return Out::Fail(fmt::format("level \"{}\" cannot be played: {}", level.name, problem));
+  Search search;
+  search.maxStrokes = Limit(level, options);
+  auto graph = Explore(level, BallStart(level), search.maxStrokes, options);
+  if (!graph) return Out::Fail(graph.error);
+  search.states = graph.value->states.size();
+  search.shots = graph.value->shots;
+  search.best = graph.value->best;
+  if (search.best == 0) return Out::Ok(std::move(search));
+  LevelFile file(level);
+  auto line = PlayLine(level, file.path(), *graph.value, search.best, options);
+  if (!line) return Out::Fail(line.error);
+  // golf sim has the last word.
+  sim::RunOptions runOptions;
+  runOptions.assetsDir = options.assetsDir;
+  auto check = sim::Run(LineScenario(level, file.path(), *line.value), runOptions);
+  if (!check) return Out::Fail(check.error);
+  if (!check.value->holed)
+    return Out::Fail(fmt::format(
+        "the line of {} strokes the search found does not hole in golf sim", line.value->size()));
+  search.best = check.value->strokes;
+  search.line = std::move(*line.value);
+  return Out::Ok(std::move(search));
+}
+
+std::optional<Grade> ParseGrade(std::string_view text) {
+  if (text == "best") return Grade{"best", 0, true};
+  if (text == "par") return Grade{"par", 0, false};
+  if (text.size() == 5 && text.substr(0, 4) == "par+" && text[4] >= '1' && text[4] <= '9')
+    return Grade{std::string(text), text[4] - '0', false};
+  return std::nullopt;
+}
+
+namespace {
+
+// A player's pause before a stroke: longer before the first, never the same twice.
+double Pause(std::mt19937_64& rng, bool first) {
+  std::uniform_real_distribution<double> pause(first ? 1.4 : 0.9, first ? 2.8 : 2.4);
+  return pause(rng);
+}
+
+// Whether the stroke holds when replayed from its recorded numbers (two decimals), with room
+// for the opponent's course being elsewhere: it holes on the last stroke and only then.
+bool Replayable(const LevelData& level, engine::Vector2 from, engine::Vector2 velocity, bool last,
+                const Options& options) {
+  const engine::Vector2 at = RoundedTo2(from);
+  const engine::Vector2 v = RoundedTo2(velocity);
+  std::vector<Job> jobs;
+  for (engine::Vector2 nudge :
+       {engine::Vector2{0, 0}, engine::Vector2{0.004f, 0.004f}, engine::Vector2{-0.004f, -0.004f},
+        engine::Vector2{0.004f, -0.004f}})
+    jobs.push_back({at + nudge, {0, 0, v}});
+  auto results = PlayAll(level, jobs, options);
+  if (!results) return false;
+  for (const ShotResult& r : *results)
+    if ((r.outcome == Outcome::Hole) != last) return false;
+  return true;
+}
+
+// One battle played through the scene: at each stroke the ball waits a player's pause, then
+// takes the shot the graph says leads to the hole in the strokes the grade has left.
+ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph& g, int32_t strokes,
+                                            const Options& options, uint64_t seed) {
+  using Out = ParseResult<MatchTrackingData>;
+  ScratchDir scratch;
+  engine::App app(HeadlessOptions(scratch.path(), options.assetsDir, seed));
+  GameManagerGod* gm = EnsureGameManager();
+  if (gm == nullptr) return Out::Fail("the game's content could not be read");
+  bool holed = false;
+  const auto news = PlayEvents().Subscribe([&holed](const PlayEvent& e) {
+    if (!e.isRemote && e.kind == PlayEvent::Kind::Hole) holed = true;
+  });
+  InstallInGameCanvas();
+  RegisterInGameScene(app);
+  InstallVersus(app);
+  if (!OpenBattle(app, *gm, level)) return Out::Fail("there is no versus world to play in");
+  std::mt19937_64 rng(seed);
+  const std::vector<float> strengths = Strengths(options);
+  int32_t taken = 0;
+  double readyAt = -1;
+  double pause = Pause(rng, true);
+  const double until = 60.0 * (strokes + 2);
+  while (!holed) {
+    app.Frame();
+    if (engine::Time::time() > until) return Out::Fail("the recorded battle ran out of time");
+    InGameSceneManager* manager = InGameSceneManager::Instance;
+    Ball* ball = Ball::ball;
+    if (manager == nullptr || ball == nullptr || !manager->sceneReady() ||
+        manager->cameraMoving() || !Ready(*ball, app.input())) {
+      readyAt = -1;
+      continue;
+    }
+    if (readyAt < 0) readyAt = engine::Time::time();
+    if (engine::Time::time() - readyAt < pause) continue;
+    if (taken >= strokes)
+      return Out::Fail(fmt::format("{} strokes were played and the ball is not in", taken));
+    const engine::Vector2 at = ball->position();
+    std::vector<Job> fanJobs = Fan(at, strengths);
+    auto fan = PlayAll(level, fanJobs, options);
+    if (!fan) return Out::Fail("the in-game scene could not open the level");
+    std::vector<bool> refused(fan->size(), false);
+    std::optional<size_t> k;
+    // The closest shot that also holds from its recorded numbers; a few tries.
+    for (int tries = 0; tries < 24; ++tries) {
+      k = Choose(g, *fan, strokes - taken, refused);
+      if (!k) break;
+      const bool last = (*fan)[*k].outcome == Outcome::Hole;
+      const HitData hit{gm->CurrentClub().id, Direction(fanJobs[*k].launch.direction),
+                        fanJobs[*k].launch.force};
+      if (Replayable(level, at, Ball::ShotVelocity(hit), last, options)) break;
+      refused[*k] = true;
+      k.reset();
+    }
+    if (!k) return Out::Fail(fmt::format("no replayable shot leads on from stroke {}", taken + 1));
+    const HitData hit{gm->CurrentClub().id, Direction(fanJobs[*k].launch.direction),
+                      fanJobs[*k].launch.force};
+    if (auto* player = dynamic_cast<PlayerBall*>(ball))
+      player->ShootFromRelease(hit);
+    else
+      ball->Shoot(hit);
+    ++taken;
+    readyAt = -1;
+    pause = Pause(rng, false);
+  }
+  // The record is closed as the hole is reached.
+  for (int frame = 0; frame < 10; ++frame) app.Frame();
+  if (ScenePlayers::Instance == nullptr) return Out::Fail("the battle recorded nothing");
+  MatchTrackingData match = ScenePlayers::Local().CurrentMatchTracking();
+  if (match.duration.empty()) return Out::Fail("the battle's record was not closed at the hole");
+  return Out::Ok(std::move(match));
+}
+
+}  // namespace
+
+ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::vector<Grade>& grades,
+                                           const Options& options, uint64_t seed) {
+  using Out = ParseResult<std::vector<Recording>>;
+  if (std::string problem = PlayProblem(level); !problem.empty())
+    return Out::Fail(fmt::format("level \"{}\" cannot be played: {}", level.name, problem));
+  Options full = options;
+  full.full = true;
+  auto graph = Explore(level, BallStart(level), Limit(level, options), full);
+  if (!graph) return Out::Fail(graph.error);
+  if (graph.value->best == 0)
+    return Out::Fail(fmt::format("it cannot be holed within {} strokes", Limit(level, options)));
+  std::vector<Recording> recordings;
+  for (size_t i = 0; i < grades.size(); ++i) {
+    const Grade& grade = grades[i];
+    const int32_t strokes = grade.best ? graph.value->best : level.par + grade.parOffset;
+    if (strokes < graph.value->best)
+      return Out::Fail(fmt::format("grade {} ({} strokes) is below the best, {}", grade.name,
+                                   strokes, graph.value->best));
+    auto match = PlayRecorded(level, *graph.value, strokes, options, seed + i * 7919);
+    if (!match) return Out::Fail(fmt::format("grade {}: {}", grade.name, match.error));
+    if (match.value->strokes != strokes)
+      return Out::Fail(fmt::format("grade {} holed in {} strokes, not {}", grade.name,
+                                   match.value->strokes, strokes));
+    if (options.progress != nullptr)
+      *options.progress << fmt::format("golf solve: recorded {} in {} strokes, {} s\n", grade.name,
+                                       match.value->strokes, match.value->duration);
+    recordings.push_back({grade, std::move(*match.value)});
+  }
+  return Out::Ok(std::move(recordings));
+}
+
+namespace {
+
+std::string LineJson(const std::filesystem::path& levelFile,
+                     const std::vector<sim::DirectShot>& line) {
+  std::string shots;
+  for (size_t i = 0; i < line.size(); ++i)
+    shots += fmt::format("    {{\"direction\": [{:.6f}, {:.6f}], \"force\": {}}}{}\n",
+                         line[i].direction.x, line[i].direction.y, line[i].force,
+                         i + 1 < line.size() ? "," : "");
+  return fmt::format(
+      "{{\n  \"level\": {{\"file\": {}}},\n  \"mode\": \"explore\",\n  \"shots\": [\n{}  ]\n}}\n",
+      nlohmann::json(levelFile.string()).dump(), shots);
+}
+
+}  // namespace
+
+int Main(const MainOptions& options, std::ostream& out, std::ostream& err) {
+  auto text = ReadTextFile(options.levelFile);
+  if (!text) {
+    err << "golf solve: cannot read " << options.levelFile.string() << "\n";
+    return 2;
+  }
+  auto level = ReadLevel(*text);
+  if (!level) {
+    err << "golf solve: " << options.levelFile.string() << " is not a level: " << level.error
+        << "\n";
+    return 2;
+  }
+  std::vector<Grade> grades;
+  if (!options.grades.empty()) {
+    std::string_view rest = options.grades;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string_view item = rest.substr(0, comma);
+      auto grade = ParseGrade(item);
+      if (!grade) {
+        err << "golf solve: --record takes grades best, par or par+N, comma-separated (got '"
+            << item << "')\n";
+        return 2;
+      }
+      grades.push_back(*grade);
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    if (options.outDir.empty()) {
+      err << "golf solve: --record needs --out DIR\n";
+      return 2;
+    }
+  }
+  Options search = options.search;
+  if (search.progress == nullptr) search.progress = &err;
+  const std::string name = options.levelFile.string();
+
+  if (!grades.empty()) {
+    auto recordings = Record(*level.value, grades, search, options.seed);
+    if (!recordings) {
+      err << "golf solve: " << name << ": " << recordings.error << "\n";
+      return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    for (const Recording& r : *recordings.value) {
+      const std::filesystem::path file = options.outDir / (r.grade.name + ".json");
+      std::ofstream stream(file);
+      stream << r.match.ToJson() << "\n";
+      if (!stream) {
+        err << "golf solve: cannot write " << file.string() << "\n";
+        return 2;
+      }
+      out << fmt::format("{}: {} strokes, {} s\n", file.string(), r.match.strokes,
+                         r.match.duration);
+    }
+    return 0;
+  }
+
+  auto result = Solve(*level.value, search);
+  if (!result) {
+    err << "golf solve: " << name << ": " << result.error << "\n";
+    return 2;
+  }
+  if (result.value->best == 0) {
+    err << fmt::format("golf solve: {}: \"{}\" cannot be holed within {} strokes\n", name,
+                       level.value->name, result.value->maxStrokes);
+    return 1;
+  }
+  err << fmt::format(
+      "golf solve: \"{}\" holed in {} strokes (par {}, limit {}); {} positions, {} shots\n",
+      level.value->name, result.value->best, level.value->par, result.value->maxStrokes,
+      result.value->states, result.value->shots);
+  out << LineJson(std::filesystem::absolute(options.levelFile), result.value->line);
+  return 0;
+}
+
+}  // namespace golf::solve
