@@ -140,6 +140,16 @@ struct Launch {
   std::optional<engine::Vector2> velocity;
 };
 
+// Physics runs at 50 steps a second and frames at 60: which of the six frames of a cycle a
+// shot is taken on decides how the per-frame rules (drag, the stop) fall between the steps.
+constexpr long kPhases = 6;
+
+struct Job {
+  engine::Vector2 from;
+  Launch launch;
+  int phase = 0;  // the frame of the cycle to shoot on
+};
+
 // One game on this thread, with the level open: a shot from any point is played through the
 // in-game scene, the ball put down there first.
 class Course {
@@ -164,11 +174,14 @@ class Course {
   bool ok() const { return ok_; }
   const LevelData& level() const { return level_; }
 
-  ShotResult Shoot(engine::Vector2 from, const Launch& launch) {
+  ShotResult Shoot(const Job& job) {
+    const engine::Vector2 from = job.from;
+    const Launch& launch = job.launch;
     ShotResult result;
     if (!ok_) return result;
     if (fresh_ && dirty_ && !Reopen()) return result;
     dirty_ = true;
+    while (engine::Time::frameCount() % kPhases != job.phase) app_.Frame();
     Ball* ball = Ball::ball;
     if (ball == nullptr) return result;
     PlaceBall(*ball, from);
@@ -244,11 +257,6 @@ class Course {
   bool hazard_ = false;
 };
 
-struct Job {
-  engine::Vector2 from;
-  Launch launch;
-};
-
 // Plays every job, one game per thread; results in job order. Empty when no game could open
 // the level.
 std::optional<std::vector<ShotResult>> PlayAll(const LevelData& level, const std::vector<Job>& jobs,
@@ -266,12 +274,11 @@ std::optional<std::vector<ShotResult>> PlayAll(const LevelData& level, const std
       failed = true;
       return;
     }
-    for (size_t i = next++; i < jobs.size(); i = next++)
-      results[i] = course.Shoot(jobs[i].from, jobs[i].launch);
+    for (size_t i = next++; i < jobs.size(); i = next++) results[i] = course.Shoot(jobs[i]);
   };
+  // Every game on a thread of its own: the caller's thread may be running a game of its own.
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
   for (std::thread& t : pool) t.join();
   if (failed) return std::nullopt;
   return results;
@@ -283,12 +290,24 @@ std::vector<float> Strengths(const Options& options) {
 }
 
 // Every shot of the grid from one point.
-std::vector<Job> Fan(engine::Vector2 from, const std::vector<float>& strengths) {
+std::vector<Job> Fan(engine::Vector2 from, const std::vector<float>& strengths, int phase,
+                     int every = 1) {
   std::vector<Job> jobs;
   jobs.reserve(strengths.size() * kDirections);
   for (float s : strengths)
-    for (int d = 0; d < kDirections; ++d) jobs.push_back({from, {d, s, std::nullopt}});
+    for (int d = 0; d < kDirections; d += every)
+      jobs.push_back({from, {d, s, std::nullopt}, phase});
   return jobs;
+}
+
+// The sparser fan a recording's map of the course is made with: every third direction, every
+// other strength. The strokes themselves are chosen from the whole fan.
+constexpr int kSparseEvery = 3;
+std::vector<float> SparseStrengths(const std::vector<float>& strengths) {
+  std::vector<float> out;
+  for (size_t i = strengths.size() % 2 == 0 ? 1 : 0; i < strengths.size(); i += 2)
+    out.push_back(strengths[i]);
+  return out;
 }
 
 constexpr int32_t kHoleState = -1;
@@ -392,20 +411,22 @@ ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_
                            const Options& options) {
   using Out = ParseResult<Graph>;
   Graph g(options.mergeRadius);
-  const std::vector<float> strengths = Strengths(options);
+  const std::vector<float> strengths =
+      options.full ? SparseStrengths(Strengths(options)) : Strengths(options);
+  const int every = options.full ? kSparseEvery : 1;
   bool made = false;
   g.states.Add(start, made);
   std::vector<int32_t> layer{0};
   for (int32_t depth = 0; depth < maxStrokes && !layer.empty(); ++depth) {
     std::vector<Job> jobs;
     for (int32_t s : layer) {
-      std::vector<Job> fan = Fan(g.states.point(s), strengths);
+      std::vector<Job> fan = Fan(g.states.point(s), strengths, 0, every);
       jobs.insert(jobs.end(), fan.begin(), fan.end());
     }
     auto results = PlayAll(level, jobs, options);
     if (!results) return Out::Fail("the in-game scene could not open the level");
     g.shots += static_cast<int64_t>(jobs.size());
-    const size_t fanSize = strengths.size() * kDirections;
+    const size_t fanSize = strengths.size() * static_cast<size_t>(kDirections / every);
     std::vector<int32_t> next;
     bool holed = false;
     g.edges.resize(static_cast<size_t>(g.states.size()));
@@ -523,16 +544,21 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
     auto run = sim::Run(LineScenario(level, file, probe), runOptions);
     if (!run) return Out::Fail(run.error);
     std::optional<engine::Vector2> at;
+    int phase = 0;
     int32_t seen = 0;
     for (const sim::Event& e : run.value->events)
-      if (e.name == "shot" && seen++ == taken) at = e.position;
+      if (e.name == "shot" && seen++ == taken) {
+        at = e.position;
+        phase = static_cast<int>(std::llround(e.time * 60) % kPhases);
+      }
     if (!at) return Out::Fail(fmt::format("golf sim took no stroke {} of the line", taken + 1));
-    auto fan = PlayAll(level, Fan(*at, strengths), options);
+    const std::vector<Job> fanJobs = Fan(*at, strengths, phase);
+    auto fan = PlayAll(level, fanJobs, options);
     if (!fan) return Out::Fail("the in-game scene could not open the level");
     std::vector<bool> refused(fan->size(), false);
     const auto k = Choose(g, *fan, strokes - taken, refused);
     if (!k) return Out::Fail(fmt::format("no shot leads on from stroke {}", taken + 1));
-    line.push_back(ShotOf(Fan(*at, strengths)[*k].launch));
+    line.push_back(ShotOf(fanJobs[*k].launch));
     if ((*fan)[*k].outcome == Outcome::Hole) break;
   }
   return Out::Ok(std::move(line));
@@ -609,10 +635,9 @@ bool Replayable(const LevelData& level, engine::Vector2 from, engine::Vector2 ve
   const engine::Vector2 at = RoundedTo2(from);
   const engine::Vector2 v = RoundedTo2(velocity);
   std::vector<Job> jobs;
-  for (engine::Vector2 nudge :
-       {engine::Vector2{0, 0}, engine::Vector2{0.004f, 0.004f}, engine::Vector2{-0.004f, -0.004f},
-        engine::Vector2{0.004f, -0.004f}})
-    jobs.push_back({at + nudge, {0, 0, v}});
+  for (int phase = 0; phase < kPhases; ++phase)
+    for (engine::Vector2 nudge : {engine::Vector2{0, 0}, engine::Vector2{0.003f, -0.003f}})
+      jobs.push_back({at + nudge, {0, 0, v}, phase});
   auto results = PlayAll(level, jobs, options);
   if (!results) return false;
   for (const ShotResult& r : *results)
@@ -658,7 +683,8 @@ ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph&
     if (taken >= strokes)
       return Out::Fail(fmt::format("{} strokes were played and the ball is not in", taken));
     const engine::Vector2 at = ball->position();
-    std::vector<Job> fanJobs = Fan(at, strengths);
+    std::vector<Job> fanJobs =
+        Fan(at, strengths, static_cast<int>(engine::Time::frameCount() % kPhases));
     auto fan = PlayAll(level, fanJobs, options);
     if (!fan) return Out::Fail("the in-game scene could not open the level");
     std::vector<bool> refused(fan->size(), false);
@@ -702,10 +728,15 @@ ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::ve
     return Out::Fail(fmt::format("level \"{}\" cannot be played: {}", level.name, problem));
   Options full = options;
   full.full = true;
-  auto graph = Explore(level, BallStart(level), Limit(level, options), full);
+  // The map of the course reaches as far as the slowest grade's strokes.
+  int32_t slowest = 1;
+  for (const Grade& grade : grades)
+    if (!grade.best) slowest = std::max(slowest, level.par + grade.parOffset);
+  slowest = std::min(slowest, Limit(level, options));
+  auto graph = Explore(level, BallStart(level), slowest, full);
   if (!graph) return Out::Fail(graph.error);
   if (graph.value->best == 0)
-    return Out::Fail(fmt::format("it cannot be holed within {} strokes", Limit(level, options)));
+    return Out::Fail(fmt::format("it cannot be holed within {} strokes", slowest));
   std::vector<Recording> recordings;
   for (size_t i = 0; i < grades.size(); ++i) {
     const Grade& grade = grades[i];

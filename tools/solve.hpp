@@ -21,8 +21,8 @@ struct Options {
   float mergeRadius = 0.3f;
   // Shot strengths tried in every direction of the 3-degree grid; empty: the default ladder.
   std::vector<float> strengths;
-  // Explore every state up to the stroke limit, not only up to the first hole (what
-  // recordings of slower grades need).
+  // Explore every state up to the stroke limit, not only up to the first hole, with a sparser
+  // fan (what recordings of slower grades need).
   bool full = false;
   std::ostream* progress = nullptr;  // a line per stroke of the search, when set
   std::filesystem::path assetsDir;   // empty: the game's default
