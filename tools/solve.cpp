@@ -215,12 +215,6 @@ class Course {
       }
       if (Ready(*ball, app_.input())) break;
       if (engine::Time::time() > until) {
-        if (std::getenv("GOLF_SOLVE_DEBUG"))
-          fmt::print(stderr,
-                     "stuck: state {} canShoot {} interact {} mouse {} idle {} v {} at {},{}\n",
-                     static_cast<int>(ball->ballState), ball->canBeShooted, ball->canInteract,
-                     ball->mouseDown, app_.input().scriptIdle(), ball->speed(), ball->position().x,
-                     ball->position().y);
         ok_ = Reopen();
         return result;
       }
@@ -445,11 +439,6 @@ ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_
       }
     }
     g.edges.resize(static_cast<size_t>(g.states.size()));
-    if (std::getenv("GOLF_SOLVE_DEBUG")) {
-      int n[4] = {0, 0, 0, 0};
-      for (const ShotResult& r : *results) ++n[static_cast<int>(r.outcome)];
-      fmt::print(stderr, "rest {} hole {} hazard {} stuck {}\n", n[0], n[1], n[2], n[3]);
-    }
     if (options.progress != nullptr)
       *options.progress << fmt::format("golf solve: {} stroke{}: {} positions, {} shots{}\n",
                                        depth + 1, depth ? "s" : "", g.states.size(), g.shots,
@@ -526,6 +515,19 @@ sim::Scenario LineScenario(const LevelData& level, const std::filesystem::path& 
   return scenario;
 }
 
+// Whether a shot that leaves one stroke really leaves one: the map merges close rest
+// positions, and from where this ball stops the hole may be out of reach.
+bool LastStrokeHoles(const LevelData& level, const ShotResult& landing, int32_t remaining,
+                     const Options& options) {
+  if (remaining != 2 || landing.outcome != Outcome::Rest) return true;
+  auto fan = PlayAll(level, Fan(landing.at, Strengths(options), 0), options);
+  if (!fan) return false;
+  return std::any_of(fan->begin(), fan->end(),
+                     [](const ShotResult& r) { return r.outcome == Outcome::Hole; });
+}
+
+constexpr int kChoiceTries = 24;
+
 // Plays the search's line through golf sim, one stroke at a time: each stroke is chosen from
 // where golf sim's ball really is when the stroke is taken.
 ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
@@ -556,7 +558,13 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
     auto fan = PlayAll(level, fanJobs, options);
     if (!fan) return Out::Fail("the in-game scene could not open the level");
     std::vector<bool> refused(fan->size(), false);
-    const auto k = Choose(g, *fan, strokes - taken, refused);
+    std::optional<size_t> k;
+    for (int tries = 0; tries < kChoiceTries; ++tries) {
+      k = Choose(g, *fan, strokes - taken, refused);
+      if (!k || LastStrokeHoles(level, (*fan)[*k], strokes - taken, options)) break;
+      refused[*k] = true;
+      k.reset();
+    }
     if (!k) return Out::Fail(fmt::format("no shot leads on from stroke {}", taken + 1));
     line.push_back(ShotOf(fanJobs[*k].launch));
     if ((*fan)[*k].outcome == Outcome::Hole) break;
@@ -621,6 +629,8 @@ std::optional<Grade> ParseGrade(std::string_view text) {
 }
 
 namespace {
+
+constexpr uint64_t kRecordAttempts = 4;
 
 // A player's pause before a stroke: longer before the first, never the same twice.
 double Pause(std::mt19937_64& rng, bool first) {
@@ -690,13 +700,15 @@ ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph&
     std::vector<bool> refused(fan->size(), false);
     std::optional<size_t> k;
     // The closest shot that also holds from its recorded numbers; a few tries.
-    for (int tries = 0; tries < 24; ++tries) {
+    for (int tries = 0; tries < kChoiceTries; ++tries) {
       k = Choose(g, *fan, strokes - taken, refused);
       if (!k) break;
       const bool last = (*fan)[*k].outcome == Outcome::Hole;
       const HitData hit{gm->CurrentClub().id, Direction(fanJobs[*k].launch.direction),
                         fanJobs[*k].launch.force};
-      if (Replayable(level, at, Ball::ShotVelocity(hit), last, options)) break;
+      if (Replayable(level, at, Ball::ShotVelocity(hit), last, options) &&
+          LastStrokeHoles(level, (*fan)[*k], strokes - taken, options))
+        break;
       refused[*k] = true;
       k.reset();
     }
@@ -744,11 +756,21 @@ ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::ve
     if (strokes < graph.value->best)
       return Out::Fail(fmt::format("grade {} ({} strokes) is below the best, {}", grade.name,
                                    strokes, graph.value->best));
-    auto match = PlayRecorded(level, *graph.value, strokes, options, seed + i * 7919);
+    // A battle whose ball strays from the map (a bounce the map did not foresee) is played
+    // again with other pauses.
+    ParseResult<MatchTrackingData> match = ParseResult<MatchTrackingData>::Fail("not played");
+    for (uint64_t attempt = 0; attempt < kRecordAttempts; ++attempt) {
+      match =
+          PlayRecorded(level, *graph.value, strokes, options, seed + i * 7919 + attempt * 104729);
+      if (match && match.value->strokes != strokes)
+        match = ParseResult<MatchTrackingData>::Fail(
+            fmt::format("it holed in {} strokes, not {}", match.value->strokes, strokes));
+      if (match) break;
+      if (options.progress != nullptr)
+        *options.progress << fmt::format("golf solve: grade {}, attempt {}: {}\n", grade.name,
+                                         attempt + 1, match.error);
+    }
     if (!match) return Out::Fail(fmt::format("grade {}: {}", grade.name, match.error));
-    if (match.value->strokes != strokes)
-      return Out::Fail(fmt::format("grade {} holed in {} strokes, not {}", grade.name,
-                                   match.value->strokes, strokes));
     if (options.progress != nullptr)
       *options.progress << fmt::format("golf solve: recorded {} in {} strokes, {} s\n", grade.name,
                                        match.value->strokes, match.value->duration);
