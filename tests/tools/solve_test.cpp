@@ -34,9 +34,11 @@ LevelData Dogleg() {
   return level;
 }
 
+// A short ladder of strengths keeps the searches small.
 solve::Options Quick() {
   solve::Options o;
   o.threads = 4;
+  o.strengths = {1.6f, 3.2f, 5.05f};
   return o;
 }
 
