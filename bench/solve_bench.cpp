@@ -7,6 +7,7 @@
 //  - Shipped bot recordings replayed through the battle scene per second (one game at a time).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,6 +42,7 @@ void BM_SolveShippedVersusLevels(benchmark::State& state) {
   golf::solve::Options options;
   options.threads = Threads();
   int64_t solved = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (const golf::LevelData& level : levels) {
       auto found = golf::solve::Solve(level, options);
@@ -48,8 +50,10 @@ void BM_SolveShippedVersusLevels(benchmark::State& state) {
       ++solved;
     }
   }
-  state.counters["levels_per_minute"] =
-      benchmark::Counter(static_cast<double>(solved) * 60, benchmark::Counter::kIsRate);
+  const double minutes =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60;
+  state.counters["levels"] = static_cast<double>(solved);
+  state.counters["levels_per_minute"] = static_cast<double>(solved) / minutes;
   state.counters["threads"] = options.threads;
 }
 BENCHMARK(BM_SolveShippedVersusLevels)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
