@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
-#include <random>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -19,29 +18,12 @@
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
 #include "play/play_events.hpp"
+#include "tools/headless_run.hpp"
 #include "versus/versus_install.hpp"
 
 namespace golf::sim {
 
 namespace {
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            fmt::format("golf-replay-{:08x}{:08x}", rd(), rd());
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Hashes the opponent's ball position after every physics step.
 class PathHasher : public engine::Component {
@@ -86,15 +68,8 @@ ParseResult<ReplayResult> Replay(const MatchTrackingData& match, const LevelData
     return Out::Fail(
         fmt::format("level \"{}\" cannot be played: {}", level.name, JoinProblems(problems)));
 
-  ScratchDir scratch;
-  engine::AppOptions appOptions;
-  appOptions.headless = true;
-  appOptions.draw = false;
-  appOptions.audio = false;
-  appOptions.consoleLog = false;
-  appOptions.dataDir = scratch.path();
-  appOptions.assetsDir = options.assetsDir;
-  engine::App app(appOptions);
+  tools::ScratchDir scratch("golf-replay");
+  engine::App app(tools::HeadlessRunOptions(scratch.path(), options.assetsDir));
   GameManagerGod* gm = EnsureGameManager();
   if (gm == nullptr || gm->versusWorlds.empty())
     return Out::Fail("the game's content could not be read");

@@ -28,6 +28,7 @@
 #include "play/objects/ball.hpp"
 #include "play/objects/ball_force_manager.hpp"
 #include "play/play_events.hpp"
+#include "tools/headless_run.hpp"
 #include "versus/match_player.hpp"
 #include "versus/scene_players.hpp"
 #include "versus/versus_install.hpp"
@@ -41,36 +42,11 @@ constexpr float kDefaultStrengths[] = {0.8f, 1.3f, 1.9f, 2.5f, 3.1f, 3.7f, 4.4f,
 // Game time a shot may take to come to rest before it counts as stuck (a cannon, a loop).
 constexpr double kShotTimeLimit = 40;
 
-// A data folder of its own for each game, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ =
-        std::filesystem::temp_directory_path() / fmt::format("golf-solve-{:08x}{:08x}", rd(), rd());
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using tools::ScratchDir;
 
 engine::AppOptions HeadlessOptions(const std::filesystem::path& dataDir,
                                    const std::filesystem::path& assetsDir, uint64_t seed) {
-  engine::AppOptions o;
-  o.headless = true;
-  o.draw = false;
-  o.audio = false;
-  o.consoleLog = false;
-  o.dataDir = dataDir;
-  o.assetsDir = assetsDir;
-  o.seed = seed;
-  return o;
+  return tools::HeadlessRunOptions(dataDir, assetsDir, seed);
 }
 
 // Kinds whose state a shot can change (taken keys, broken blocks, switched colours) or that
@@ -238,7 +214,7 @@ class Course {
     return false;
   }
 
-  ScratchDir scratch_;
+  ScratchDir scratch_{"golf-solve"};
   LevelData level_;
   engine::App app_;
   GameManagerGod* gm_ = nullptr;
@@ -582,7 +558,7 @@ class LevelFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  ScratchDir dir_;
+  ScratchDir dir_{"golf-solve"};
   std::filesystem::path path_;
 };
 
@@ -660,7 +636,7 @@ bool Replayable(const LevelData& level, engine::Vector2 from, engine::Vector2 ve
 ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph& g, int32_t strokes,
                                             const Options& options, uint64_t seed) {
   using Out = ParseResult<MatchTrackingData>;
-  ScratchDir scratch;
+  ScratchDir scratch("golf-solve");
   engine::App app(HeadlessOptions(scratch.path(), options.assetsDir, seed));
   GameManagerGod* gm = EnsureGameManager();
   if (gm == nullptr) return Out::Fail("the game's content could not be read");
