@@ -50,7 +50,7 @@ engine::AppOptions HeadlessOptions(const std::filesystem::path& dataDir,
 }
 
 // Kinds whose state a shot can change (taken keys, broken blocks, switched colours) or that
-// change with time: on such a course every shot of the search starts from a fresh scene.
+// change with time: on such a course the shots from each point start from a fresh scene.
 bool HasChangingObjects(const LevelData& level) {
   for (const ObjectData& o : level.objectsData) switch (o._id) {
       case 3:
@@ -155,8 +155,10 @@ class Course {
     const Launch& launch = job.launch;
     ShotResult result;
     if (!ok_) return result;
-    if (fresh_ && dirty_ && !Reopen()) return result;
+    // A course whose objects change starts every point's fan from a fresh scene.
+    if (fresh_ && dirty_ && from != lastFrom_ && !Reopen()) return result;
     dirty_ = true;
+    lastFrom_ = from;
     while (engine::Time::frameCount() % kPhases != job.phase) app_.Frame();
     Ball* ball = Ball::ball;
     if (ball == nullptr) return result;
@@ -222,6 +224,7 @@ class Course {
   engine::Signal<const PlayEvent&>::Subscription news_;
   bool fresh_ = false;
   bool dirty_ = false;
+  engine::Vector2 lastFrom_;
   bool ok_ = false;
   bool holed_ = false;
   bool hazard_ = false;
