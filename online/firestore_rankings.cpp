@@ -74,39 +74,53 @@ Rankings& FirestoreManager::rankings() {
 }
 
 engine::Task<RankingInfo> FirestoreManager::GetAndCheckCurrentGlobalRanking() {
-  if (!co_await StandardPreamble()) co_return RankingInfo{};
-  co_return co_await Instance->rankings().CheckGlobal();
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) co_return RankingInfo{};
+  auto result = co_await Instance->rankings().CheckGlobal();
+  co_return result;
 }
 
 engine::Task<RankingInfo> FirestoreManager::GetAndCheckCurrentDailyRanking() {
-  if (!co_await StandardPreamble()) co_return RankingInfo{};
-  co_return co_await Instance->rankings().CheckDaily();
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) co_return RankingInfo{};
+  auto result = co_await Instance->rankings().CheckDaily();
+  co_return result;
 }
 
 engine::Task<int32_t> FirestoreManager::GetGlobalRankingUserPoints() {
-  if (!co_await StandardPreamble()) co_return 0;
-  co_return co_await Instance->rankings().GlobalPoints();
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) co_return 0;
+  auto result = co_await Instance->rankings().GlobalPoints();
+  co_return result;
 }
 
 engine::Task<int32_t> FirestoreManager::GetDailyRankingUserPoints() {
-  if (!co_await StandardPreamble()) co_return 0;
-  co_return co_await Instance->rankings().DailyPoints();
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) co_return 0;
+  auto result = co_await Instance->rankings().DailyPoints();
+  co_return result;
 }
 
 engine::Task<std::vector<UserPointsRequest>> FirestoreManager::GetGlobalRanking() {
-  if (!co_await StandardPreamble()) co_return std::vector<UserPointsRequest>{};
-  co_return co_await Instance->rankings().GlobalStandings();
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) co_return std::vector<UserPointsRequest>{};
+  auto result = co_await Instance->rankings().GlobalStandings();
+  co_return result;
 }
 
 engine::Task<std::vector<UserPointsRequest>> FirestoreManager::GetDailyRanking() {
-  if (!co_await StandardPreamble()) co_return std::vector<UserPointsRequest>{};
-  co_return co_await Instance->rankings().DailyStandings();
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) co_return std::vector<UserPointsRequest>{};
+  auto result = co_await Instance->rankings().DailyStandings();
+  co_return result;
 }
 
 engine::Task<bool> FirestoreManager::AddMedalsToRanking(int32_t globalMedalsToAdd,
                                                         int32_t dailyMedalsToAdd) {
-  if (!co_await StandardPreamble()) co_return false;
-  co_return co_await Instance->rankings().AddMedals(globalMedalsToAdd, dailyMedalsToAdd);
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) co_return false;
+  auto result = co_await Instance->rankings().AddMedals(globalMedalsToAdd, dailyMedalsToAdd);
+  co_return result;
 }
 
 engine::Task<std::vector<UserPointsRequest>> FirestoreManager::GetRankingResult(
@@ -117,8 +131,9 @@ engine::Task<std::vector<UserPointsRequest>> FirestoreManager::GetRankingResult(
     engine::Log::Warning("Usuario não está sincronizado");
     co_return std::vector<UserPointsRequest>{};
   }
-  co_return co_await Instance->rankings().Result(isGlobal, std::move(rankingID),
-                                                 std::move(groupID));
+  auto result =
+      co_await Instance->rankings().Result(isGlobal, std::move(rankingID), std::move(groupID));
+  co_return result;
 }
 
 }  // namespace golf

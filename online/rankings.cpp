@@ -69,17 +69,15 @@ template <class T>
 engine::Task<T> RunContended(db::Client& client,
                              std::function<engine::Task<T>(db::Transaction&)> body) {
   for (int round = 1;; ++round) {
-    bool collided = false;
+    std::optional<T> result;
     try {
-      co_return co_await client.RunTransaction<T>(body);
+      result.emplace(co_await client.RunTransaction<T>(body));
     } catch (const engine::TaskError& e) {
       if (round == kContendedRounds || !db::Is(e, db::Code::kFailedPrecondition)) throw;
-      collided = true;
     }
-    if (collided) {
-      const double cap = std::min(1.0, 0.05 * static_cast<double>(1 << std::min(round, 5)));
-      co_await TaskHub::Get().Delay(cap * (0.5 + 0.5 * db::RandomUnit()));
-    }
+    if (result) co_return std::move(*result);
+    const double cap = std::min(1.0, 0.05 * static_cast<double>(1 << std::min(round, 5)));
+    co_await TaskHub::Get().Delay(cap * (0.5 + 0.5 * db::RandomUnit()));
   }
 }
 
@@ -180,7 +178,8 @@ engine::Task<RankingInfo> Rankings::RunCheckGlobal() {
     engine::Log::Warning("Time to end last ranking: {}",
                          chr::duration<double, chr::minutes::period>(remaining).count());
     if (remaining > Ticks::zero()) {
-      const RankingInfo current = RankingFromHead(co_await client_.Get(kGlobalHead));
+      const db::Snapshot head = co_await client_.Get(kGlobalHead);
+      const RankingInfo current = RankingFromHead(head);
       if (current.id == last.id) {
         last = current;
       } else {
@@ -241,7 +240,8 @@ engine::Task<RankingInfo> Rankings::JoinGlobal(DateTime now, RankingPlayer playe
     tx.Set(GlobalEntry(current.id, player.userId), EntryFields(player, 0));
     co_return current;
   };
-  co_return co_await RunContended<RankingInfo>(client_, std::move(body));
+  const RankingInfo joined = co_await RunContended<RankingInfo>(client_, std::move(body));
+  co_return joined;
 }
 
 // The daily ranking. ----------------------------------------------------------------------
@@ -334,7 +334,8 @@ engine::Task<RankingInfo> Rankings::JoinDaily(DateTime now, RankingPlayer player
                 {{kDailyKey, current.ToJson()}, {"LastSync", FieldValue::ServerTimestamp()}});
     co_return current;
   };
-  co_return co_await RunContended<RankingInfo>(client_, std::move(body));
+  const RankingInfo joined = co_await RunContended<RankingInfo>(client_, std::move(body));
+  co_return joined;
 }
 
 // Medals and standings. -------------------------------------------------------------------

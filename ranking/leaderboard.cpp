@@ -327,11 +327,11 @@ void BuildLeaderboardWindow(engine::GameObject& window) {
     engine::GameObject& mine =
         ui::MakeObject(body, "LocalPlayer", Place::Bottom(kRowHeight + 16, 10));
     board.localPlayerItem = &MakeLeaderboardRow(mine);
-    ui::Image& rim = ui::MakeImage(mine, "Rim", Place::Fill(-6, -6, -6, -6));
-    rim.SetSliced("art/ui/extra/rounded.png", {24, 24, 24, 24}, 1.0f);
-    rim.color = Color::FromBytes(77, 232, 255, 90);
+    ui::Image& rim = ui::MakeImage(mine, "Rim", Place::Fill(-4, -4, -4, -4));
+    rim.SetSliced("art/ui/extra/rounded.png", {24, 24, 24, 24}, 0.3f);
+    rim.color = ui::Theme::kCyan;
+    rim.fillCenter = false;  // an outline: the row keeps its place colour
     rim.raycastTarget = false;
-    rim.transform().SetSiblingIndex(0);
     mine.SetActive(false);
 
     // Loading and error panels over the list.

@@ -168,12 +168,12 @@ RankingRewardPopup& MakeRankingRewardPopup() {
 
     ui::TextStyle caption = ui::TextStyle::Body().Size(42);
     caption.color = ui::Theme::kTextSoft;
-    ui::MakeText(window, "RewardCaption", Place::Top(70, 420), ui::Term("ranking_reward_you_won"),
+    ui::MakeText(window, "RewardCaption", Place::Top(70, 390), ui::Term("ranking_reward_you_won"),
                  caption);
-    ui::Image& glow = ui::MakeImage(window, "Glow", Place::Center({420, 420}, {-90, -20}),
+    ui::Image& glow = ui::MakeImage(window, "Glow", Place::Center({420, 420}, {-90, -90}),
                                     ui::Theme::kGlow, {0.7f, 0.75f, 1, 0.5f});
     glow.raycastTarget = false;
-    ui::Image& diamond = ui::MakeImage(window, "Diamond", Place::Center({170, 170}, {-90, -20}),
+    ui::Image& diamond = ui::MakeImage(window, "Diamond", Place::Center({170, 170}, {-90, -90}),
                                        "art/ui/icons/diamond.png");
     diamond.preserveAspect = true;
     diamond.raycastTarget = false;
@@ -181,7 +181,7 @@ RankingRewardPopup& MakeRankingRewardPopup() {
     ui::TextStyle value = ui::TextStyle::Number().Size(96).Align(ui::TextAlign::MiddleLeft);
     value.color = ui::Theme::kGold;
     popup.rewardValueText =
-        &ui::MakeText(window, "RewardValue", Place::Center({300, 140}, {130, -20}), "0", value);
+        &ui::MakeText(window, "RewardValue", Place::Center({300, 140}, {130, -90}), "0", value);
 
     ui::Button& consume =
         ui::MakeButton(window, "ConsumeButton", Place::At(Anchor::Bottom, {0, 70}, {520, 150}),
