@@ -161,6 +161,28 @@ class RankingManagerTest : public RankingTest {
   std::string userId;
 };
 
+TEST_F(RankingManagerTest, AFirstStartJoinsBothRankingsAndMirrorsThemInTheUserRecord) {
+  const DateTime real = Now();
+  SeedHead(kGlobalHead, "g0", real - days(1), real + days(3));
+  SeedHead(kDailyHead, "d0", real - hours(1), real + hours(20));
+  RankingManager& m = RankingManager::Instance();
+  m.Initialize();
+  ASSERT_TRUE(game.StepUntil([&] { return m.IsInitialized(); }));
+  EXPECT_EQ(m.currentGlobalRanking().id, "g0");
+  EXPECT_EQ(m.currentDailyRanking().id, "d0");
+  EXPECT_FALSE(m.currentDailyRanking().group.empty());
+  EXPECT_EQ(Medals(GlobalEntry("g0", userId)), 0);
+  EXPECT_EQ(Prefs::GetString(FirestoreManager::kGlobalRankingKey),
+            m.currentGlobalRanking().ToJson());
+  // The global mirror is written without waiting; the daily one lands with the join.
+  ASSERT_TRUE(game.StepUntil([&] {
+    return Read(*game.Operator(), "Users/" + userId).Text("CurrentGlobalRanking") != "-";
+  }));
+  const db::Snapshot user = Read(*game.Operator(), "Users/" + userId);
+  EXPECT_EQ(user.Text("CurrentGlobalRanking"), m.currentGlobalRanking().ToJson());
+  EXPECT_EQ(user.Text("CurrentDailyRanking"), m.currentDailyRanking().ToJson());
+}
+
 TEST_F(RankingManagerTest, TakenMedalsStopAtZeroInEachRankingApart) {
   Joined(3, 10);
   RankingManager& m = RankingManager::Instance();
