@@ -50,11 +50,11 @@ int32_t RankingManager::CurrentDailyScore() {
 void RankingManager::Initialize() {
   if (initializing_ || initialized_) return;
   initializing_ = true;
-  initialize_ = RunInitialize();
+  // The reads start from EarlyUpdate once the user record is in step: a game without the
+  // online layer never gets there and leaves nothing waiting.
 }
 
 engine::Task<void> RankingManager::RunInitialize() {
-  while (!FirestoreManager::UserSincronyzed()) co_await TaskHub::Get().Delay(kUserWait);
   // A read that fails (offline at start) is tried again rather than leaving the rankings dark
   // for the rest of the run.
   while (!dataReceived_) {
@@ -134,6 +134,8 @@ void RankingManager::ResetData() {
 }
 
 void RankingManager::EarlyUpdate() {
+  if (initializing_ && !initialize_ && FirestoreManager::UserSincronyzed())
+    initialize_ = RunInitialize();
   if (!nextCheck_) return;
   const double now = TaskHub::Get().Now();
   if (now < *nextCheck_) return;

@@ -20,8 +20,7 @@ class RankingManager final : public engine::System {
   // (seconds on the online layer's clock).
   static constexpr double kFirstCheck = 1;
   static constexpr double kCheckInterval = 30;
-  // Waits while the user record is not in step yet, and between standings polls.
-  static constexpr double kUserWait = 0.5;
+  // Between standings polls.
   static constexpr double kPoll = 0.1;
   // A SetData that failed is tried again after this long.
   static constexpr double kRetryRead = 30;

@@ -12,6 +12,8 @@ struct Backend {
   BackendFactory make;
 };
 
+void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
+
 class RankingRace : public RankingTest, public ::testing::WithParamInterface<Backend> {};
 
 // Every player reaches the end of both periods at the same moment and adds medals, which first
