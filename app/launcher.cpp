@@ -25,6 +25,7 @@
 #include "menus/menu_seams.hpp"
 #include "online/online_services.hpp"
 #include "play/level_launch.hpp"
+#include "ranking/ranking_install.hpp"
 #include "tools/level_check.hpp"
 #include "tools/sim.hpp"
 #include "tools/sim_replay.hpp"
@@ -40,6 +41,7 @@ void RegisterScenes(engine::App& app) {
   RegisterInGameScene(app);
   RegisterMenuScenes(app);
   RegisterEconomy(app);
+  RegisterRanking(app);
   InstallVersus(app);
 }
 

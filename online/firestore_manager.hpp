@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/task.hpp"
 #include "online/db/client.hpp"
+#include "online/rankings.hpp"
 #include "online/records.hpp"
 
 namespace golf {
@@ -93,10 +95,24 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   engine::Task<std::vector<MatchRef>> GetMatchesRef(std::string levelID);
   // The replay with its player's name; empty when the replay or its player is gone.
   engine::Task<std::vector<MatchRequest>> GetMatch(std::string matchID);
+  // Rankings (online/rankings.hpp), each after the standard preamble. ------------------------
+  engine::Task<RankingInfo> GetAndCheckCurrentGlobalRanking();  // id "-" on a preamble failure
+  engine::Task<RankingInfo> GetAndCheckCurrentDailyRanking();
+  engine::Task<int32_t> GetGlobalRankingUserPoints();  // 0 on a preamble failure
+  engine::Task<int32_t> GetDailyRankingUserPoints();
+  engine::Task<std::vector<UserPointsRequest>> GetGlobalRanking();
+  engine::Task<std::vector<UserPointsRequest>> GetDailyRanking();
+  engine::Task<bool> AddMedalsToRanking(int32_t globalMedalsToAdd, int32_t dailyMedalsToAdd);
+  // Waits for the database instead of giving up when it is not started yet.
+  engine::Task<std::vector<UserPointsRequest>> GetRankingResult(bool isGlobal,
+                                                                std::string rankingID,
+                                                                std::string groupID);
 
   Settings settings;
 
  private:
+  Rankings& rankings();
+
   struct VersionValues {
     bool blockApp = false;
     bool showMsg = false;
@@ -118,6 +134,7 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   VersionAlert alert_;
   db::ListenerRegistration listenerVersion;
   std::optional<db::Snapshot> versionListenerAction;
+  std::unique_ptr<Rankings> rankings_;
 };
 
 }  // namespace golf

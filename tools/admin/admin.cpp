@@ -13,6 +13,7 @@
 #include "online/db/json_values.hpp"
 #include "online/db/path.hpp"
 #include "online/db/sqlite_store.hpp"
+#include "tools/admin/admin_ranking.hpp"
 
 namespace golf::admin {
 namespace {
@@ -364,7 +365,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   vset->add_flag("--url-button", flags.urlButton, "Show the button to the store page");
 
   auto* ranking =
-      cli.add_subcommand("ranking", "The ranking periods' heads")->require_subcommand(1);
+      cli.add_subcommand("ranking", "The global and daily rankings")->require_subcommand(1);
   auto* rinit = ranking->add_subcommand("init", "Start a new period: ranking init global|daily");
   std::string rankingKind;
   RankingFlags rflags;
@@ -373,6 +374,11 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   rinit->add_option("--end", rflags.end, "End, e.g. 2024-01-14T00:00:00Z")->required();
   rinit->add_option("--rewards", rflags.rewards, "Reward table, a JSON array: [50,30,20]")
       ->required();
+  auto* rshow =
+      ranking->add_subcommand("show", "Print the running period, its groups and standings");
+  rshow->add_option("kind", rankingKind, "global or daily")
+      ->required()
+      ->check(CLI::IsMember({"global", "daily"}));
 
   auto* codes = cli.add_subcommand("code", "Gift codes")->require_subcommand(1);
   std::string codeText;
@@ -407,6 +413,12 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   if (list->parsed()) return DocList(c, path);
   if (vset->parsed()) return VersionSet(c, versionId, flags);
   if (rinit->parsed()) return RankingInit(c, rankingKind, rflags);
+  if (rshow->parsed()) {
+    int exit = kOk;
+    auto store = OpenFor(c, false, exit);
+    if (!store) return exit;
+    return RankingShow(*store, rankingKind == "global", out, err);
+  }
   if (cadd->parsed()) return CodeAdd(c, codeText, amount);
   if (clist->parsed()) return CodeList(c);
   if (dadd->parsed()) return Developer(c, account, true);

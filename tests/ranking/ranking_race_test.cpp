@@ -1,0 +1,94 @@
+#include <set>
+
+#include "tests/ranking/ranking_fixture.hpp"
+
+namespace golf::testing {
+namespace {
+
+using namespace ranking_paths;
+
+struct Backend {
+  const char* name;
+  BackendFactory make;
+};
+
+void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
+
+class RankingRace : public RankingTest, public ::testing::WithParamInterface<Backend> {};
+
+// Every player reaches the end of both periods at the same moment and adds medals, which first
+// joins the next periods.
+TEST_P(RankingRace, TwoHundredPlayersAtAPeriodsEndMakeOneNextPeriodOfEachKind) {
+  constexpr int kPlayers = 200;
+  SeedHead(kGlobalHead, "g0", At(2024, 1, 7, 3), At(2024, 1, 14, 3));
+  SeedHead(kDailyHead, "d0", At(2024, 1, 13, 3), At(2024, 1, 14, 3));
+  RankingInfo oldGlobal, oldDaily;
+  oldGlobal.id = "g0";
+  oldGlobal.startedAt = PackDateText(At(2024, 1, 7, 3));
+  oldGlobal.endAt = PackDateText(At(2024, 1, 14, 3));
+  oldDaily = oldGlobal;
+  oldDaily.id = "d0";
+  oldDaily.group = "old";
+  now = At(2024, 1, 14, 0, 1);
+
+  std::vector<std::unique_ptr<RankingDeviceUnderTest>> players;
+  std::vector<engine::Task<bool>> adds;
+  std::vector<int> amounts;
+  for (int i = 0; i < kPlayers; ++i) {
+    players.push_back(std::make_unique<RankingDeviceUnderTest>(GetParam().make(game),
+                                                               "u" + std::to_string(i), &now));
+    players.back()->prefs[Rankings::kGlobalKey] = oldGlobal.ToJson();
+    players.back()->prefs[Rankings::kDailyKey] = oldDaily.ToJson();
+    amounts.push_back(i % 7 - 2);  // some negative
+  }
+  for (int i = 0; i < kPlayers; ++i)
+    adds.push_back(players[i]->rankings->AddMedals(amounts[i], amounts[i]));
+  ASSERT_TRUE(game.StepUntil(
+      [&] { return std::all_of(adds.begin(), adds.end(), [](auto& t) { return t.IsDone(); }); },
+      240));
+
+  int64_t acknowledged = 0;
+  for (int i = 0; i < kPlayers; ++i) {
+    EXPECT_TRUE(adds[i].IsCompleted()) << "player " << i << ": " << adds[i].Error();
+    if (adds[i].IsCompleted() && adds[i].Result()) acknowledged += amounts[i];
+  }
+
+  const std::string global = Read(*game.Operator(), kGlobalHead).Text("Current");
+  EXPECT_EQ(Docs(std::string(kGlobalHead) + "/List").size(), 2u);
+  int64_t globalTotal = 0;
+  const auto globalEntries = Docs(GlobalPeriod(global) + "/Users");
+  EXPECT_EQ(globalEntries.size(), static_cast<size_t>(kPlayers));
+  for (const db::Snapshot& e : globalEntries) globalTotal += e.Integer("Medals");
+  EXPECT_EQ(globalTotal, acknowledged);
+
+  const std::string daily = Read(*game.Operator(), kDailyHead).Text("Current");
+  EXPECT_EQ(Docs(std::string(kDailyHead) + "/List").size(), 2u);
+  std::set<std::string> seated;
+  int64_t dailyTotal = 0;
+  const auto groups = Docs(DailyPeriod(daily) + "/Groups");
+  EXPECT_EQ(groups.size(), static_cast<size_t>(kPlayers / kDailyGroupSize));
+  for (const db::Snapshot& group : groups) {
+    const auto users = Docs(group.path + "/Users");
+    EXPECT_LE(users.size(), static_cast<size_t>(kDailyGroupSize)) << group.path;
+    for (const db::Snapshot& u : users) {
+      EXPECT_TRUE(seated.insert(u.id()).second) << u.id() << " sits in two groups";
+      dailyTotal += u.Integer("Medals");
+    }
+  }
+  EXPECT_EQ(seated.size(), static_cast<size_t>(kPlayers));
+  EXPECT_EQ(dailyTotal, acknowledged);
+
+  for (const auto& p : players) {
+    EXPECT_EQ(p->Stored(Rankings::kGlobalKey).id, global);
+    EXPECT_EQ(p->Stored(Rankings::kDailyKey).id, daily);
+    ASSERT_EQ(p->handedOver.size(), 2u) << p->player.userId;
+  }
+}
+
+// A server backend joins this list where the tests can start one.
+INSTANTIATE_TEST_SUITE_P(Backends, RankingRace,
+                         ::testing::Values(Backend{"Embedded", EmbeddedBackend}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace golf::testing
