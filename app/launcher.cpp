@@ -29,6 +29,7 @@
 #include "tools/sim.hpp"
 #include "tools/sim_replay.hpp"
 #include "tools/solve.hpp"
+#include "versus/battle_install.hpp"
 #include "versus/versus_install.hpp"
 
 namespace golf {
@@ -41,6 +42,7 @@ void RegisterScenes(engine::App& app) {
   RegisterMenuScenes(app);
   RegisterEconomy(app);
   InstallVersus(app);
+  InstallBattle(app);
 }
 
 std::string DefaultStartScene(const engine::App& app) {
