@@ -297,6 +297,24 @@ void BattleScreen::ClearAvatars() {
     if (anchor != nullptr) ClearBattleAvatar(*anchor);
 }
 
+void BattleScreen::BlockInput(bool block) {
+  if (block && inputBlock_ == nullptr) {
+    InitialSceneManager* menu = InitialSceneManager::Instance;
+    if (menu == nullptr || menu->mainCanvas == nullptr) return;
+    // Clear, without the menu's dimmed spinner: both players stay in full view.
+    inputBlock_ = &engine::ui::MakeOverlay(*menu->mainCanvas, "BattleInputBlock",
+                                           engine::Color::Clear(), false)
+                       .gameObject();
+  }
+  if (inputBlock_ == nullptr) return;
+  if (auto* overlay = inputBlock_->GetComponent<engine::ui::BlockingOverlay>()) {
+    if (block)
+      overlay->Show();
+    else
+      overlay->Hide();
+  }
+}
+
 void BattleScreen::SetNewOponentData() {
   GameManagerGod* gm = Manager();
   if (gm == nullptr) return;
@@ -350,6 +368,11 @@ void BattleScreen::ShowPlayerSide() {
   SetShown(player1Pile, true);
   SetText(rewardCoinsText, "0");
   SetShown(rewardPile, false);
+  if (searchFee != nullptr) {
+    const int32_t fee = BattleFee(CurrentPrize(*gm));
+    searchFee->SetLocalized(
+        [fee] { return engine::Loc::Get("cost") + " : " + std::to_string(fee); });
+  }
   if (player2Name != nullptr) player2Name->gameObject().SetActive(false);
   SetShown(player2Pile, false);
 }
@@ -377,6 +400,7 @@ void BattleScreen::EndSearchWithNothing() {
   cancel = false;
   if (debugFeedback != nullptr) debugFeedback->SetTerm("battle_no_opponent");
   if (cancelButton != nullptr) cancelButton->gameObject().SetActive(false);
+  BlockInput(false);
   if (InitialSceneManager* menu = InitialSceneManager::Instance) menu->BlockCanvas(false);
   StartRoutine(
       [](BattleScreen* screen) -> engine::Routine {
@@ -441,7 +465,7 @@ engine::Routine BattleScreen::SearchOtherPlayer() {
     co_return;
   }
   if (cancelButton != nullptr) cancelButton->gameObject().SetActive(false);
-  if (InitialSceneManager* menu = InitialSceneManager::Instance) menu->BlockCanvas(true);
+  BlockInput(true);
   RememberLevelPlayed(levelsPlayed(), gm->currentLevelRelative);
   SetOponentData();
   co_await engine::Seconds(1);
@@ -574,6 +598,7 @@ engine::Routine BattleScreen::MedalsFlight(int32_t medals) {
   if (flight == nullptr) flight = &MakeRewardFlight(10, true);
   if (logosGroup != nullptr && medalTarget != nullptr) {
     engine::Weak<BattleScreen> self(this);
+    flight->coinTypes[static_cast<size_t>(CoinGroupType::Badge)] = kMedalIcon;
     flight->ShowCoins(CoinGroupType::Badge, *logosGroup, *medalTarget, 2.5f,
                       [self, before, global, daily](int32_t, float percent) {
                         if (BattleScreen* screen = self.get())

@@ -84,6 +84,7 @@ class BattleScreen : public engine::Component, public engine::SingleInstance<Bat
   engine::GameObject* rewardPile = nullptr;
   engine::ui::Text* rewardCoinsText = nullptr;
   engine::ui::Text* debugFeedback = nullptr;
+  engine::ui::Text* searchFee = nullptr;  // the fee each side puts in
   engine::GameObject* tutorialPanel = nullptr;
   engine::ui::Text* tutorialText = nullptr;
   engine::GameObject* tutorialBattleButton = nullptr;
@@ -124,11 +125,14 @@ class BattleScreen : public engine::Component, public engine::SingleInstance<Bat
   void ClearAvatars();
   void ShowMedalTotals(std::optional<int32_t> global, std::optional<int32_t> daily);
   void EndSearchWithNothing();
+  // Stops presses on the menu while the fee is taken and the battle loads.
+  void BlockInput(bool block);
 
   BotSearch botSearch_;
   std::string searchEnd_;
   int pauseListener_ = 0;
   bool tutorialShown_ = false;
+  engine::GameObject* inputBlock_ = nullptr;
 };
 
 // Builds the lobby into the main menu's versus window.

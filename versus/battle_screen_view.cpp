@@ -25,12 +25,16 @@ void MedalBox(ui::Parent parent, const char* name, float x, const char* title, u
                                  ui::PanelStyle::Inset);
   ui::MakeText(box, "Title", ui::Place::Top(56, 16, 20), ui::Term(title),
                BattleTextStyle(36, "bodyBold", kCyan));
-  BattleIcon(box, "Medal", ui::Place::At(ui::Anchor::Left, {40, -8}, {100, 100}),
-             ui::Theme::kBadge);
-  total = &ui::MakeText(box, "Total", ui::Place::At(ui::Anchor::Left, {160, -8}, {270, 90}), "-",
+  BattleIcon(box, "Medal", ui::Place::At(ui::Anchor::Left, {40, 6}, {100, 100}), kMedalIcon);
+  total = &ui::MakeText(box, "Total", ui::Place::At(ui::Anchor::Left, {160, 6}, {270, 90}), "-",
                         BattleTextStyle(70, "display", Color::White(), ui::TextAlign::MiddleLeft));
-  ui::Text& left = ui::MakeText(box, "TimeLeft", ui::Place::Bottom(50, 14, 20), "-",
-                                BattleTextStyle(32, "bodySemibold", kGold));
+  ui::MakeText(
+      box, "EndsIn", ui::Place::At(ui::Anchor::Bottom, {-70, 38}, {220, 46}),
+      ui::Term("battle_ends_in"),
+      BattleTextStyle(30, "bodySemibold", ui::Theme::kTextSoft, ui::TextAlign::MiddleRight));
+  ui::Text& left =
+      ui::MakeText(box, "TimeLeft", ui::Place::At(ui::Anchor::Bottom, {120, 38}, {150, 46}), "-",
+                   BattleTextStyle(32, "bodyBold", kGold, ui::TextAlign::MiddleLeft));
   remain = &left;
 }
 
@@ -155,8 +159,11 @@ void BuildBattleWindow(engine::GameObject& window) {
                screen.player2Coins);
     ui::MakeText(finding, "Versus", ui::Place::At(ui::Anchor::Top, {0, -200}, {200, 140}),
                  ui::Term("battle_vs"), BattleTextStyle(110, "display", kGold));
+    screen.searchFee =
+        &ui::MakeText(finding, "EntryFee", ui::Place::At(ui::Anchor::Top, {0, -300}, {300, 60}), "",
+                      BattleTextStyle(38, "bodyBold", kCyan));
     engine::GameObject& reward = ui::MakeObject(
-        finding, "RewardPile", ui::Place::At(ui::Anchor::Top, {0, -680}, {320, 120}));
+        finding, "RewardPile", ui::Place::At(ui::Anchor::Top, {0, -690}, {320, 120}));
     ui::MakePanel(reward, "Background", ui::Place::Fill(), ui::PanelStyle::Inset);
     BattleIcon(reward, "Coin", ui::Place::At(ui::Anchor::Left, {16, 0}, {92, 92}),
                "art/ui/icons/coin.png");

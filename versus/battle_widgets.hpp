@@ -17,6 +17,8 @@ constexpr engine::Color kGold = engine::Color::FromBytes(255, 210, 74);
 constexpr engine::Color kCyan = engine::Color::FromBytes(120, 220, 255);
 }  // namespace BattleColors
 
+inline constexpr const char* kMedalIcon = "art/battle/medal.png";
+
 void SetShown(engine::GameObject* object, bool shown);
 // A reward flight is under way (coins or medals flying into a total).
 bool FlightShowing();

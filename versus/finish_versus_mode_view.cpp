@@ -73,7 +73,7 @@ FinishVersusMode& BuildFinishVersusMode() {
     ui::MakeImage(screen, "Dim", ui::Place::Fill(), {}, ui::Theme::kDim);
     finish.totalCoinAmount = &Total(screen, "TotalCoins", -330, "art/ui/icons/coin.png");
     finish.totalStarsAmount = &Total(screen, "TotalDiamonds", 0, "art/ui/icons/diamond.png");
-    finish.totalVersusBadgeAmount = &Total(screen, "TotalMedals", 330, ui::Theme::kBadge);
+    finish.totalVersusBadgeAmount = &Total(screen, "TotalMedals", 330, kMedalIcon);
 
     ui::Image& panel = ui::MakePanel(screen, "Panel", ui::Place::Fill(40, 190, 40, 150));
     MakeRibbonTitle(panel, "Ribbon", ui::Place::At(ui::Anchor::Top, {0, 66}, {640, 132}),
@@ -102,7 +102,7 @@ FinishVersusMode& BuildFinishVersusMode() {
 
     finish.coinsEarnedGroup =
         &RewardRow(panel, "CoinsEarned", -290, "art/ui/icons/coin.png", finish.prizeAmount, kGold);
-    finish.battlemedalsEarnedGroup = &RewardRow(panel, "MedalsEarned", 0, ui::Theme::kBadge,
+    finish.battlemedalsEarnedGroup = &RewardRow(panel, "MedalsEarned", 0, kMedalIcon,
                                                 finish.versusBadgeAmount, finish.grennBadge);
     ui::Text* trophyText = nullptr;
     finish.trofyEarnedGroup =

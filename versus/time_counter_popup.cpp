@@ -71,13 +71,16 @@ TimeCounterPopup& EnsureTimeCounterPopup() {
   engine::GameObject& root = ui::MakeObject(*host, "TimeCounterPopup", ui::Place::Fill());
   auto& popup = root.AddComponent<TimeCounterPopup>();
   engine::GameObject& content =
-      ui::MakeObject(root, "ValueContent", ui::Place::At(ui::Anchor::Top, {0, -300}, {560, 170}));
+      ui::MakeObject(root, "ValueContent", ui::Place::At(ui::Anchor::Bottom, {0, 150}, {640, 170}));
   ui::Image& back = ui::MakePanel(content, "Background", ui::Place::Fill(), ui::PanelStyle::Inset);
   back.raycastTarget = false;
   ui::TextStyle caption = ui::TextStyle::Caption();
   caption.font = "bodyBold";
   caption.size = 34;
   caption.color = engine::Color::White();
+  caption.wrap = false;
+  caption.bestFit = true;
+  caption.minSize = 22;
   ui::MakeText(content, "Caption", ui::Place::Top(50, 14, 20), ui::Term("battle_hurry"), caption);
   ui::Image& track = ui::MakeImage(content, "Track", ui::Place::Fill(30, 78, 150, 40), {},
                                    engine::Color::FromBytes(40, 30, 90));
