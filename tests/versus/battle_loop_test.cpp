@@ -277,6 +277,12 @@ TEST(BattleLoop, FromTheLobbyToTheMedalsAgainstAnotherPlayersRecordingAndAfterAR
     EXPECT_TRUE(result->myfinishedFirst->activeSelf());
     EXPECT_FALSE(result->oponentFinishedFirst->activeSelf());
     if (!shots.empty()) g.app.SaveScreenshot(shots / "battle_result.png");
+    // The video's second prize, once however often its reward arrives.
+    const int32_t beforeVideo = g.gm().totalCoins();
+    result->ReciveReward();
+    result->ReciveReward();
+    EXPECT_EQ(g.gm().totalCoins(), beforeVideo + prize);
+    EXPECT_FALSE(result->videoButton->gameObject().activeSelf());
 
     ASSERT_TRUE(g.Press("NextButton"));
     ASSERT_TRUE(g.InScene("InitialScene"));
@@ -290,7 +296,7 @@ TEST(BattleLoop, FromTheLobbyToTheMedalsAgainstAnotherPlayersRecordingAndAfterAR
   BattleGame g(data.path(), assets);
   ASSERT_TRUE(g.MenuReady());
   const SaveData& record = g.gm().playerData;
-  EXPECT_EQ(record.totalCoins, coinsBeforeBattle - BattleFee(prize) + prize);
+  EXPECT_EQ(record.totalCoins, coinsBeforeBattle - BattleFee(prize) + prize + prize);
   EXPECT_EQ(record.totalBattleMedals, 5);
   EXPECT_EQ(GlobalMedals(), 5);
   EXPECT_EQ(DailyMedals(), 5);
