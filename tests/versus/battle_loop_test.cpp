@@ -277,7 +277,9 @@ TEST(BattleLoop, FromTheLobbyToTheMedalsAgainstAnotherPlayersRecordingAndAfterAR
     EXPECT_TRUE(result->myfinishedFirst->activeSelf());
     EXPECT_FALSE(result->oponentFinishedFirst->activeSelf());
     if (!shots.empty()) g.app.SaveScreenshot(shots / "battle_result.png");
-    // The video's second prize, once however often its reward arrives.
+    // The video's second prize, once however often its reward arrives. The result's upload is let
+    // land first: two uploads of the record in flight together may reach the server out of order.
+    ASSERT_TRUE(g.StepUntil([] { return !OnlineWorkPending(); }, 10));
     const int32_t beforeVideo = g.gm().totalCoins();
     result->ReciveReward();
     result->ReciveReward();
