@@ -104,8 +104,6 @@ void BattleScreen::OnEnable() {
   SetShown(challengesGroup, !enteringOnBattle);
   SetShown(searchingGroup, enteringOnBattle);
   if (gm == nullptr) return;
-  // A result that a stopped game left unpaid is paid before anything shows it.
-  SettleLeftoverBattle(*gm);
   const int32_t world = std::clamp(gm->CurrentWorldIndex(), 0,
                                    std::max(0, static_cast<int32_t>(gm->versusWorlds.size()) - 1));
   if (ChallengeOpen(*gm, world)) {
@@ -269,7 +267,10 @@ engine::Routine BattleScreen::LerpLogoPosition(int32_t direction) {
 
 void BattleScreen::Battle() {
   GameManagerGod* gm = Manager();
-  if (gm == nullptr || enteringOnBattle) return;
+  if (gm == nullptr || (enteringOnBattle && !cancel)) return;
+  // A cancelled search may still be waiting on the server: a new one replaces it.
+  StopRoutine("SearchOtherPlayer");
+  StopRoutine("BackToChallenges");
   StopRoutine("SetBattleScreen");
   gm->gameMode = GameModes::VersusMode;
   SetShown(challengesGroup, false);

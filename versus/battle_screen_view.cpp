@@ -4,6 +4,7 @@
 #include "core/game_manager_god.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "menus/menu_widgets.hpp"
+#include "versus/battle_ledger.hpp"
 #include "versus/battle_screen.hpp"
 #include "versus/battle_widgets.hpp"
 
@@ -63,6 +64,8 @@ void PlayerSide(ui::Parent parent, const char* name, float x, engine::GameObject
 
 void BuildBattleWindow(engine::GameObject& window) {
   GameManagerGod* gm = GameManagerGod::Instance;
+  // A result that a stopped game left unpaid is paid as soon as the menu is back.
+  if (gm != nullptr) SettleLeftoverBattle(*gm);
   BuildAsOne([&] {
     auto& screen = window.AddComponent<BattleScreen>();
     ui::Image& panel = ui::MakePanel(window, "Panel", ui::Place::Fill(30, 110, 30, 30));

@@ -10,6 +10,7 @@
 
 #include "app/device_wiring.hpp"
 #include "app/launcher.hpp"
+#include "core/identifier.hpp"
 #include "core/match_tracking_data.hpp"
 #include "core/oponent_data.hpp"
 #include "engine/platform/input.hpp"
@@ -321,6 +322,43 @@ TEST(BattleLoop, FromTheLobbyToTheMedalsAgainstAnotherPlayersRecordingAndAfterAR
   auto matches = store.value()->RunQuery(query);
   ASSERT_TRUE(matches);
   EXPECT_EQ(matches.value().size(), 1u);
+}
+
+}  // namespace
+}  // namespace golf::testing
+
+namespace golf::testing {
+namespace {
+
+TEST(BattleLoop, ASearchThatFindsNobodySaysSoAndTakesNoFeeEvenAfterACancelAndARestart) {
+  TempDir data;
+  TempDir assetsRoot;
+  const fs::path assets = AssetsWithRecordings(assetsRoot.path());
+  const SaveData seed = NewBattler();
+  BattleGame g(data.path(), assets, &seed);
+  ASSERT_TRUE(g.MenuReady());
+  // A course nobody has played yet, with no recording shipped for it.
+  LevelData fresh = g.gm().worlds[0].Levels[1];
+  fresh.id = NewIdentifier();
+  g.gm().versusWorlds[0].Levels = {fresh};
+  ASSERT_TRUE(g.Press("VersusWindowButton"));
+  BattleScreen& lobby = *BattleScreen::Instance;
+  ASSERT_TRUE(g.StepUntil([&] { return lobby.battleButton->gameObject().activeSelf(); }, 10));
+  const int32_t coins = g.gm().totalCoins();
+
+  ASSERT_TRUE(g.Press("BattleButton"));
+  ASSERT_TRUE(g.StepUntil([&] { return lobby.cancelButton->gameObject().activeSelf(); }, 5));
+  ASSERT_TRUE(g.Press("CancelButton"));
+  EXPECT_TRUE(lobby.challengesGroup->activeSelf());
+  ASSERT_TRUE(g.Press("BattleButton"));
+  EXPECT_TRUE(lobby.searching()) << "a fresh search, not the cancelled one";
+  ASSERT_TRUE(g.StepUntil([&] { return lobby.searchEnd() == "nothing"; }, 20));
+  EXPECT_EQ(lobby.debugFeedback->term(), "battle_no_opponent");
+  EXPECT_EQ(g.gm().totalCoins(), coins);
+  EXPECT_FALSE(LoadBattleTicket());
+  ASSERT_TRUE(g.StepUntil([&] { return lobby.challengesGroup->activeSelf(); }, 5));
+  EXPECT_TRUE(lobby.battleButton->gameObject().activeSelf());
+  EXPECT_EQ(g.app.activeScene().name(), "InitialScene");
 }
 
 }  // namespace
