@@ -346,12 +346,13 @@ TEST(BattleLoop, ASearchThatFindsNobodySaysSoAndTakesNoFeeEvenAfterACancelAndARe
   ASSERT_TRUE(g.StepUntil([&] { return lobby.battleButton->gameObject().activeSelf(); }, 10));
   const int32_t coins = g.gm().totalCoins();
 
-  ASSERT_TRUE(g.Press("BattleButton"));
-  ASSERT_TRUE(g.StepUntil([&] { return lobby.cancelButton->gameObject().activeSelf(); }, 5));
-  ASSERT_TRUE(g.Press("CancelButton"));
+  // Battle, cancel and battle again within one frame: the server has not answered the first
+  // search yet, so only a replacement can end the second one.
+  lobby.Battle();
+  lobby.CancelSearch();
   EXPECT_TRUE(lobby.challengesGroup->activeSelf());
-  ASSERT_TRUE(g.Press("BattleButton"));
-  EXPECT_TRUE(lobby.searching()) << "a fresh search, not the cancelled one";
+  lobby.Battle();
+  EXPECT_TRUE(lobby.searching());
   ASSERT_TRUE(g.StepUntil([&] { return lobby.searchEnd() == "nothing"; }, 20));
   EXPECT_EQ(lobby.debugFeedback->term(), "battle_no_opponent");
   EXPECT_EQ(g.gm().totalCoins(), coins);
