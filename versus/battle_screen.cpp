@@ -179,7 +179,7 @@ void BattleScreen::SetCurrentChallenge() {
 
   const WorldData& world = gm->CurrentWorld();
   const int32_t prize = world.battlePrize;
-  SetText(worldName, world.worldName);
+  if (worldName != nullptr) worldName->SetSprite(world.worldNameImage);
   SetText(battleCost, std::to_string(BattleFee(prize)));
   SetText(battlePrize, std::to_string(prize));
   if (prizeText != nullptr)

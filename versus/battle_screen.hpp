@@ -61,7 +61,7 @@ class BattleScreen : public engine::Component, public engine::SingleInstance<Bat
   std::vector<engine::ui::Image*> logos;
   std::vector<engine::GameObject*> locks;
   engine::Color lockedColor = engine::Color::FromBytes(90, 80, 140);
-  engine::ui::Text* worldName = nullptr;
+  engine::ui::Image* worldName = nullptr;  // the world's name picture
   engine::ui::Text* lockedText = nullptr;
   engine::ui::Text* battleCost = nullptr;
   engine::ui::Text* costText = nullptr;

@@ -113,9 +113,8 @@ void BuildBattleWindow(engine::GameObject& window) {
     right.onClick.AddListener([&screen] { screen.ChangeChallenge(1); });
     screen.rightArrow = &right.gameObject();
 
-    screen.worldName =
-        &ui::MakeText(challenges, "WorldName", ui::Place::At(ui::Anchor::Top, {0, -480}, {800, 80}),
-                      "", BattleTextStyle(60, "display", kGold));
+    screen.worldName = &BattleIcon(challenges, "WorldName",
+                                   ui::Place::At(ui::Anchor::Top, {0, -480}, {520, 130}), {});
     screen.baseScoreText = &ui::MakeText(challenges, "BaseScore",
                                          ui::Place::At(ui::Anchor::Top, {260, -40}, {160, 80}), "",
                                          BattleTextStyle(52, "display", kCyan));
