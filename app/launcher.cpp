@@ -30,6 +30,7 @@
 #include "tools/sim.hpp"
 #include "tools/sim_replay.hpp"
 #include "tools/solve.hpp"
+#include "versus/battle_install.hpp"
 #include "versus/versus_install.hpp"
 
 namespace golf {
@@ -43,6 +44,7 @@ void RegisterScenes(engine::App& app) {
   RegisterEconomy(app);
   RegisterRanking(app);
   InstallVersus(app);
+  InstallBattle(app);
 }
 
 std::string DefaultStartScene(const engine::App& app) {

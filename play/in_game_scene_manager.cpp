@@ -80,10 +80,30 @@ void InGameSceneManager::BallInTheHole(engine::Vector2 position, bool isRemote) 
   StartRoutine(BallInTheHoleRoutine(position, isRemote), "BallInTheHole");
 }
 
-bool InGameSceneManager::finishCountdownRunning() const { return countdown_.running(); }
+bool InGameSceneManager::finishCountdownRunning() const {
+  const PlaySeams::FinishCountdown& popup = Seams().finishCountdown;
+  if (popup.start && popup.counting) return popup.counting();
+  return countdown_.running();
+}
 
 bool InGameSceneManager::FinishCountdownRule() {
   if (timeFinished) return false;
+  if (const PlaySeams::FinishCountdown& popup = Seams().finishCountdown;
+      popup.start && popup.cancel && popup.counting) {
+    if (popup.counting()) {
+      popup.cancel();
+      timeFinished = true;
+      return true;
+    }
+    engine::Weak<InGameSceneManager> self(this);
+    popup.start(static_cast<int>(kFinishCountdown), [self] {
+      if (InGameSceneManager* scene = self.get()) {
+        scene->FinishVersusModeLevel();
+        scene->timeFinished = true;
+      }
+    });
+    return false;
+  }
   if (countdown_.running()) {
     StopRoutine(countdown_);
     countdown_ = {};

@@ -70,6 +70,14 @@ struct PlaySeams {
   // Battle countdown display: shows `seconds` left (a negative value hides it). Empty: the
   // countdown still runs, unseen.
   std::function<void(float seconds)> showFinishCountdown;
+  // The battle's countdown popup, when a later layer provides one: it counts `seconds` whole
+  // seconds on screen and then calls `onEnd`; cancelling never calls it. Empty: play counts
+  // by itself and shows the time through showFinishCountdown.
+  struct FinishCountdown {
+    std::function<void(int seconds, std::function<void()> onEnd)> start;
+    std::function<void()> cancel;
+    std::function<bool()> counting;
+  } finishCountdown;
 
   // Tutorial overlay for players still in the tutorial. Empty: no overlay.
   engine::Prefab tutorialOverlay;
