@@ -25,6 +25,7 @@
 #include "menus/menu_seams.hpp"
 #include "online/online_services.hpp"
 #include "play/level_launch.hpp"
+#include "tools/level_share.hpp"
 #include "tools/sim.hpp"
 
 namespace golf {
@@ -156,12 +157,22 @@ int RunMain(int argc, char** argv) {
       cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
   sim->add_option("scenario", scenarioFile, "Scenario file (docs/sim.md)")->required();
   sim->add_flag("--positions", simPositions, "Also print the ball's position at each physics step");
+  auto* levelCmd = cli.add_subcommand("level", "Level files: share codes");
+  levelCmd->require_subcommand(1);
+  std::string levelFile, shareCode, importOut;
+  auto* exportCmd = levelCmd->add_subcommand("export", "Print the share code of a level file");
+  exportCmd->add_option("file", levelFile, "Level file (or an editor save)")->required();
+  auto* importCmd = levelCmd->add_subcommand("import", "Write the level file a share code holds");
+  importCmd->add_option("code", shareCode, "The share code")->required();
+  importCmd->add_option("--out,-o", importOut, "File to write (default: <level id>.json)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
   if (sim->parsed()) return sim::Main(scenarioFile, simPositions, std::cout, std::cerr);
+  if (exportCmd->parsed()) return level_share::Export(levelFile, std::cout, std::cerr);
+  if (importCmd->parsed()) return level_share::Import(shareCode, importOut, std::cout, std::cerr);
 
   if (!window.empty() && !ParseWindowSize(window, options.windowWidth, options.windowHeight)) {
     std::cerr << "golf: --window takes WxH, e.g. 540x960 (got '" << window << "')\n";

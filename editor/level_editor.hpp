@@ -120,6 +120,9 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   engine::GameObject* saveGroup = nullptr;
   engine::GameObject* saveButton = nullptr;
   engine::ui::InputField* levelNameInputField = nullptr;
+  // The save form's share code of the level as last saved (golf level import reads it).
+  engine::ui::InputField* shareCodeField = nullptr;
+  void ShowShareCode();
   engine::ui::InputField* levelDifficultyInputField = nullptr;
   engine::GameObject* textfeedback = nullptr;
   engine::ui::ScrollList* loadlevelsContentTransform = nullptr;

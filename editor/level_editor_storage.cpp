@@ -10,6 +10,7 @@
 #include "editor/load_button.hpp"
 #include "editor/popup_simple.hpp"
 #include "editor/save_load_manager.hpp"
+#include "editor/share_code.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/platform/log.hpp"
@@ -150,6 +151,17 @@ void LevelEditor::SetSaveMode() {
   if (levelNameInputField != nullptr) levelNameInputField->SetTextWithoutNotify(level.name);
   if (levelDifficultyInputField != nullptr)
     levelDifficultyInputField->SetTextWithoutNotify(std::to_string(level.difficulty));
+  ShowShareCode();
+}
+
+void LevelEditor::ShowShareCode() {
+  if (shareCodeField == nullptr) return;
+  SaveLoadManager& files = SaveLoadManager::Ensure();
+  const int32_t world = Manager() != nullptr ? Manager()->CurrentWorldIndex() : 0;
+  // Only a saved level has a code: an unsaved one would not open the same on another device.
+  auto text = files.levelTestData.ToJson();
+  const bool saved = text && files.LevelEditorFileExist(files.levelTestData, world);
+  shareCodeField->SetTextWithoutNotify(saved ? share_code::Encode(*text.value) : "");
 }
 
 std::string LevelEditor::NameFromField() const {
@@ -197,6 +209,7 @@ engine::Routine LevelEditor::SavingRoutine() {
   if (textfeedback != nullptr) textfeedback->SetActive(false);
   if (saveButton != nullptr) saveButton->SetActive(true);
   if (!saved && popup != nullptr) popup->ShowTerm("popupEditorSaveFailed");
+  if (saved) ShowShareCode();
 }
 
 }  // namespace golf

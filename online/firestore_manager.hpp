@@ -9,6 +9,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/task.hpp"
 #include "online/db/client.hpp"
+#include "online/gift_codes.hpp"
 #include "online/records.hpp"
 
 namespace golf {
@@ -82,6 +83,15 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   engine::Task<std::optional<SaveRequest>> LoadUserWithID();
   engine::Task<std::optional<SaveRequest>> TryToLoadUser(std::string field, db::Value value);
   engine::Task<void> RemoveOldUser(std::string lastUserID);
+
+  // Gift codes (online/gift_codes.cpp). ------------------------------------------------------
+  // The diamonds `code` (looked up exactly as typed) grants this player; 0 when it grants none.
+  engine::Task<int32_t> RequestRedeemCode(std::string code);
+  // The same, telling a used code from an unknown one and from no answer.
+  engine::Task<RedeemOutcome> RedeemGiftCode(std::string code);
+  // Credits a redemption that the server granted but the game closed before saving
+  // (kPendingRedeemKey); true when diamonds were added now.
+  engine::Task<bool> ReconcilePendingRedeem();
 
   Settings settings;
 
