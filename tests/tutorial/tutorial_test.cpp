@@ -27,6 +27,7 @@
 #include "menus/in_game_canvas.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/menu_seams.hpp"
+#include "menus/reward_flight.hpp"
 #include "menus/tutorial_canvas.hpp"
 #include "online/firestore_manager.hpp"
 #include "online/online_services.hpp"
@@ -55,7 +56,8 @@ std::vector<Shot> ShotsFor(int index) {
   std::stringstream text;
   text << in.rdbuf();
   std::vector<Shot> shots;
-  for (const auto& s : nlohmann::json::parse(text.str())["shots"])
+  const nlohmann::json list = nlohmann::json::parse(text.str());
+  for (const auto& s : list.at("shots"))
     shots.push_back({{s["direction"][0].get<float>(), s["direction"][1].get<float>()},
                      s["force"].get<float>()});
   return shots;
@@ -153,6 +155,9 @@ class TutorialGame {
   void Picture(const std::string& name) {
     if (ShotDir().empty()) return;
     Frames(30);
+    StepUntil([] {
+      return CoinsMovimentGroup::Instance == nullptr || !CoinsMovimentGroup::Instance->IsShowing();
+    });
     app.SaveScreenshot(ShotDir() / name);
   }
 
@@ -165,6 +170,7 @@ class TutorialGame {
 void TutorialGame::Shoot(const std::string& picture) {
   engine::Camera* camera = engine::Camera::main();
   ASSERT_NE(camera, nullptr);
+  ASSERT_NE(Ball::ball, nullptr);
   const Vector2 ball = Ball::ball->position();
   const Vector2 unit = pending_.direction.Normalized();
   const float pull = std::sqrt(pending_.force * 0.9f + 1);
@@ -228,15 +234,19 @@ TEST(Tutorial, ANewPlayerIsLedThroughEveryStepToTheMainMenu) {
 
   // Aiming: the ball is held until the hand shows, then a pull above strength 3 ends the step.
   ASSERT_TRUE(g.LevelReady());
+  ASSERT_NE(CanvasManager::Instance, nullptr);
   EXPECT_FALSE(g.Shown(CanvasManager::Instance->pauseButton));
   EXPECT_FALSE(g.Shown(CanvasManager::Instance->powerupsGroup));
   ASSERT_TRUE(g.WaitShown(&CanvasTutorial::hand));
+  g.Picture("tutorial_aiming.png");
+  ASSERT_NE(Ball::ball, nullptr);
   EXPECT_TRUE(Ball::ball->canInteract);
   g.pending_ = ShotsFor(0)[0];
-  g.Shoot("tutorial_aiming.png");
+  g.Shoot();
   EXPECT_EQ(g.step(), 2);
   EXPECT_FALSE(g.Shown(CanvasTutorial::Instance->hand));
   ASSERT_TRUE(g.FinishShown());
+  ASSERT_NE(FinishLevelCanvas::Instance->homeButton, nullptr);
   EXPECT_FALSE(g.Shown(&FinishLevelCanvas::Instance->homeButton->gameObject()))
       << "no way home before the solo lessons end";
 
@@ -321,7 +331,9 @@ TEST(Tutorial, ANewPlayerIsLedThroughEveryStepToTheMainMenu) {
     EXPECT_FALSE(g.Shown(CanvasManager::Instance->powerupsGroup)) << "level " << level;
     EXPECT_TRUE(g.Shown(CanvasManager::Instance->pauseButton)) << "level " << level;
     ASSERT_TRUE(g.HoleLevel(level)) << "level " << level;
-    if (level < 7) ASSERT_TRUE(g.Tap("NextButton"));
+    if (level < 7) {
+      ASSERT_TRUE(g.Tap("NextButton"));
+    }
   }
   ASSERT_TRUE(g.WaitShown(&CanvasTutorial::freeAnalysers));
   const int32_t trajectories = g.gm().totalPowerupTrajectory();
