@@ -13,7 +13,7 @@ namespace golf {
 namespace {
 
 constexpr float kMarkSize = 0.42f;  // world units: readable, and leaves the object's art visible
-constexpr int kMarkOrder = drawing_order::kBallTrail - 1;  // over what stands, under the ball
+constexpr int kMarkOrder = drawing_order::kBullet - 1;  // over everything standing
 
 bool HasColor(int32_t kindId) {
   switch (kindId) {

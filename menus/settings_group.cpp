@@ -242,8 +242,12 @@ void ApplyPlayPreferences(CanvasManager& canvas) {
     const engine::Vector2 at = rect->anchoredPosition();
     rect->SetAnchoredPosition({-at.x, at.y});
   };
+  // The par box trades places with the pause button.
+  engine::GameObject* par = nullptr;
+  if (canvas.parLabel != nullptr && canvas.parLabel->transform().parent() != nullptr)
+    par = &canvas.parLabel->transform().parent()->gameObject();
   for (engine::GameObject* part :
-       {canvas.pauseButton, canvas.powerupsGroup, canvas.characterAnchor})
+       {canvas.pauseButton, canvas.powerupsGroup, canvas.characterAnchor, par})
     mirror(part);
   // The power-up buttons swap places inside their group, so the trajectory stays outermost.
   if (canvas.powerupsGroup != nullptr)

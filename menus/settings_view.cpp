@@ -165,7 +165,7 @@ void BuildSettingsWindow(engine::GameObject& window) {
     settings.colorMarks->onValueChanged.AddListener(
         [&settings](bool on) { settings.SetColorMarks(on); });
     settings.leftHanded = &PreferenceRow(panel, "LeftHanded", "settings_lefthanded",
-                                         "settings_lefthanded_caption", 1060);
+                                         "settings_lefthanded_caption", 1085);
     settings.leftHanded->onValueChanged.AddListener(
         [&settings](bool on) { settings.SetLeftHanded(on); });
   });

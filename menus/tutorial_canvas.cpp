@@ -45,7 +45,16 @@ void CanvasTutorial::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void CanvasTutorial::Start() { CheckTutorial(); }
+void CanvasTutorial::Start() { StartRoutine(StartWhenLoaded(), "CheckTutorial"); }
+
+// A level opened straight from the command line starts before the record is read: the
+// lessons are those of the player's own step.
+engine::Routine CanvasTutorial::StartWhenLoaded() {
+  co_await engine::Until([] {
+    return GameManagerGod::Instance == nullptr || GameManagerGod::Instance->loadGameFinalized;
+  });
+  CheckTutorial();
+}
 
 bool CanvasTutorial::ShowsOnLevel(TutorialStep step, int32_t level) {
   switch (step) {

@@ -85,6 +85,7 @@ class CanvasTutorial : public engine::Component, public engine::SingleInstance<C
   std::optional<TutorialStep> lessonShowing() const { return lesson_; }
 
  private:
+  engine::Routine StartWhenLoaded();
   engine::Routine CommonStart();
   engine::Routine TouchAndDrag();
   engine::Routine NumberOfStrokes();

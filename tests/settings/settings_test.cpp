@@ -2,17 +2,23 @@
 // go through the UI as a finger and a keyboard would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+
 #include "app/launcher.hpp"
 #include "core/content_loader.hpp"
 #include "core/game_manager_god.hpp"
 #include "engine/core/app.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/platform/prefs.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/progress_bar.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_input_system.hpp"
+#include "menus/color_marks.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/menu_scenes.hpp"
@@ -23,6 +29,7 @@
 #include "online/firestore_manager.hpp"
 #include "online/online_services.hpp"
 #include "play/in_game_scene_manager.hpp"
+#include "play/objects/base_object.hpp"
 #include "play/play_seams.hpp"
 #include "services/audio/audio_manager.hpp"
 #include "tests/support/test_app.hpp"
@@ -36,7 +43,9 @@ namespace Prefs = engine::PlayerPrefs;
 // A player past the tutorial, named "Ana", in the menu's settings window.
 class SettingsGame {
  public:
-  explicit SettingsGame(const fs::path& folder) : app(HeadlessOptions(folder)) {
+  explicit SettingsGame(const fs::path& folder, std::function<void(engine::App&)> before = {})
+      : app(Options(folder)) {
+    if (before) before(app);
     Seams() = {};
     MenuHooks() = {};
     std::vector<std::string> problems;
@@ -52,6 +61,12 @@ class SettingsGame {
     MenuHooks().creatingUser = [] { return FirestoreManager::CreatingUser(); };
     SetFirstMenuWindow(WindowType::Settings);
     app.LoadSceneImmediate(DefaultStartScene(app));
+  }
+  static engine::AppOptions Options(const fs::path& folder) {
+    engine::AppOptions o = HeadlessOptions(folder);
+    o.windowWidth = 540;
+    o.windowHeight = 960;
+    return o;
   }
   ~SettingsGame() {
     SetFirstMenuWindow(std::nullopt);
@@ -240,6 +255,58 @@ TEST(Settings, GiftCodesSayWhetherTheyWereGrantedUsedOrUnknown) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(feedback()->text(), engine::Loc::Get("redeemUsed"));
   EXPECT_EQ(g.gm().totalDiamonds(), 60) << "a used code grants nothing";
+}
+
+// With both play preferences on, a course's coloured objects carry their colour's shape and the
+// in-game controls sit on the left. With GOLF_SCREENSHOT_DIR set, the course is kept as a picture.
+TEST(Settings, ColourMarksAndTheLeftHandedLayoutReachPlay) {
+  TempDir folder;
+  SettingsGame g(folder.path(), [](engine::App& app) {
+    app.prefs().SetInt(kColorMarksKey, 1);
+    app.prefs().SetInt(kLeftHandedKey, 1);
+  });
+  ASSERT_TRUE(g.Ready());
+  const char* shots = std::getenv("GOLF_SCREENSHOT_DIR");
+  if (shots != nullptr) g.app.EnsureRenderer();
+  g.gm().gameMode = GameModes::ExploreMode;
+  g.gm().CurrentWorldIndex(0);
+  g.gm().currentLevelInSequence() = 9;  // a door and two keys
+  g.gm().sceneToLoad = "InGameScene";
+  g.app.LoadScene("LoadingScene");
+  ASSERT_TRUE(g.StepUntil([] {
+    return InGameSceneManager::Instance != nullptr && InGameSceneManager::Instance->sceneReady() &&
+           !InGameSceneManager::Instance->cameraMoving();
+  }));
+  std::map<int32_t, int> marked;
+  for (engine::GameObject* object : g.app.activeScene().Objects()) {
+    auto* base = object->GetComponent<BaseObject>();
+    if (base == nullptr) continue;
+    engine::Transform* mark = object->transform().Find(ColorMarks::kMarkName);
+    const bool coloured = base->objectData._id == 6 || base->objectData._id == 7;
+    EXPECT_EQ(mark != nullptr, coloured) << "kind " << base->objectData._id;
+    if (mark == nullptr) continue;
+    ++marked[base->objectData._id];
+    const auto* renderer = mark->gameObject().GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->sprite.assetPath,
+              *ColorMarks::MarkSprite(base->objectData._id, base->objectData.color));
+  }
+  EXPECT_EQ(marked[6], 1);
+  EXPECT_EQ(marked[7], 2);
+  EXPECT_EQ(ColorMarks::MarkSprite(7, 0), "art/objects/marks/mark_cyan.png");
+  EXPECT_NE(ColorMarks::MarkSprite(7, 1), ColorMarks::MarkSprite(7, 2));
+  EXPECT_FALSE(ColorMarks::MarkSprite(15, 0)) << "spikes have no colour";
+
+  const auto* pause =
+      CanvasManager::Instance->pauseButton->GetComponent<engine::ui::RectTransform>();
+  const auto* powerups =
+      CanvasManager::Instance->powerupsGroup->GetComponent<engine::ui::RectTransform>();
+  EXPECT_LT(pause->anchorMax.x, 0.5f) << "the pause button is on the left";
+  EXPECT_LT(powerups->anchorMax.x, 0.5f) << "the power-ups are on the left";
+  if (shots != nullptr) {
+    for (int i = 0; i < 200; ++i) g.app.Frame();
+    g.app.SaveScreenshot(fs::path(shots) / "settings_in_play.png");
+  }
 }
 
 }  // namespace
