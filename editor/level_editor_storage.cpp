@@ -46,6 +46,7 @@ void LevelEditor::SetLoadMode() {
     if (loadGroup != nullptr) loadGroup->SetActive(true);
   }
   listingFiles_ = !IsAuthoringHost();
+  listingCloud_ = false;
   listedLevels_.clear();
   listedFiles_.clear();
   if (listingFiles_) {
@@ -69,7 +70,10 @@ void LevelEditor::BindRow(engine::GameObject& row, int index) {
   auto* button = row.GetComponent<LoadButton>();
   if (button == nullptr || index < 0 || index >= listedCount()) return;
   const auto i = static_cast<size_t>(index);
-  if (listingFiles_) {
+  if (listingCloud_) {
+    button->SetButton(listedCloud_[i].levelData, index, true, true);
+    button->levelFile.clear();
+  } else if (listingFiles_) {
     button->SetButton(listedFiles_[i].record, index, false, true);
     button->levelFile = listedFiles_[i].file;
   } else {
@@ -100,11 +104,10 @@ void LevelEditor::LoadSavedState(int32_t l, const LevelData& level, bool isCloud
 }
 
 void LevelEditor::DeleteState(int32_t id, const LevelData& level, engine::GameObject* g,
-                              int32_t /*worldID*/, bool isCloudLevel, bool isCutomLevel,
+                              int32_t worldID, bool isCloudLevel, bool isCutomLevel,
                               const std::filesystem::path& file) {
   if (isCloudLevel) {
-    engine::Log::Warning(
-        "Uploaded levels are deleted through the cloud list, which is not here yet");
+    StartRoutine(CloudDeleteRoutine(level, worldID, g), "CloudDelete");
     return;
   }
   if (g != nullptr) engine::Destroy(*g);

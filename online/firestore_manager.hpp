@@ -84,6 +84,16 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   engine::Task<std::optional<SaveRequest>> TryToLoadUser(std::string field, db::Value value);
   engine::Task<void> RemoveOldUser(std::string lastUserID);
 
+  // Uploaded levels (online/custom_levels.cpp). -------------------------------------------
+  // True when both documents were written; the listing waits for the operators' review.
+  engine::Task<bool> UploadCustomLevel(LevelEditorFileData level);
+  engine::Task<std::vector<CustomLevelRequest>> LoadUserLevels(std::string userID);
+  engine::Task<std::vector<CustomLevelRequest>> LoadAllUsersLevels();
+  // True only when the author's copy was deleted (the listing and its match index go first).
+  engine::Task<bool> RemoveUserLevel(LevelData level, int32_t worldID);
+  // Deletes the match index of a listing document, 10 entries a round; true when done.
+  engine::Task<bool> RemoveAllMatchesFromCustomLevel(std::string levelInfo);
+
   // Gift codes (online/gift_codes.cpp). ------------------------------------------------------
   // The diamonds `code` (looked up exactly as typed) grants this player; 0 when it grants none.
   engine::Task<int32_t> RequestRedeemCode(std::string code);

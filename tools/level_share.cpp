@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/level_check.hpp"
-#include "editor/level_editor_file_data.hpp"
+#include "core/level_editor_file_data.hpp"
 #include "editor/share_code.hpp"
 
 namespace golf::level_share {

@@ -9,6 +9,7 @@
 #include "online/db/json_values.hpp"
 #include "online/db/path.hpp"
 #include "online/db/sqlite_store.hpp"
+#include "tools/admin/admin_levels.hpp"
 
 namespace golf::admin {
 namespace {
@@ -213,6 +214,22 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
       ->capture_default_str();
   vset->add_flag("--url-button", flags.urlButton, "Show the button to the store page");
 
+  auto* levels = cli.add_subcommand("levels", "Review uploaded levels")->require_subcommand(1);
+  std::string thumbnails = ".";
+  int world = 0;
+  std::string levelId;
+  auto* pending = levels->add_subcommand("pending", "List the uploads waiting for review");
+  auto* show = levels->add_subcommand("show", "Show one upload and check it");
+  auto* approve = levels->add_subcommand("approve", "Approve an upload: players can play it");
+  auto* reject = levels->add_subcommand("reject", "Reject an upload");
+  for (CLI::App* cmd : {pending, show, approve, reject})
+    cmd->add_option("--thumbnails", thumbnails, "Folder for the thumbnails' PNG files")
+        ->capture_default_str();
+  for (CLI::App* cmd : {show, approve, reject}) {
+    cmd->add_option("world", world, "World number (the listing's World_N)")->required();
+    cmd->add_option("level", levelId, "Level id")->required();
+  }
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -230,6 +247,11 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   if (del->parsed()) return DocWrite(c, Write::Kind::kDelete, path, {});
   if (list->parsed()) return DocList(c, path);
   if (vset->parsed()) return VersionSet(c, versionId, flags);
+  const LevelReview review{c.db, thumbnails, out, err};
+  if (pending->parsed()) return LevelsPending(review);
+  if (show->parsed()) return LevelsShow(review, world, levelId);
+  if (approve->parsed()) return LevelsApprove(review, world, levelId);
+  if (reject->parsed()) return LevelsReject(review, world, levelId);
   return Usage(c, "nothing to do");
 }
 
