@@ -1,6 +1,6 @@
 // The operators' review of uploaded levels. A listing whose "Review" is "pending" (or that has
 // none, from before the review existed) waits; approving checks the level and copies it to
-// "CommunityLevels", where the game's community world lists it.
+// "CommunityLevels", the collection of the levels cleared for players.
 #include "tools/admin/admin_levels.hpp"
 
 #include <fmt/format.h>
