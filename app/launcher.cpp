@@ -27,6 +27,7 @@
 #include "play/level_launch.hpp"
 #include "ranking/ranking_install.hpp"
 #include "tools/level_check.hpp"
+#include "tools/level_share.hpp"
 #include "tools/sim.hpp"
 #include "tools/sim_replay.hpp"
 #include "tools/solve.hpp"
@@ -184,13 +185,19 @@ int RunMain(int argc, char** argv) {
 
   std::vector<std::filesystem::path> checkFiles;
   level_check::Options checkOptions;
-  auto* levelCmd = cli.add_subcommand("level", "Level file tools");
+  auto* levelCmd = cli.add_subcommand("level", "Level files: checks and share codes");
   levelCmd->require_subcommand(1);
   auto* checkCmd = levelCmd->add_subcommand("check", "Check level files; one line per problem");
   checkCmd->add_option("files", checkFiles, "Level files")->required();
   checkCmd->add_flag("--solve", checkOptions.solve,
                      "Also prove the hole can be reached within the stroke limit");
   checkCmd->add_option("--threads", checkOptions.threads, "Games at once with --solve");
+  std::string levelFile, shareCode, importOut;
+  auto* exportCmd = levelCmd->add_subcommand("export", "Print the share code of a level file");
+  exportCmd->add_option("file", levelFile, "Level file (or an editor save)")->required();
+  auto* importCmd = levelCmd->add_subcommand("import", "Write the level file a share code holds");
+  importCmd->add_option("code", shareCode, "The share code")->required();
+  importCmd->add_option("--out,-o", importOut, "File to write (default: <level id>.json)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -206,6 +213,8 @@ int RunMain(int argc, char** argv) {
   }
   if (solveCmd->parsed()) return solve::Main(solveOptions, std::cout, std::cerr);
   if (checkCmd->parsed()) return level_check::Main(checkFiles, checkOptions, std::cout, std::cerr);
+  if (exportCmd->parsed()) return level_share::Export(levelFile, std::cout, std::cerr);
+  if (importCmd->parsed()) return level_share::Import(shareCode, importOut, std::cout, std::cerr);
 
   if (!window.empty() && !ParseWindowSize(window, options.windowWidth, options.windowHeight)) {
     std::cerr << "golf: --window takes WxH, e.g. 540x960 (got '" << window << "')\n";

@@ -12,6 +12,7 @@
 
 #include "core/json_fields.hpp"
 #include "core/match_tracking_data.hpp"
+#include "core/level_editor_file_data.hpp"
 #include "core/packed_date.hpp"
 #include "core/ranking_info.hpp"
 #include "core/save_data.hpp"
@@ -71,6 +72,13 @@ struct UserPointsRequest {
 struct RankingRequest {
   RankingInfo rankingInfo;
   std::vector<UserPointsRequest> users;
+};
+
+// One uploaded level as its author's copy lists it: "UsersLevels"/{userID}/"Levels"/{levelID}.
+struct CustomLevelRequest {
+  DateTime createdAt{};  // "CreatedAt", UTC
+  std::string userID;
+  LevelEditorFileData levelData;  // parsed from "LevelData"
 };
 
 }  // namespace golf

@@ -31,6 +31,7 @@ void RegisterEconomy(engine::App& app) {
     if (GameManagerGod* gm = GameManagerGod::Instance) gm->SavePlayerData();
     MakeCharBox();
   };
+  hooks.giveClubFromBox = [](int32_t clubId) { MakeClubBox().SetClubToReceive(clubId); };
 }
 
 }  // namespace golf

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/level_editor_file_data.hpp"
+#include "core/level_editor_file_data.hpp"
 
 namespace golf {
 

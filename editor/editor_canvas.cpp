@@ -5,6 +5,7 @@
 
 #include "core/game_manager_god.hpp"
 #include "editor/build_area_grid.hpp"
+#include "editor/editor_cloud.hpp"
 #include "editor/editor_screens.hpp"
 #include "editor/editor_world_chooser.hpp"
 #include "editor/level_editor.hpp"
@@ -74,8 +75,10 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
        [](LevelEditor& e) { e.SetLoadMode(); }},
       {"SaveModeButton", "editor_save", ui::ButtonStyle::Purple,
        [](LevelEditor& e) { e.SetSaveMode(); }},
-      {"CloudButton", "editor_cloud", ui::ButtonStyle::Grey, nullptr},
-      {"UploadButton", "editor_upload", ui::ButtonStyle::Grey, nullptr},
+      {"CloudButton", "editor_cloud", ui::ButtonStyle::Grey,
+       [](LevelEditor& e) { e.SetCloudLoadMode(); }},
+      {"UploadButton", "editor_upload", ui::ButtonStyle::Grey,
+       [](LevelEditor& e) { e.UploadLevel(); }},
   };
   const float width = 1000.0f / 6;
   for (size_t i = 0; i < std::size(buttons); ++i) {
@@ -85,10 +88,10 @@ void BuildTopBand(GameObject& canvas, LevelEditor& editor) {
     // One size for the whole row, small enough for the longest word.
     b.label.get()->fontSize = 30;
     b.label.get()->bestFit = false;
-    if (buttons[i].action)
-      OnClick(b, buttons[i].action);
-    else
-      b.SetInteractable(false);  // the cloud list and uploads come with the online services
+    OnClick(b, buttons[i].action);
+    if (std::string_view(buttons[i].name) == "CloudButton" ||
+        std::string_view(buttons[i].name) == "UploadButton")
+      b.gameObject().AddComponent<CloudButtonGate>();
   }
 
   GameObject& level = ui::MakeObject(band, "Level", Place::Top(112, 164, 40));

@@ -109,7 +109,7 @@ ui::InputField& Field(ui::Parent parent, const char* name, const char* caption, 
 }
 
 void BuildSaveGroup(GameObject& canvas, LevelEditor& editor) {
-  ui::Image& panel = ui::MakePanel(canvas, "SaveGroup", Place::Center({940, 860}, {0, 14}),
+  ui::Image& panel = ui::MakePanel(canvas, "SaveGroup", Place::Center({940, 1040}, {0, 14}),
                                    ui::PanelStyle::Window);
   editor.saveGroup = &panel.gameObject();
   ui::MakeText(panel, "Title", Place::Top(84, 40, 150), Term("editor_save_title"),
@@ -124,6 +124,9 @@ void BuildSaveGroup(GameObject& canvas, LevelEditor& editor) {
       Field(panel, "Difficulty", "editor_difficulty", 360, "editor_difficulty_hint", 3);
   difficulty.contentType = ui::InputField::ContentType::IntegerNumber;
   editor.levelDifficultyInputField = &difficulty;
+  // Read-only in spirit: players select and copy it; typing into it changes nothing stored.
+  editor.shareCodeField =
+      &Field(panel, "ShareCode", "editor_share_code", 550, "editor_share_code_hint", 0);
   editor.saveButton = &OnClick(ui::MakeButton(panel, "SaveButton", Place::Bottom(124, 70, 220),
                                               Term("editor_save"), ui::ButtonStyle::Green),
                                [](LevelEditor& e) { e.SaveCurrentLevel(); })

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/cloud_records.hpp"
 #include "core/level_data.hpp"
+#include "core/level_editor_file_data.hpp"
 #include "core/world_data.hpp"
 #include "editor/custom_level_files.hpp"
 #include "editor/editor_rules.hpp"
-#include "editor/level_editor_file_data.hpp"
 #include "engine/core/instance.hpp"
 #include "engine/core/object.hpp"
 #include "engine/physics/layer_mask.hpp"
@@ -120,6 +121,9 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   engine::GameObject* saveGroup = nullptr;
   engine::GameObject* saveButton = nullptr;
   engine::ui::InputField* levelNameInputField = nullptr;
+  // The save form's share code of the level as last saved (golf level import reads it).
+  engine::ui::InputField* shareCodeField = nullptr;
+  void ShowShareCode();
   engine::ui::InputField* levelDifficultyInputField = nullptr;
   engine::GameObject* textfeedback = nullptr;
   engine::ui::ScrollList* loadlevelsContentTransform = nullptr;
@@ -178,6 +182,13 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
                    bool isCloudLevel, bool isCutomLevel, const std::filesystem::path& file = {});
   void MoveStateUp(int32_t id);
   void MoveStateDown(int32_t id);
+  // Cloud screens (editor/editor_cloud.cpp): the player's uploads, and uploading.
+  void SetCloudLoadMode();
+  void UploadLevel();
+  // The Cloud and Upload buttons work once the database is up and the version was checked.
+  static bool CloudReady();
+  // The cloud list has its answer (tests, screenshots).
+  bool cloudListLoading() const { return cloudLoading_; }
 
   // Cell queries on the cell under the pointer.
   bool IsInsideBuildArea() const;
@@ -202,6 +213,7 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   engine::Vector2 PointerWorld() const { return pointerWorld_; }
   // Rows the level list shows now.
   int listedCount() const {
+    if (listingCloud_) return static_cast<int>(listedCloud_.size());
     return static_cast<int>(listingFiles_ ? listedFiles_.size() : listedLevels_.size());
   }
 
@@ -217,6 +229,9 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   void HideSelector();
   void FillLevelList();
   engine::Routine SavingRoutine();
+  engine::Routine CloudListRoutine();
+  engine::Routine UploadRoutine();
+  engine::Routine CloudDeleteRoutine(LevelData level, int32_t worldID, engine::GameObject* row);
   int32_t DifficultyFromField() const;
   std::string NameFromField() const;
 
@@ -230,6 +245,9 @@ class LevelEditor : public engine::Component, public engine::SingleInstance<Leve
   bool listingFiles_ = true;
   std::vector<LevelData> listedLevels_;
   std::vector<CustomLevelFiles::ListedLevel> listedFiles_;
+  bool listingCloud_ = false;
+  bool cloudLoading_ = false;
+  std::vector<CustomLevelRequest> listedCloud_;
 };
 
 }  // namespace golf

@@ -10,6 +10,7 @@
 #include "editor/load_button.hpp"
 #include "editor/popup_simple.hpp"
 #include "editor/save_load_manager.hpp"
+#include "editor/share_code.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/platform/log.hpp"
@@ -45,6 +46,7 @@ void LevelEditor::SetLoadMode() {
     if (loadGroup != nullptr) loadGroup->SetActive(true);
   }
   listingFiles_ = !IsAuthoringHost();
+  listingCloud_ = false;
   listedLevels_.clear();
   listedFiles_.clear();
   if (listingFiles_) {
@@ -68,7 +70,10 @@ void LevelEditor::BindRow(engine::GameObject& row, int index) {
   auto* button = row.GetComponent<LoadButton>();
   if (button == nullptr || index < 0 || index >= listedCount()) return;
   const auto i = static_cast<size_t>(index);
-  if (listingFiles_) {
+  if (listingCloud_) {
+    button->SetButton(listedCloud_[i].levelData, index, true, true);
+    button->levelFile.clear();
+  } else if (listingFiles_) {
     button->SetButton(listedFiles_[i].record, index, false, true);
     button->levelFile = listedFiles_[i].file;
   } else {
@@ -99,11 +104,10 @@ void LevelEditor::LoadSavedState(int32_t l, const LevelData& level, bool isCloud
 }
 
 void LevelEditor::DeleteState(int32_t id, const LevelData& level, engine::GameObject* g,
-                              int32_t /*worldID*/, bool isCloudLevel, bool isCutomLevel,
+                              int32_t worldID, bool isCloudLevel, bool isCutomLevel,
                               const std::filesystem::path& file) {
   if (isCloudLevel) {
-    engine::Log::Warning(
-        "Uploaded levels are deleted through the cloud list, which is not here yet");
+    StartRoutine(CloudDeleteRoutine(level, worldID, g), "CloudDelete");
     return;
   }
   if (g != nullptr) engine::Destroy(*g);
@@ -150,6 +154,17 @@ void LevelEditor::SetSaveMode() {
   if (levelNameInputField != nullptr) levelNameInputField->SetTextWithoutNotify(level.name);
   if (levelDifficultyInputField != nullptr)
     levelDifficultyInputField->SetTextWithoutNotify(std::to_string(level.difficulty));
+  ShowShareCode();
+}
+
+void LevelEditor::ShowShareCode() {
+  if (shareCodeField == nullptr) return;
+  SaveLoadManager& files = SaveLoadManager::Ensure();
+  const int32_t world = Manager() != nullptr ? Manager()->CurrentWorldIndex() : 0;
+  // Only a saved level has a code: an unsaved one would not open the same on another device.
+  auto text = files.levelTestData.ToJson();
+  const bool saved = text && files.LevelEditorFileExist(files.levelTestData, world);
+  shareCodeField->SetTextWithoutNotify(saved ? share_code::Encode(*text.value) : "");
 }
 
 std::string LevelEditor::NameFromField() const {
@@ -197,6 +212,7 @@ engine::Routine LevelEditor::SavingRoutine() {
   if (textfeedback != nullptr) textfeedback->SetActive(false);
   if (saveButton != nullptr) saveButton->SetActive(true);
   if (!saved && popup != nullptr) popup->ShowTerm("popupEditorSaveFailed");
+  if (saved) ShowShareCode();
 }
 
 }  // namespace golf

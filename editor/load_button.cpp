@@ -1,8 +1,8 @@
 #include "editor/load_button.hpp"
 
 #include "core/game_manager_god.hpp"
+#include "core/level_editor_file_data.hpp"
 #include "editor/level_editor.hpp"
-#include "editor/level_editor_file_data.hpp"
 #include "editor/popup_simple.hpp"
 #include "editor/thumbnail_image.hpp"
 #include "engine/platform/localization.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/level_data.hpp"
+#include "core/level_editor_file_data.hpp"
 #include "editor/custom_level_files.hpp"
-#include "editor/level_editor_file_data.hpp"
 #include "engine/core/instance.hpp"
 #include "engine/core/object.hpp"
 

@@ -11,6 +11,7 @@
 #include "menus/in_game_canvas.hpp"
 #include "menus/in_game_canvas_parts.hpp"
 #include "menus/menu_clips.hpp"
+#include "menus/settings_group.hpp"
 #include "play/in_game_scene_manager.hpp"
 
 namespace golf {
@@ -313,6 +314,7 @@ void BuildInGameCanvas(engine::Scene& scene) {
   BuildBanner(root, canvas);
   BuildNotices(root, canvas);
   BuildPauseScreen(root, canvas);
+  ApplyPlayPreferences(canvas);
 }
 
 }  // namespace golf

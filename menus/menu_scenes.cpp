@@ -11,6 +11,8 @@
 #include "menus/loading_scene.hpp"
 #include "menus/menu_views.hpp"
 #include "menus/save_notice.hpp"
+#include "menus/settings_group.hpp"
+#include "menus/tutorial_canvas.hpp"
 #include "menus/version_alert_panel.hpp"
 #include "play/play_seams.hpp"
 #include "services/audio/audio_manager.hpp"
@@ -63,6 +65,8 @@ bool StartGameManager(engine::Scene& scene) {
 
 void InstallMenuSeams() {
   InstallInGameCanvas();
+  InstallTutorialOverlay();
+  InstallSettingsWindow();
   PlaySeams& seams = Seams();
   if (!seams.openFinishLevelScreen) seams.openFinishLevelScreen = OpenFinishLevelCanvas;
   if (!seams.hideFinishLevelScreen) seams.hideFinishLevelScreen = HideFinishLevelCanvas;

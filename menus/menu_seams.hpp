@@ -33,6 +33,9 @@ struct MenuSeams {
   std::function<void()> clearShowedAds;
   // Characters: the character box that a rewarded ad pays, created on the finish screen.
   std::function<void()> createCharBox;
+  // Club boxes: the tutorial's first box, which gives club `clubId` (owned and saved when it is
+  // opened). Empty: the club is given without a box screen.
+  std::function<void(int32_t clubId)> giveClubFromBox;
 
   // Screens of later subsystems: builds the content of a main-menu window into `window`,
   // indexed by window type. Empty: the window is a frame with its title and a line about it.

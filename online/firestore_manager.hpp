@@ -12,6 +12,7 @@
 #include "engine/core/task.hpp"
 #include "online/db/client.hpp"
 #include "online/rankings.hpp"
+#include "online/gift_codes.hpp"
 #include "online/records.hpp"
 
 namespace golf {
@@ -107,6 +108,24 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   engine::Task<std::vector<UserPointsRequest>> GetRankingResult(bool isGlobal,
                                                                 std::string rankingID,
                                                                 std::string groupID);
+  // Uploaded levels (online/custom_levels.cpp). -------------------------------------------
+  // True when both documents were written; the listing waits for the operators' review.
+  engine::Task<bool> UploadCustomLevel(LevelEditorFileData level);
+  engine::Task<std::vector<CustomLevelRequest>> LoadUserLevels(std::string userID);
+  engine::Task<std::vector<CustomLevelRequest>> LoadAllUsersLevels();
+  // True only when the author's copy was deleted (the listing and its match index go first).
+  engine::Task<bool> RemoveUserLevel(LevelData level, int32_t worldID);
+  // Deletes the match index of a listing document, 10 entries a round; true when done.
+  engine::Task<bool> RemoveAllMatchesFromCustomLevel(std::string levelInfo);
+
+  // Gift codes (online/gift_codes.cpp). ------------------------------------------------------
+  // The diamonds `code` (looked up exactly as typed) grants this player; 0 when it grants none.
+  engine::Task<int32_t> RequestRedeemCode(std::string code);
+  // The same, telling a used code from an unknown one and from no answer.
+  engine::Task<RedeemOutcome> RedeemGiftCode(std::string code);
+  // Credits a redemption that the server granted but the game closed before saving
+  // (kPendingRedeemKey); true when diamonds were added now.
+  engine::Task<bool> ReconcilePendingRedeem();
 
   Settings settings;
 

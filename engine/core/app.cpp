@@ -95,9 +95,14 @@ App::App(AppOptions options) : options_(std::move(options)) {
   workers_ = std::make_unique<WorkerPool>(2);
   prefs_ = std::make_unique<Prefs>(dataDir_ / "prefs.sqlite");
   localization_ = std::make_unique<Localization>(assetsDir_ / "lang");
-  if (!options_.language.empty() && !localization_->SetLanguage(options_.language))
-    Log::Warning("Unknown language '{}'; using {}", options_.language,
-                 localization_->currentLanguage());
+  if (!options_.language.empty()) {
+    if (!localization_->SetLanguage(options_.language))
+      Log::Warning("Unknown language '{}'; using {}", options_.language,
+                   localization_->currentLanguage());
+  } else if (const std::string chosen = prefs_->GetString(kLanguageKey); !chosen.empty()) {
+    // The language the player chose in the settings (an unknown one keeps English).
+    localization_->SetLanguage(chosen);
+  }
   uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
   random_ = std::make_unique<Random>(seed);
   device_ = std::make_unique<Device>(dataDir_, options_.headless);

@@ -60,6 +60,8 @@ struct AppOptions {
 /// on the thread that created it; App::Current() is that thread's game.
 class App {
  public:
+  /// Preference holding the language code the player chose ("en", "pt"); --lang wins over it.
+  static constexpr const char* kLanguageKey = "Language";
   explicit App(AppOptions options);
   ~App();
   App(const App&) = delete;

@@ -39,7 +39,11 @@ class EditorGame {
   HeadlessGame game;
   std::vector<PlayEvent> events;
 
-  explicit EditorGame(bool authoringHost = false, engine::AppOptions options = {}) : game(options) {
+  // `before` runs on the App before the editor opens (e.g. to start the online services).
+  explicit EditorGame(bool authoringHost = false, engine::AppOptions options = {},
+                      const std::function<void(engine::App&)>& before = {})
+      : game(options) {
+    if (before) before(*game.app);
     OpenLevelEditor(*game.app, authoringHost, true);
     GameManagerGod::Instance->currentTutorialStep(std::nullopt);
     news_ = PlayEvents().Subscribe([this](const PlayEvent& e) { events.push_back(e); });

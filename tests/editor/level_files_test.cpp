@@ -5,7 +5,7 @@
 
 #include "core/identifier.hpp"
 #include "editor/custom_level_files.hpp"
-#include "editor/level_editor_file_data.hpp"
+#include "core/level_editor_file_data.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/png_image.hpp"
 #include "tests/support/test_app.hpp"

@@ -14,6 +14,7 @@
 #include "online/db/path.hpp"
 #include "online/db/sqlite_store.hpp"
 #include "tools/admin/admin_ranking.hpp"
+#include "tools/admin/admin_levels.hpp"
 
 namespace golf::admin {
 namespace {
@@ -394,6 +395,21 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   auto* dremove = dev->add_subcommand("remove", "Take the developer mark away");
   for (CLI::App* cmd : {dadd, dremove})
     cmd->add_option("account", account, "The account id")->required();
+  auto* levels = cli.add_subcommand("levels", "Review uploaded levels")->require_subcommand(1);
+  std::string thumbnails = ".";
+  int world = 0;
+  std::string levelId;
+  auto* pending = levels->add_subcommand("pending", "List the uploads waiting for review");
+  auto* show = levels->add_subcommand("show", "Show one upload and check it");
+  auto* approve = levels->add_subcommand("approve", "Approve an upload: players can play it");
+  auto* reject = levels->add_subcommand("reject", "Reject an upload");
+  for (CLI::App* cmd : {pending, show, approve, reject})
+    cmd->add_option("--thumbnails", thumbnails, "Folder for the thumbnails' PNG files")
+        ->capture_default_str();
+  for (CLI::App* cmd : {show, approve, reject}) {
+    cmd->add_option("world", world, "World number (the listing's World_N)")->required();
+    cmd->add_option("level", levelId, "Level id")->required();
+  }
 
   try {
     cli.parse(argc, argv);
@@ -423,6 +439,11 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   if (clist->parsed()) return CodeList(c);
   if (dadd->parsed()) return Developer(c, account, true);
   if (dremove->parsed()) return Developer(c, account, false);
+  const LevelReview review{c.db, thumbnails, out, err};
+  if (pending->parsed()) return LevelsPending(review);
+  if (show->parsed()) return LevelsShow(review, world, levelId);
+  if (approve->parsed()) return LevelsApprove(review, world, levelId);
+  if (reject->parsed()) return LevelsReject(review, world, levelId);
   return Usage(c, "nothing to do");
 }
 

@@ -1,4 +1,4 @@
-#include "editor/level_editor_file_data.hpp"
+#include "core/level_editor_file_data.hpp"
 
 #include <fmt/format.h>
 #include <sodium.h>

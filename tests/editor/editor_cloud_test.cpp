@@ -1,0 +1,134 @@
+// The editor's cloud screens with the embedded database: a level uploaded from the editor waits
+// for the operators' review, is approved with golf-admin, and is listed and deleted from the
+// editor's cloud list.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "editor/popup_simple.hpp"
+#include "engine/platform/localization.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/text.hpp"
+#include "online/custom_levels.hpp"
+#include "online/db/sqlite_store.hpp"
+#include "online/firestore_manager.hpp"
+#include "online/online_services.hpp"
+#include "tests/editor/editor_fixture.hpp"
+#include "tools/admin/admin.hpp"
+
+namespace golf::testing {
+namespace {
+
+namespace cl = custom_levels;
+
+int Admin(const std::filesystem::path& dataDir, std::vector<std::string> args, std::string& out) {
+  args.insert(args.begin(), {"golf-admin", "--db", dataDir.string()});
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream o, e;
+  const int code = admin::Main(static_cast<int>(argv.size()), argv.data(), o, e);
+  out = o.str() + e.str();
+  return code;
+}
+
+class EditorCloud : public ::testing::Test {
+ protected:
+  static engine::AppOptions Portrait() {
+    engine::AppOptions o;
+    o.windowWidth = 540;
+    o.windowHeight = 960;
+    return o;
+  }
+  EditorGame ed{false, Portrait(), [](engine::App& app) { StartOnlineServices(app, {}); }};
+  std::filesystem::path data() { return ed.game.dir.path(); }
+
+  ~EditorCloud() override { FinishOnlineWork(*ed.game.app); }
+
+  // Frames on the wall clock: the database works on threads of its own.
+  bool WaitFor(const std::function<bool()>& done, double seconds = 20) {
+    const double deadline = ed.game.app->realtimeSinceStartup() + seconds;
+    while (!done()) {
+      if (ed.game.app->realtimeSinceStartup() > deadline) return false;
+      ed.game.app->Frame();
+    }
+    return true;
+  }
+  std::string PopupText() { return ed.editor().popup->text->text(); }
+  db::Snapshot Doc(const std::string& path) {
+    auto store = db::SqliteStore::Open(data() / "cloud.sqlite");
+    EXPECT_TRUE(store);
+    auto snap = store.value()->Get(path);
+    return snap ? snap.value() : db::Snapshot{};
+  }
+};
+
+TEST_F(EditorCloud, AnUploadWaitsForReviewIsApprovedAndIsDeletedFromTheList) {
+  ASSERT_TRUE(WaitFor([] { return LevelEditor::CloudReady(); }));
+  // A development build files its uploads under DevUser, signed in or not.
+  ed.gm().developmentBuild = true;
+  ed.Floor(2, 2, 8, 12);
+  ed.Place("Ball", 5, 3);
+  ed.Place("Hole", 5, 11);
+  ed.editor().ChangeToTileEditMode();
+  ed.Press("UploadButton");
+  EXPECT_EQ(PopupText(), engine::Loc::Get("editor_upload_confirm"));
+  ed.Press("OkButton");
+  ASSERT_TRUE(WaitFor([&] { return PopupText() == engine::Loc::Get("editor_upload_done"); }));
+  ed.Press("OkButton");
+  const std::string id = ed.underEdit().id;
+  const int world = ed.gm().CurrentWorldIndex();
+  EXPECT_EQ(Doc(cl::ListingLevel(world, id)).Text("Review"), "pending");
+  EXPECT_TRUE(Doc(cl::AuthorLevel(cl::kDevUser, id)).exists);
+
+  std::string out;
+  ASSERT_EQ(Admin(data(), {"levels", "pending", "--thumbnails", (data() / "thumbs").string()}, out),
+            0)
+      << out;
+  EXPECT_NE(out.find(id), std::string::npos) << out;
+  EXPECT_NE(out.find("valid"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 level waiting"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(data() / "thumbs" / (id + ".png"))) << "the thumbnail";
+  ASSERT_EQ(Admin(data(), {"levels", "approve", std::to_string(world), id}, out), 0) << out;
+  EXPECT_EQ(Doc(cl::ListingLevel(world, id)).Text("Review"), "approved");
+  EXPECT_TRUE(Doc(cl::CommunityLevel(id)).exists) << "listed where players find it";
+  ASSERT_EQ(Admin(data(), {"levels", "pending"}, out), 0);
+  EXPECT_NE(out.find("0 levels waiting"), std::string::npos) << out;
+  EXPECT_EQ(Admin(data(), {"levels", "approve", std::to_string(world), "no-such-level"}, out), 1);
+
+  // The cloud list shows the upload; deleting it there removes every copy.
+  const char* shots = std::getenv("GOLF_SCREENSHOT_DIR");
+  if (shots != nullptr) ed.game.app->EnsureRenderer();
+  ed.Press("CloudButton");
+  ASSERT_TRUE(
+      WaitFor([&] { return !ed.editor().cloudListLoading() && ed.editor().listedCount() == 1; }));
+  if (shots != nullptr) {
+    ed.Step(30);
+    EXPECT_TRUE(
+        ed.game.app->SaveScreenshot(std::filesystem::path(shots) / "editor_cloud_list.png"));
+  }
+  ed.editor().DeleteState(0, ed.underEdit(), nullptr, world, true, true);
+  ASSERT_TRUE(WaitFor([&] { return PopupText() == engine::Loc::Get("editor_cloud_deleted"); }));
+  EXPECT_EQ(ed.editor().listedCount(), 0);
+  EXPECT_FALSE(Doc(cl::ListingLevel(world, id)).exists);
+  EXPECT_FALSE(Doc(cl::AuthorLevel(cl::kDevUser, id)).exists);
+  EXPECT_FALSE(Doc(cl::CommunityLevel(id)).exists);
+}
+
+TEST_F(EditorCloud, AnUploadOverTheSizeLimitIsNotSent) {
+  ASSERT_TRUE(WaitFor([] { return LevelEditor::CloudReady(); }));
+  ed.gm().developmentBuild = true;
+  LevelEditorFileData file;
+  LevelData level = ed.underEdit();
+  level.id = "big-level";
+  ASSERT_TRUE(file.SetLevelData(level));
+  file.SetThumbnail(std::vector<uint8_t>(cl::kMaxUploadBytes, 7));
+  auto upload = FirestoreManager::Instance->UploadCustomLevel(file);
+  ASSERT_TRUE(WaitFor([&] { return upload.IsDone(); }));
+  EXPECT_TRUE(upload.IsCompleted());
+  EXPECT_FALSE(upload.Result());
+  EXPECT_FALSE(Doc(cl::AuthorLevel(cl::kDevUser, "big-level")).exists);
+}
+
+}  // namespace
+}  // namespace golf::testing

@@ -1,0 +1,234 @@
+// The operators' review of uploaded levels. A listing whose "Review" is "pending" (or that has
+// none, from before the review existed) waits; approving checks the level and copies it to
+// "CommunityLevels", the collection of the levels cleared for players.
+#include "tools/admin/admin_levels.hpp"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <ostream>
+
+#include "core/level_check.hpp"
+#include "core/level_editor_file_data.hpp"
+#include "online/custom_levels.hpp"
+#include "online/db/path.hpp"
+#include "online/db/sqlite_store.hpp"
+
+namespace golf::admin {
+
+namespace fs = std::filesystem;
+namespace cl = custom_levels;
+using namespace golf::db;
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+struct Listed {
+  int world = 0;
+  std::string id;
+  std::string author;
+  std::string review;
+};
+
+std::shared_ptr<Store> Open(const LevelReview& r) {
+  std::error_code ec;
+  const fs::path file = r.dataDir / "cloud.sqlite";
+  if (!fs::exists(file, ec)) {
+    r.err << "golf-admin: " << r.dataDir.string() << " holds no cloud database yet\n";
+    return nullptr;
+  }
+  auto store = SqliteStore::Open(file);
+  if (!store) {
+    r.err << "golf-admin: " << store.error().message << "\n";
+    return nullptr;
+  }
+  return std::shared_ptr<Store>(std::move(store.value()));
+}
+
+std::string TextField(const Snapshot& s, std::string_view field) {
+  return s.Has(field) && s.Field(field).is(Value::Kind::kText) ? s.Text(field) : std::string();
+}
+
+// Every listing of every world, in store order.
+Result<std::vector<Listed>> Listings(Store& store) {
+  Query worlds;
+  worlds.collection = "CustomLevelsInfo";
+  auto docs = store.RunQuery(worlds);
+  if (!docs) return docs.error();
+  std::vector<Listed> all;
+  for (const Snapshot& world : docs.value()) {
+    const std::string name = world.id();
+    if (!name.starts_with("World_")) continue;
+    int number = 0;
+    try {
+      number = std::stoi(name.substr(6));
+    } catch (...) {
+      continue;
+    }
+    Query levels;
+    levels.collection = world.path + "/Levels";
+    auto entries = store.RunQuery(levels);
+    if (!entries) return entries.error();
+    for (const Snapshot& e : entries.value())
+      all.push_back({number, e.id(), TextField(e, "UserID"), TextField(e, "Review")});
+  }
+  return all;
+}
+
+struct Upload {
+  LevelEditorFileData file;
+  LevelData level;
+  std::vector<std::string> problems;
+};
+
+// The author's copy of a listed level, read and checked.
+std::optional<Upload> ReadUpload(const LevelReview& r, Store& store, const Listed& l) {
+  if (l.author.empty() || !Path::Document(cl::AuthorLevel(l.author, l.id)).ok()) {
+    r.err << "golf-admin: the listing of " << l.id << " names no author\n";
+    return std::nullopt;
+  }
+  auto copy = store.Get(cl::AuthorLevel(l.author, l.id));
+  if (!copy || !copy.value().exists) {
+    r.err << "golf-admin: no author's copy at " << cl::AuthorLevel(l.author, l.id) << "\n";
+    return std::nullopt;
+  }
+  auto file = LevelEditorFileData::FromJson(TextField(copy.value(), "LevelData"));
+  if (!file) {
+    r.err << "golf-admin: " << l.id << " is not a level file: " << file.error << "\n";
+    return std::nullopt;
+  }
+  Upload u{*file.value, {}, {}};
+  auto level = u.file.GetLevelData();
+  if (level) {
+    u.level = *level.value;
+    u.problems = LevelProblems(u.level);
+  } else {
+    u.problems.push_back(level.error);
+  }
+  return u;
+}
+
+// Writes the thumbnail as <thumbnails>/<level id>.png; the path, or empty when there is none.
+std::string WriteThumbnail(const LevelReview& r, const Upload& u, const std::string& id) {
+  auto png = u.file.GetThumbnailTexture();
+  if (!png || png->empty()) return {};
+  std::error_code ec;
+  fs::create_directories(r.thumbnails, ec);
+  const fs::path file = r.thumbnails / (id + ".png");
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  return out ? file.string() : std::string();
+}
+
+bool Pending(const Listed& l) { return l.review.empty() || l.review == cl::kReviewPending; }
+
+std::string Verdict(const Upload& u) {
+  return u.problems.empty() ? "valid" : "refused: " + JoinProblems(u.problems);
+}
+
+std::optional<Listed> Find(const LevelReview& r, Store& store, int world, const std::string& id) {
+  if (!Path::Document(cl::ListingLevel(world, id)).ok()) {
+    r.err << "golf-admin: \"" << id << "\" is not a level id\n";
+    return std::nullopt;
+  }
+  auto entry = store.Get(cl::ListingLevel(world, id));
+  if (!entry || !entry.value().exists) {
+    r.err << "golf-admin: no uploaded level " << id << " in world " << world << "\n";
+    return std::nullopt;
+  }
+  return Listed{world, id, TextField(entry.value(), "UserID"), TextField(entry.value(), "Review")};
+}
+
+}  // namespace
+
+int LevelsPending(const LevelReview& r) {
+  auto store = Open(r);
+  if (!store) return kFailed;
+  auto listed = Listings(*store);
+  if (!listed) {
+    r.err << "golf-admin: " << listed.error().message << "\n";
+    return kFailed;
+  }
+  int count = 0;
+  for (const Listed& l : listed.value()) {
+    if (!Pending(l)) continue;
+    ++count;
+    auto u = ReadUpload(r, *store, l);
+    if (!u) continue;
+    const std::string thumb = WriteThumbnail(r, *u, l.id);
+    r.out << fmt::format("World_{}  {}  \"{}\"  by {}  {}  thumbnail {}\n", l.world, l.id,
+                         u->level.name, l.author, Verdict(*u), thumb.empty() ? "none" : thumb);
+  }
+  r.out << fmt::format("{} level{} waiting for review\n", count, count == 1 ? "" : "s");
+  return kOk;
+}
+
+int LevelsShow(const LevelReview& r, int world, const std::string& id) {
+  auto store = Open(r);
+  if (!store) return kFailed;
+  auto l = Find(r, *store, world, id);
+  if (!l) return kFailed;
+  auto u = ReadUpload(r, *store, *l);
+  if (!u) return kFailed;
+  const std::string thumb = WriteThumbnail(r, *u, id);
+  r.out << fmt::format(
+      "World_{}/{}\n  name \"{}\"\n  author {}\n  review {}\n  par {}, stroke limit {}, {} "
+      "objects\n  check: {}\n  thumbnail {}\n",
+      world, id, u->level.name, l->author, l->review.empty() ? cl::kReviewPending : l->review,
+      u->level.par, u->level.strokes, u->level.objectsData.size(), Verdict(*u),
+      thumb.empty() ? "none" : thumb);
+  return kOk;
+}
+
+int LevelsApprove(const LevelReview& r, int world, const std::string& id) {
+  auto store = Open(r);
+  if (!store) return kFailed;
+  auto l = Find(r, *store, world, id);
+  if (!l) return kFailed;
+  auto u = ReadUpload(r, *store, *l);
+  if (!u) return kFailed;
+  if (!u->problems.empty()) {
+    r.err << "golf-admin: " << id << " cannot be approved: " << JoinProblems(u->problems) << "\n";
+    return kFailed;
+  }
+  CommitRequest commit;
+  commit.writes.push_back(
+      {Write::Kind::kUpdate, cl::ListingLevel(world, id), {{"Review", cl::kReviewApproved}}});
+  commit.writes.push_back({Write::Kind::kSet,
+                           cl::CommunityLevel(id),
+                           {{"UserID", l->author},
+                            {"World", static_cast<int64_t>(world)},
+                            {"LevelData", u->file.ToJson()},
+                            {"ApprovedAt", FieldValue::ServerTimestamp()}}});
+  auto done = store->Commit(commit);
+  if (!done) {
+    r.err << "golf-admin: " << done.error().message << "\n";
+    return kFailed;
+  }
+  r.out << fmt::format("Approved {} (\"{}\"): listed in {}\n", id, u->level.name,
+                       cl::CommunityLevel(id));
+  return kOk;
+}
+
+int LevelsReject(const LevelReview& r, int world, const std::string& id) {
+  auto store = Open(r);
+  if (!store) return kFailed;
+  auto l = Find(r, *store, world, id);
+  if (!l) return kFailed;
+  CommitRequest commit;
+  commit.writes.push_back(
+      {Write::Kind::kUpdate, cl::ListingLevel(world, id), {{"Review", cl::kReviewRejected}}});
+  commit.writes.push_back({Write::Kind::kDelete, cl::CommunityLevel(id), {}});
+  auto done = store->Commit(commit);
+  if (!done) {
+    r.err << "golf-admin: " << done.error().message << "\n";
+    return kFailed;
+  }
+  r.out << "Rejected " << id << "\n";
+  return kOk;
+}
+
+}  // namespace golf::admin
