@@ -77,6 +77,7 @@ ParseResult<std::string> Decode(std::string_view code) {
     return ParseResult<std::string>::Fail(
         fmt::format("this is not a level share code: a code starts with \"{}\"", kPrefix));
   const std::string_view body = std::string_view(clean).substr(kPrefix.size());
+  if (body.empty()) return Damaged("it is too short");
   std::vector<uint8_t> bytes(body.size());
   size_t length = 0;
   if (sodium_base642bin(bytes.data(), bytes.size(), body.data(), body.size(), nullptr, &length,

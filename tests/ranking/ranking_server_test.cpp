@@ -132,6 +132,11 @@ TEST_F(RankingTest, TheOperatorsToolShowsAGlobalRankingAndRefusesBadOnes) {
   }
   EXPECT_EQ(Read(*game.Operator(), kGlobalHead).version, before.version);
 
+  // A battle's medals go to both rankings in one batch, so the daily one has to run too.
+  ASSERT_EQ(Admin({"ranking", "init", "daily", "--start", "2024-01-07T03:00:00Z", "--end",
+                   "2024-01-08T03:00:00Z", "--rewards", "[50,30]"})
+                .code,
+            0);
   auto ana = Device("ana");
   EXPECT_TRUE(Await(ana->rankings->AddMedals(7, 0)));
   const Outcome show = Admin({"ranking", "show", "global"});
