@@ -172,8 +172,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   PhysicsWorld* owner = nullptr;
   std::vector<ColliderRecord> colliders;  // in order of registration
   std::vector<ContactEvent> events;
-  std::vector<std::unique_ptr<BodyRecord>> bodies;  // in order of creation
-  std::vector<BodyWatch> watches;                   // one per body, in the same order
+  // In order of creation; an untracked body leaves an empty place until the next Compact.
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<BodyWatch> watches;   // one per place in bodies, empty where it is
+  size_t gone = 0;                  // empty places
   std::vector<BodyRecord*> moving;  // dynamic and kinematic bodies, in order of creation
   std::vector<BodyRecord*> bullets;
   bool kindsStale = false;  // a body came, went or changed its type or bullet mode
@@ -214,13 +216,30 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   }
   Chain& ChainOf(BodyRecord& r) { return watches[r.watch].chain; }
 
+  // Closes the gaps untracked bodies left, keeping the others in their order.
+  void Compact() {
+    size_t to = 0;
+    for (size_t from = 0; from < bodies.size(); ++from) {
+      if (!bodies[from]) continue;
+      if (to != from) {
+        bodies[to] = std::move(bodies[from]);
+        watches[to] = std::move(watches[from]);
+      }
+      bodies[to]->watch = to;
+      ++to;
+    }
+    bodies.resize(to);
+    watches.resize(to);
+    gone = 0;
+  }
+
   // The moving and bullet lists again, after bodies came, went or changed kind.
   void SortKinds() {
     kindsStale = false;
     moving.clear();
     bullets.clear();
     for (auto& r : bodies) {
-      if (r->body->GetType() == b2_staticBody) continue;
+      if (!r || r->body->GetType() == b2_staticBody) continue;
       moving.push_back(r.get());
       if (r->body->IsBullet() && r->body->GetType() == b2_dynamicBody) bullets.push_back(r.get());
     }
@@ -242,7 +261,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
 PhysicsWorld::~PhysicsWorld() {
   alive_.reset();  // components still holding bodies see the world gone
   world_->SetContactListener(nullptr);
-  for (auto& r : impl_->bodies) r->body->GetUserData().pointer = 0;
+  for (auto& r : impl_->bodies)
+    if (r) r->body->GetUserData().pointer = 0;
   world_.reset();
 }
 
@@ -308,15 +328,16 @@ void PhysicsWorld::RebuildStaleColliders() {
 }
 
 void PhysicsWorld::UntrackBody(b2Body* body) {
-  auto& bodies = impl_->bodies;
-  auto it = std::find_if(bodies.begin(), bodies.end(), [body](auto& r) { return r->body == body; });
-  if (it != bodies.end()) {
-    const size_t at = (*it)->watch;
-    if ((*it)->hasMove) --impl_->pendingMoves;
-    impl_->watches.erase(impl_->watches.begin() + static_cast<std::ptrdiff_t>(at));
-    for (auto later = it + 1; later != bodies.end(); ++later) --(*later)->watch;
-    bodies.erase(it);
-    impl_->kindsStale = true;
+  if (BodyRecord* r = impl_->Find(body)) {
+    // Left in place and swept out in a batch: a scene's teardown removes every body, and
+    // closing each gap at once would make that quadratic.
+    Impl& impl = *impl_;
+    if (r->hasMove) --impl.pendingMoves;
+    impl.watches[r->watch] = BodyWatch{};
+    impl.bodies[r->watch].reset();
+    ++impl.gone;
+    impl.kindsStale = true;
+    if (impl.gone * 2 > impl.bodies.size()) impl.Compact();
   }
   body->GetUserData().pointer = 0;
 }
@@ -444,6 +465,7 @@ void PhysicsWorld::RefilterAll() {
 
 void PhysicsWorld::PushTransforms(float dt) {
   Impl& impl = *impl_;
+  if (impl.gone > 0) impl.Compact();
   if (impl.kindsStale) impl.SortKinds();
   std::vector<Collider2D*> rescaled;
   // A moved transform puts its body where the transform says, in the bodies' order.
