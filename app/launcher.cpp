@@ -160,13 +160,17 @@ int RunMain(int argc, char** argv) {
   cli.add_flag("--editor", editor, "Open the level editor");
   cli.add_flag("--authoring", authoring,
                "With --editor: edit the shipped worlds' levels (the authoring host)");
-  std::string scenarioFile;
-  bool simPositions = false;
-  auto* sim =
-      cli.add_subcommand("sim", "Play a scripted scenario headless and print a JSON result");
-  sim->add_option("scenario", scenarioFile,
-                  "Scenario file (docs/sim.md); with --replay, the level file");
-  sim->add_flag("--positions", simPositions, "Also print the ball's position at each physics step");
+  sim::MainOptions simOptions;
+  auto* sim = cli.add_subcommand(
+      "sim", "Play scripted scenarios headless and print their JSON results (docs/sim.md)");
+  sim->add_option("scenario", simOptions.scenarios,
+                  "Scenario files, played in turn; with --replay, the level file");
+  sim->add_flag("--positions", simOptions.positions,
+                "Also print the ball's position at each physics step");
+  sim->add_option("--repeat", simOptions.repeat,
+                  "Play each scenario N times in this process; every play must give the same "
+                  "result")
+      ->check(CLI::PositiveNumber);
   std::string replayFile;
   sim->add_option("--replay", replayFile,
                   "Replay this match record on the level file and print its end state");
@@ -204,12 +208,18 @@ int RunMain(int argc, char** argv) {
     return cli.exit(e);
   }
   if (sim->parsed()) {
-    if (scenarioFile.empty()) {
+    if (simOptions.scenarios.empty()) {
       std::cerr << "golf sim: a scenario file is needed (with --replay, the level file)\n";
       return 2;
     }
-    if (!replayFile.empty()) return sim::ReplayMain(replayFile, scenarioFile, std::cout, std::cerr);
-    return sim::Main(scenarioFile, simPositions, std::cout, std::cerr);
+    if (!replayFile.empty()) {
+      if (simOptions.scenarios.size() != 1) {
+        std::cerr << "golf sim: --replay takes one level file\n";
+        return 2;
+      }
+      return sim::ReplayMain(replayFile, simOptions.scenarios.front(), std::cout, std::cerr);
+    }
+    return sim::Main(simOptions, std::cout, std::cerr);
   }
   if (solveCmd->parsed()) return solve::Main(solveOptions, std::cout, std::cerr);
   if (checkCmd->parsed()) return level_check::Main(checkFiles, checkOptions, std::cout, std::cerr);

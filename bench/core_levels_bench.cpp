@@ -1,6 +1,8 @@
 // Level parsing and scene building, on the largest shipped level and on generated 64 x 64 and
 // 128 x 128 levels. Runs are interleaved (every level in turn, round after round) so that a
-// slow moment of the machine falls on all of them alike; each figure is the median of its runs.
+// slow moment of the machine falls on all of them alike; each figure is the median of its runs,
+// in the thread's own processor time (a slice the machine gives another process counts for
+// neither).
 //
 // For each level it prints:
 //  - parse: level text to checked record (LevelData::FromJson and the level limits);
@@ -12,6 +14,7 @@
 //
 //   build/bin/bench_core_levels [rounds]
 #include <simdjson.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +37,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's processor time.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec));
+  }
+};
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

@@ -1,27 +1,34 @@
 // Level play speed.
-//  - Shots the sim plays per second on a reference level (the first course of the first world),
-//    whole attempts through the real in-game scene, and beside them the same shot in a plain
-//    Box2D world holding the course's walls and the ball with the same drag rule: the limit, and
-//    the ratio of the two (what the game's scene, objects and flow cost per shot).
+//  - The sim's shots against plain Box2D on the same steps: every shipped shot list is played
+//    through `golf sim`'s own session; at each shot the game's physics world (every body, shape,
+//    damping, sensor and filter the game built for the level) is copied into a plain b2World,
+//    which then steps as many times as the sim did for that shot, from the same launch, with the
+//    ball's drag rule. Rounds interleave the two; the figures are medians of the rounds.
+//  - Whole attempts in one session (what `golf sim --repeat` pays for each).
 //  - One in-game frame on the shipped level with the most objects: headless, and drawn
 //    off-screen at 540×960 and 1080×1920 (medians of repetitions).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <fmt/format.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/content_loader.hpp"
 #include "core/game_manager_god.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
-#include "engine/platform/files.hpp"
-#include "engine/tilemap/tile_word.hpp"
-#include "engine/tilemap/tilemap_collider2d.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody2d.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "play/game_bootstrap.hpp"
 #include "play/in_game_scene.hpp"
@@ -34,142 +41,221 @@ namespace {
 
 namespace pc = golf::physics_content;
 
-// The reference shot: straight up the first course into the hole.
-constexpr float kForce = 3.4f;
-
-golf::sim::Scenario ReferenceScenario(int shots) {
-  golf::sim::Scenario s;
-  s.world = 0;
-  s.levelIndex = 0;
-  if (shots == 1) {
-    s.steps.emplace_back(std::in_place_type<golf::sim::DirectShot>, engine::Vector2{0, 1}, kForce);
-  } else {
-    // Short shots that bounce about and never reach the hole: every one rolls to a stop.
-    for (int i = 0; i < shots; ++i)
-      s.steps.emplace_back(std::in_place_type<golf::sim::DirectShot>,
-                           engine::Vector2{i % 2 ? -1.0f : 1.0f, 0.15f}, 2.5f);
+// The thread's own processor time: the machine is shared, and a slice given to another process
+// must not count against either side.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   }
-  return s;
+};
+
+double Seconds(double d) { return d; }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-golf::LevelData ReferenceLevel() {
-  std::vector<std::string> problems;
-  auto content = golf::LoadGameContent(engine::DefaultAssetsDir(), problems);
-  golf::WorldData world = content.value->worlds.at(0);
-  world.Init();
-  return world.Levels.at(0);
+// ---------------------------------------------------------------- the sim against Box2D
+
+// The shipped shot lists (tests/levels/solutions), each a scenario of its level file.
+std::vector<golf::sim::Scenario> ShippedShotLists() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(GOLF_SOURCE_DIR) / "tests/levels/solutions"))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<golf::sim::Scenario> scenarios;
+  for (const fs::path& file : files) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto scenario = golf::sim::ParseScenario(text.str(), file.parent_path());
+    if (scenario) scenarios.push_back(std::move(*scenario.value));
+  }
+  return scenarios;
 }
 
-// The same shot in a bare Box2D world: the course's solid cells as boxes (runs along each row
-// merged), the ball's circle and drag rule, the hole as a distance check. Returns physics steps.
-int PlainBox2DShot(const golf::LevelData& level) {
-  b2World world(b2Vec2(0, 0));
-  b2BodyDef wallsDef;
-  b2Body* walls = world.CreateBody(&wallsDef);
-  const int w = level.mapWidth, h = level.mapHeight;
-  auto solid = [&](int x, int y) {
-    if (x <= -1 || y <= -1 || x >= w || y >= h) return true;  // the rings play paints
-    return engine::TilemapCollider2D::IsSolid(level.TileAt(x, y));
-  };
-  for (int y = -2; y <= h + 1; ++y) {
-    for (int x = -2; x <= w + 1;) {
-      if (!solid(x, y)) {
-        ++x;
-        continue;
+// A plain Box2D world holding a copy of every body and shape of the game's, in the same order.
+struct PlainWorld {
+  b2World world{b2Vec2(0, 0)};
+  b2Body* ball = nullptr;
+
+  PlainWorld(const b2World& source, const b2Body* sourceBall) {
+    world.SetAllowSleeping(source.GetAllowSleeping());
+    world.SetContinuousPhysics(source.GetContinuousPhysics());
+    std::vector<const b2Body*> bodies;
+    for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+    // Box2D lists the newest first: made oldest first, the copy lists them alike.
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+      const b2Body* b = *it;
+      b2BodyDef def;
+      def.type = b->GetType();
+      def.position = b->GetPosition();
+      def.angle = b->GetAngle();
+      def.linearVelocity = b->GetLinearVelocity();
+      def.angularVelocity = b->GetAngularVelocity();
+      def.linearDamping = b->GetLinearDamping();
+      def.angularDamping = b->GetAngularDamping();
+      def.allowSleep = b->IsSleepingAllowed();
+      def.awake = b->IsAwake();
+      def.fixedRotation = b->IsFixedRotation();
+      def.bullet = b->IsBullet();
+      def.enabled = b->IsEnabled();
+      def.gravityScale = b->GetGravityScale();
+      b2Body* copy = world.CreateBody(&def);
+      std::vector<const b2Fixture*> fixtures;
+      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+      for (auto f = fixtures.rbegin(); f != fixtures.rend(); ++f) {
+        b2FixtureDef fd;
+        fd.shape = (*f)->GetShape();
+        fd.friction = (*f)->GetFriction();
+        fd.restitution = (*f)->GetRestitution();
+        fd.restitutionThreshold = (*f)->GetRestitutionThreshold();
+        fd.density = (*f)->GetDensity();
+        fd.isSensor = (*f)->IsSensor();
+        fd.filter = (*f)->GetFilterData();
+        copy->CreateFixture(&fd);
       }
-      int end = x;
-      while (end + 1 <= w + 1 && solid(end + 1, y)) ++end;
-      b2PolygonShape box;
-      const float half = (end - x + 1) * 0.5f;
-      box.SetAsBox(half, 0.5f, b2Vec2(x + half, y + 0.5f), 0);
-      b2FixtureDef f;
-      f.shape = &box;
-      f.friction = pc::kWallFriction;
-      f.restitution = pc::kWallBounciness;
-      walls->CreateFixture(&f);
-      x = end + 1;
+      if (b->GetType() == b2_dynamicBody) {
+        b2MassData md;
+        b->GetMassData(&md);
+        copy->SetMassData(&md);
+      }
+      if (b == sourceBall) ball = copy;
     }
   }
-  engine::Vector2 start{4.5f, 2.5f}, hole{4.5f, 11.5f};
-  for (const golf::ObjectData& o : level.objectsData) {
-    if (o._id == 0) start = {o._position.x, o._position.y};
-    if (o._id == 1) hole = {o._position.x, o._position.y};
+
+  // `steps` fixed steps with the ball's drag rule, as the game applies it before each.
+  void Step(long steps) {
+    for (long i = 0; i < steps; ++i) {
+      if (ball != nullptr) {
+        const float speed = ball->GetLinearVelocity().Length();
+        ball->SetLinearDamping(speed < pc::kExtraDragLimiter
+                                   ? pc::kLinearDrag * pc::kExtraDragMultiplier
+                                   : pc::kLinearDrag);
+      }
+      world.Step(engine::Time::fixedDeltaTime, 8, 3);
+    }
   }
-  b2BodyDef ballDef;
-  ballDef.type = b2_dynamicBody;
-  ballDef.bullet = true;
-  ballDef.fixedRotation = true;
-  ballDef.position.Set(start.x, start.y);
-  b2Body* ball = world.CreateBody(&ballDef);
-  b2CircleShape circle;
-  circle.m_radius = pc::kBallRadius;
-  b2FixtureDef bf;
-  bf.shape = &circle;
-  bf.friction = pc::kBallFriction;
-  bf.restitution = pc::kBallBounciness;
-  ball->CreateFixture(&bf);
-  b2MassData mass;
-  ball->GetMassData(&mass);
-  mass.mass = pc::kBallMass;
-  ball->SetMassData(&mass);
-  ball->SetLinearVelocity(b2Vec2(0, 3 * kForce));
-  int steps = 0;
-  for (; steps < 5000; ++steps) {
-    const float speed = ball->GetLinearVelocity().Length();
-    ball->SetLinearDamping(speed < pc::kExtraDragLimiter
-                               ? pc::kLinearDrag * pc::kExtraDragMultiplier
-                               : pc::kLinearDrag);
-    world.Step(engine::Time::fixedDeltaTime, 8, 3);
-    const b2Vec2 p = ball->GetPosition();
-    const float dx = p.x - hole.x, dy = p.y - hole.y;
-    if (std::sqrt(dx * dx + dy * dy) < pc::kBallRadius + pc::kHoleTriggerRadius) break;
-    if (ball->GetLinearVelocity().Length() < golf::Ball::kStopSpeed) break;
+};
+
+// One shot as the sim played it: its time and physics steps, and the world at its launch.
+struct Shot {
+  double seconds = 0;
+  long steps = 0;
+  std::unique_ptr<PlainWorld> launch;
+};
+
+// Plays the scenarios through one session, timing each shot from its launch to the next step
+// (or the end of the attempt); the world copies are made outside the timing.
+std::vector<Shot> PlaySimShots(const std::vector<golf::sim::Scenario>& scenarios) {
+  std::vector<Shot> shots;
+  Clock::time_point started;
+  long stepsAtLaunch = 0;
+  const golf::sim::Scenario* playing = nullptr;
+  bool open = false;  // a shot is being timed
+  auto steps = [] {
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Active();
+    return world != nullptr ? world->stepCount() : 0;
+  };
+  auto close = [&] {
+    if (!open) return;
+    const auto now = Clock::now();
+    shots.back().seconds = Seconds(now - started);
+    shots.back().steps = steps() - stepsAtLaunch;
+    open = false;
+  };
+  golf::sim::RunOptions options;
+  options.stepTaken = [&](size_t step) {
+    close();
+    if (!std::holds_alternative<golf::sim::DirectShot>(playing->steps[step])) return;
+    golf::Ball* ball = golf::Ball::ball;
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Active();
+    if (ball == nullptr || ball->body == nullptr || world == nullptr) return;
+    Shot shot;
+    shot.launch = std::make_unique<PlainWorld>(world->box2d(), ball->body->body());
+    shots.push_back(std::move(shot));
+    open = true;
+    stepsAtLaunch = steps();
+    started = Clock::now();
+  };
+  options.attemptOver = close;
+  golf::sim::Session session(options);
+  for (const golf::sim::Scenario& scenario : scenarios) {
+    playing = &scenario;
+    if (!session.Run(scenario)) return {};
   }
-  return steps;
+  return shots;
 }
 
-double PlainShotsPerSecond(const golf::LevelData& level) {
-  const auto start = std::chrono::steady_clock::now();
-  int shots = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) {
-    benchmark::DoNotOptimize(PlainBox2DShot(level));
-    ++shots;
+// The shipped shot lists, round after round: the sim's shots, then Box2D on the same steps.
+// Counters: the sim's and Box2D's cost per physics step, and Box2D's time over the sim's for
+// the same steps (the sim's shots per second over Box2D's), medians of the rounds.
+void BM_SimShotsVsBox2D(benchmark::State& state) {
+  const std::vector<golf::sim::Scenario> scenarios = ShippedShotLists();
+  if (scenarios.empty()) {
+    state.SkipWithError("no shot lists under tests/levels/solutions");
+    return;
   }
-  return shots / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_PlainBox2DShot(benchmark::State& state) {
-  const golf::LevelData level = ReferenceLevel();
-  int steps = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(steps = PlainBox2DShot(level));
-  state.counters["shots/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["steps"] = steps;
-}
-BENCHMARK(BM_PlainBox2DShot)->Unit(benchmark::kMicrosecond);
-
-void BM_SimShots(benchmark::State& state) {
-  const int shotsPerAttempt = static_cast<int>(state.range(0));
-  const golf::sim::Scenario scenario = ReferenceScenario(shotsPerAttempt);
-  long shots = 0;
-  double seconds = 0;  // wall time of the attempts, as the bare loop is timed
+  std::vector<double> simPerStep, box2dPerStep, ratio;
+  long steps = 0;
+  size_t shotCount = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto result = golf::sim::Run(scenario);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<Shot> shots = PlaySimShots(scenarios);
+    if (shots.empty()) {
+      state.SkipWithError("a shot list could not be played");
+      return;
+    }
+    double sim = 0, box2d = 0;
+    steps = 0;
+    for (Shot& shot : shots) {
+      const auto start = Clock::now();
+      shot.launch->Step(shot.steps);
+      box2d += Seconds(Clock::now() - start);
+      sim += shot.seconds;
+      steps += shot.steps;
+    }
+    shotCount = shots.size();
+    simPerStep.push_back(sim / static_cast<double>(steps));
+    box2dPerStep.push_back(box2d / static_cast<double>(steps));
+    ratio.push_back(box2d / sim);
+  }
+  state.counters["shots"] = static_cast<double>(shotCount);
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["sim us/step"] = Median(simPerStep) * 1e6;
+  state.counters["box2d us/step"] = Median(box2dPerStep) * 1e6;
+  state.counters["sim/box2d"] = Median(ratio);
+}
+BENCHMARK(BM_SimShotsVsBox2D)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// Whole attempts of one shot list after another in one session, each a game of its own: what
+// `golf sim` pays for an attempt once its process has started.
+void BM_SimAttempts(benchmark::State& state) {
+  const std::vector<golf::sim::Scenario> scenarios = ShippedShotLists();
+  golf::sim::Session session;
+  size_t next = 0;
+  long shots = 0;
+  for (auto _ : state) {
+    auto result = session.Run(scenarios[next++ % scenarios.size()]);
     if (!result) {
       state.SkipWithError(result.error.c_str());
       return;
     }
     shots += result.value->shots;
   }
-  static const double plain = PlainShotsPerSecond(ReferenceLevel());
-  const double rate = seconds > 0 ? shots / seconds : 0;
-  state.counters["sim shots/s"] = rate;
-  state.counters["box2d shots/s"] = plain;
-  state.counters["sim/box2d"] = plain > 0 ? rate / plain : 0;
+  state.counters["attempts/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["shots/attempt"] =
+      static_cast<double>(shots) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_SimShots)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimAttempts)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- in-game frames
 // One frame of the in-game scene on the shipped level with the most objects, a ball rolling

@@ -25,7 +25,8 @@ void GameManagerHost::Awake() {
   engine::App& app = engine::App::Get();
   const auto assets = settings_.assetsDir.empty() ? app.assetsDir() : settings_.assetsDir;
   std::vector<std::string> problems;
-  auto content = LoadGameContent(assets, problems);
+  auto content = settings_.content ? ParseResult<GameContent>::Ok(*settings_.content)
+                                   : LoadGameContent(assets, problems);
   for (const std::string& problem : problems) engine::Log::Warning(problem);
   if (!content) engine::Log::Error(content.error);
 

@@ -16,6 +16,9 @@ class GameManagerHost : public engine::Component {
  public:
   struct Settings {
     std::filesystem::path assetsDir;  // empty: the running game's assets folder
+    // Content read beforehand (a tool playing many games keeps it between them); null: the
+    // content of the assets folder, read at start-up.
+    std::shared_ptr<const GameContent> content;
     // Service templates, created in this order at start-up; each kept across scene loads.
     engine::Prefab audioManager;
     engine::Prefab adsManager;

@@ -212,7 +212,7 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
                                     float bounds[4]) {
   const int32_t w = level.mapWidth;
   const int32_t h = level.mapHeight;
-  map.ClearAllTiles();
+  map.ClearAllTiles({-2, -2, w + 4, h + 4});  // the level and its two rings
   for (int32_t x = -2; x <= w + 1; ++x) {
     for (int32_t y = -2; y <= h + 1; ++y) {
       if (x == -2 || x == w + 1 || y == -2 || y == h + 1) {

@@ -1,5 +1,6 @@
 #include "tools/sim.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -9,9 +10,11 @@
 
 #include "core/content_loader.hpp"
 #include "core/game_manager_god.hpp"
+#include "core/game_manager_host.hpp"
 #include "core/level_check.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/render/render_system.hpp"
@@ -24,19 +27,20 @@
 #include "play/objects/object_kinds.hpp"
 #include "play/play_events.hpp"
 #include "play/play_seams.hpp"
+#include "tools/sim_content.hpp"
 
 namespace golf::sim {
 
 namespace {
 
-// A data folder of its own for one run, removed afterwards: nothing of the player's is touched.
+// A data folder for the games of one process, made only if something asks for it (the games
+// are kept in memory) and removed afterwards: nothing of the player's is touched.
 class ScratchDir {
  public:
   ScratchDir() {
     std::random_device rd;
     path_ =
         std::filesystem::temp_directory_path() / fmt::format("golf-sim-{:08x}{:08x}", rd(), rd());
-    std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -128,12 +132,20 @@ engine::AppOptions GameOptions(const Scenario& scenario, const RunOptions& optio
   appOptions.dataDir = dataDir;
   appOptions.assetsDir = options.assetsDir;
   appOptions.seed = scenario.seed;
+  appOptions.inMemory = true;       // preferences in memory, no log or device file
+  appOptions.soundLengths = false;  // nothing in play waits on a sound
   return appOptions;
 }
 
+// What the attempt waits for, noted as the events come so that no frame looks through them.
+struct Awaited {
+  bool holed = false;             // a hole event came
+  bool endOfStrokesLast = false;  // the newest event is the end of strokes
+};
+
 // Writes the local ball's news of play into the result as events.
-engine::Signal<const PlayEvent&>::Subscription RecordEvents(Result& result) {
-  return PlayEvents().Subscribe([&result](const PlayEvent& e) {
+engine::Signal<const PlayEvent&>::Subscription RecordEvents(Result& result, Awaited& awaited) {
+  return PlayEvents().Subscribe([&result, &awaited](const PlayEvent& e) {
     if (e.isRemote) return;
     switch (e.kind) {
       case PlayEvent::Kind::Shot:
@@ -152,6 +164,8 @@ engine::Signal<const PlayEvent&>::Subscription RecordEvents(Result& result) {
       event.force = e.force;
       ++result.shots;
     }
+    awaited.holed = awaited.holed || e.kind == PlayEvent::Kind::Hole;
+    awaited.endOfStrokesLast = e.kind == PlayEvent::Kind::EndOfStrokes;
     result.events.push_back(std::move(event));
   });
 }
@@ -238,11 +252,14 @@ void OpenLevel(engine::App& app, const Scenario& scenario, Result& result) {
 // until the attempt ends.
 class Attempt {
  public:
-  Attempt(engine::App& app, const Scenario& scenario, GameManagerGod& gm, Result& result)
+  Attempt(engine::App& app, const Scenario& scenario, GameManagerGod& gm, Result& result,
+          Awaited& awaited, const RunOptions& options)
       : app_(app),
         scenario_(scenario),
         gm_(gm),
         result_(result),
+        awaited_(awaited),
+        options_(options),
         frameCap_(static_cast<long>(scenario.timeLimit / app.options().headlessFrameStep) + 600) {}
 
   // False with `error` set when a step cannot be taken.
@@ -257,6 +274,7 @@ class Attempt {
       if (moment == Moment::Waiting || !ReadyForStep()) continue;
       if (next_ >= scenario_.steps.size()) return true;  // nothing left to play
       if (!TakeStep(scenario_.steps[next_++], error)) return false;
+      if (options_.stepTaken) options_.stepTaken(next_ - 1);
     }
   }
 
@@ -282,20 +300,14 @@ class Attempt {
     result_.time = engine::Time::time();
   }
 
-  bool HoledNow() const {
-    for (const Event& e : result_.events)
-      if (e.name == "hole") return true;
-    return false;
-  }
-
   // The end of strokes ends the attempt at once; a hole once its celebration has run (a solo
   // level when its result is made); the time limit cuts it off.
   Moment Judge() {
-    if (!result_.events.empty() && result_.events.back().name == "endOfStrokes") {
+    if (awaited_.endOfStrokesLast) {
       result_.endOfStrokes = true;
       return Moment::Over;
     }
-    if (HoledNow()) {
+    if (awaited_.holed) {
       result_.holed = true;
       if (holedAt_ < 0) holedAt_ = engine::Time::time();
       const bool explored =
@@ -362,6 +374,7 @@ class Attempt {
     event.kind = powerup;
     event.used = stock() < before;
     result_.events.push_back(std::move(event));
+    awaited_.endOfStrokesLast = false;
   }
 
   // The hole's celebration before a battle or a test play is left: 1.5 s, and a frame.
@@ -371,6 +384,8 @@ class Attempt {
   const Scenario& scenario_;
   GameManagerGod& gm_;
   Result& result_;
+  Awaited& awaited_;
+  const RunOptions& options_;
   const long frameCap_;
   engine::Weak<InGameSceneManager> alive_;
   InGameSceneManager* manager_ = nullptr;
@@ -382,26 +397,49 @@ class Attempt {
 
 }  // namespace
 
-ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
+struct Session::Impl {
+  explicit Impl(RunOptions runOptions)
+      : options(std::move(runOptions)),
+        content(options.assetsDir.empty() ? engine::DefaultAssetsDir() : options.assetsDir) {}
+  RunOptions options;
+  ScratchDir scratch;
+  SimContent content;
+};
+
+Session::Session(RunOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Session::~Session() = default;
+
+ParseResult<Result> Session::Run(const Scenario& scenario) {
   using Fail = ParseResult<Result>;
+  const RunOptions& options = impl_->options;
   auto fileLevel = ReadLevelFile(scenario);
   if (!fileLevel) return Fail::Fail(fileLevel.error);
 
-  ScratchDir scratch;
-  engine::App app(GameOptions(scenario, options, scratch.path()));
+  engine::App app(GameOptions(scenario, options, impl_->scratch.path()));
   if (scenario.save) app.prefs().SetString("SavedData", scenario.save->ToJson());
 
   Result result;
-  const auto recording = RecordEvents(result);
-  GameManagerGod* gm = EnsureGameManager();
+  Awaited awaited;
+  const auto recording = RecordEvents(result, awaited);
+  GameManagerHost::Settings settings = GameServices();
+  settings.content = impl_->content.base();
+  GameManagerGod* gm =
+      engine::CreateObject("GameManagerGod").AddComponent<GameManagerHost>(settings).manager();
   if (gm == nullptr) return Fail::Fail("the game's content could not be read");
+  std::optional<SimContent::Place> played;
+  if (!*fileLevel.value)
+    played = SimContent::Place{scenario.mode == Mode::Versus, scenario.world, scenario.levelIndex};
+  if (std::string problem = impl_->content.InstallLevels(*gm, played); !problem.empty())
+    return Fail::Fail(problem);
   auto chosen = ChooseLevel(*gm, scenario, *fileLevel.value);
   if (!chosen) return Fail::Fail(chosen.error);
   if (std::string problem = EquipClub(*gm, scenario); !problem.empty()) return Fail::Fail(problem);
 
   OpenLevel(app, scenario, result);
-  Attempt attempt(app, scenario, *gm, result);
+  Attempt attempt(app, scenario, *gm, result, awaited, options);
   if (std::string error; !attempt.Play(error)) return Fail::Fail(error);
+  if (options.attemptOver) options.attemptOver();
 
   result.unusedSteps = static_cast<int32_t>(scenario.steps.size() - attempt.stepsTaken());
   result.levelName = chosen.value->name;
@@ -409,6 +447,10 @@ ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
   result.par = chosen.value->par;
   result.saved = SavedEntry(*gm, *chosen.value);
   return Fail::Ok(std::move(result));
+}
+
+ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options) {
+  return Session(options).Run(scenario);
 }
 
 std::string ResultJson(const Result& r) {
@@ -468,26 +510,84 @@ std::string ResultJson(const Result& r) {
   return out + "}\n";
 }
 
+namespace {
+
+// One scenario file played `repeat` times: its result's text, or what goes wrong.
+struct Played {
+  std::string json;
+  std::string error;  // the line for standard error, after "golf sim: "
+  int status = 0;     // 2: not usable; 1: a repeat gave another result
+};
+
+Played PlayFile(Session& session, const std::filesystem::path& file, const MainOptions& options) {
+  auto text = ReadTextFile(file);
+  if (!text) return {{}, "cannot read the scenario " + file.string(), 2};
+  auto scenario = ParseScenario(*text, file.parent_path());
+  if (!scenario) return {{}, file.string() + ": " + scenario.error, 2};
+  if (options.positions) scenario.value->recordPositions = true;
+  Played played;
+  for (int play = 1; play <= options.repeat; ++play) {
+    auto result = session.Run(*scenario.value);
+    if (!result) return {{}, file.string() + ": " + result.error, 2};
+    std::string json = ResultJson(*result.value);
+    if (play == 1) {
+      played.json = std::move(json);
+    } else if (json != played.json) {
+      played.error = fmt::format("{}: play {} of {} gave another result than the first",
+                                 file.string(), play, options.repeat);
+      played.status = 1;
+      break;
+    }
+  }
+  return played;
+}
+
+// A result (or an error) as an element of the list of several scenarios: the scenario first.
+std::string ListElement(const std::filesystem::path& file, const Played& played) {
+  const std::string name = nlohmann::json(file.string()).dump();
+  if (played.json.empty())
+    return "{\n  \"scenario\": " + name + ",\n  \"error\": " + nlohmann::json(played.error).dump() +
+           "\n}";
+  std::string text = played.json;
+  text.insert(2, "  \"scenario\": " + name + ",\n");  // after "{\n"
+  text.pop_back();                                    // the closing newline
+  return text;
+}
+
+}  // namespace
+
+int Main(const MainOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.repeat < 1) {
+    err << "golf sim: --repeat takes a whole number from 1 (got " << options.repeat << ")\n";
+    return 2;
+  }
+  Session session;
+  int status = 0;
+  std::vector<std::string> elements;
+  for (const std::filesystem::path& file : options.scenarios) {
+    const Played played = PlayFile(session, file, options);
+    if (!played.error.empty()) err << "golf sim: " << played.error << "\n";
+    status = std::max(status, played.status);
+    if (options.scenarios.size() == 1)
+      out << played.json;
+    else
+      elements.push_back(ListElement(file, played));
+  }
+  if (options.scenarios.size() > 1) {
+    out << "[\n";
+    for (size_t i = 0; i < elements.size(); ++i)
+      out << elements[i] << (i + 1 < elements.size() ? ",\n" : "\n");
+    out << "]\n";
+  }
+  return status;
+}
+
 int Main(const std::filesystem::path& scenarioFile, bool positions, std::ostream& out,
          std::ostream& err) {
-  auto text = ReadTextFile(scenarioFile);
-  if (!text) {
-    err << "golf sim: cannot read the scenario " << scenarioFile.string() << "\n";
-    return 2;
-  }
-  auto scenario = ParseScenario(*text, scenarioFile.parent_path());
-  if (!scenario) {
-    err << "golf sim: " << scenarioFile.string() << ": " << scenario.error << "\n";
-    return 2;
-  }
-  if (positions) scenario.value->recordPositions = true;
-  auto result = Run(*scenario.value);
-  if (!result) {
-    err << "golf sim: " << scenarioFile.string() << ": " << result.error << "\n";
-    return 2;
-  }
-  out << ResultJson(*result.value);
-  return 0;
+  MainOptions options;
+  options.scenarios = {scenarioFile};
+  options.positions = positions;
+  return Main(options, out, err);
 }
 
 }  // namespace golf::sim

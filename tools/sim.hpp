@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -80,16 +82,48 @@ struct Result {
 
 struct RunOptions {
   std::filesystem::path assetsDir;  // empty: the game's default
+  // Told right after each step of the scenario is taken (a shot is on its way), with the
+  // step's index, and once the attempt is over; the attempt's game is the one running on this
+  // thread (engine::App::Current(), Ball::ball), for a benchmark or a tool to look at.
+  std::function<void(size_t step)> stepTaken;
+  std::function<void()> attemptOver;
 };
 
-// Plays the scenario headless through the in-game scene. A problem found only once the game
-// runs (a level index past the world's end, an invalid level) is an error.
+// Plays scenarios one after the other, each in a game of its own, sharing what does not change
+// between them: the game's content is read once, and a level in full only when it is played.
+class Session {
+ public:
+  explicit Session(RunOptions options = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Plays the scenario headless through the in-game scene. A problem found only once the game
+  // runs (a level index past the world's end, an invalid level) is an error.
+  ParseResult<Result> Run(const Scenario& scenario);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// One scenario in a session of its own.
 ParseResult<Result> Run(const Scenario& scenario, const RunOptions& options = {});
 
 // The result as the JSON text golf sim prints.
 std::string ResultJson(const Result& result);
 
-// golf sim: reads the file, runs it, prints the result. 0 on success, 2 for bad input.
+struct MainOptions {
+  std::vector<std::filesystem::path> scenarios;
+  bool positions = false;  // every scenario also records the ball's positions
+  int repeat = 1;          // plays of each scenario; every one must give the same result
+};
+
+// golf sim: reads the files, plays each `repeat` times in this process and prints the result:
+// one scenario's result as it is, several as a JSON array in their order. 0 on success, 2 when a
+// scenario is not usable (the others are still played), 1 when a repeat gave another result.
+int Main(const MainOptions& options, std::ostream& out, std::ostream& err);
+// One scenario file, played once.
 int Main(const std::filesystem::path& scenarioFile, bool positions, std::ostream& out,
          std::ostream& err);
 

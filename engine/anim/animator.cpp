@@ -63,7 +63,12 @@ Animator::~Animator() {
 }
 
 const AnimatorState* Animator::current() const {
-  return controller && !state_.empty() ? controller->Find(state_) : nullptr;
+  if (!controller || state_.empty()) return nullptr;
+  if (currentFrom_ != controller || currentState_ == nullptr) {
+    currentFrom_ = controller;
+    currentState_ = controller->Find(state_);
+  }
+  return currentState_;
 }
 
 bool Animator::HasState(std::string_view name) const {
@@ -91,6 +96,8 @@ void Animator::Play(std::string_view name, float normalizedTime) {
 
 void Animator::Enter(const AnimatorState& state, float normalizedTime) {
   state_ = state.name;
+  currentState_ = nullptr;  // found again on the next look, in whichever controller is set
+  ++entries_;
   float length = state.clip ? std::max(state.clip->length, 1e-4f) : 1.0f;
   time_ = std::max(0.0f, normalizedTime) * length;
   finished_ = false;
@@ -130,6 +137,8 @@ void Animator::RemoveEventListener(int id) {
 bool Animator::TryTransitions() {
   if (!controller) return false;
   for (const AnimatorTransition& t : controller->transitions) {
+    // Without a trigger set, a trigger's transition cannot fire: skip it before naming states.
+    if (!t.trigger.empty() && triggers_.empty()) continue;
     if (!t.from.empty() && t.from != state_) continue;
     bool fire = false;
     if (!t.trigger.empty()) {
@@ -193,14 +202,15 @@ void Animator::Advance(float dt) {
   if (!s) return;
   bool includeStart = enterPending_;
   enterPending_ = false;
-  std::string entered = state_;
+  const uint64_t entered = entries_;
   float from = time_;
   if (!finished_) time_ += dt * speed * s->speed;
   float length = s->clip ? std::max(s->clip->length, 1e-4f) : 1.0f;
   bool loops = s->clip && s->clip->loop;
   if (!loops && time_ >= length) time_ = length;
   if (!finished_ || includeStart) FireEvents(from, time_, includeStart);
-  if (state_ != entered) return;  // an event handler played another state
+  // An event handler played another state.
+  if (entries_ != entered && current() != s) return;
   if (!loops && time_ >= length && !finished_) {
     finished_ = true;
     ApplyPose();

@@ -148,7 +148,12 @@ class Animator : public Component {
   const AnimatorState* current() const;
 
   std::string state_;
-  float time_ = 0;  // seconds in the current state
+  // The state named state_, found once per entry (and again when the controller is replaced).
+  mutable const AnimatorState* currentState_ = nullptr;
+  // Held, so that a new controller made where a freed one was is never taken for it.
+  mutable std::shared_ptr<const AnimatorController> currentFrom_;
+  uint64_t entries_ = 0;  // grows with every state entered
+  float time_ = 0;        // seconds in the current state
   bool finished_ = false;
   bool started_ = false;
   bool enterPending_ = false;

@@ -337,6 +337,7 @@ struct InstanceState {
 struct AudioState {
   std::filesystem::path audioFolder;
   bool silent = true;
+  bool readLengths = true;  // silent: each sound's length from its file
   bool wantDevice = false;  // made to sound; OpenDevice not called yet
   bool ownsDevice = false;
   std::vector<BusState> buses;
@@ -428,6 +429,7 @@ struct AudioState {
       WarnOnce("load:" + ev.desc.path, "Audio: cannot load " + file.string() + " for " +
                                            ev.desc.path + ": " + Mix_GetError());
     }
+    if (!readLengths) return;  // ends at the next Update
     ev.seconds = SoundFileSeconds(file);
     if (ev.seconds < 0) {
       WarnOnce("length:" + ev.desc.path,
@@ -789,10 +791,11 @@ void CloseDevice() {
 
 }  // namespace
 
-AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent)
+AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent, bool readLengths)
     : state_(std::make_shared<AudioState>()) {
   state_->audioFolder = assetsFolder / "audio";
   state_->wantDevice = !silent;
+  state_->readLengths = readLengths;
 
   const auto manifest = state_->audioFolder / "events.json";
   std::ifstream in(manifest, std::ios::binary);

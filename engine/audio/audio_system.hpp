@@ -102,7 +102,9 @@ class AudioSystem {
  public:
   // `assetsFolder` holds audio/events.json. A system that is not silent
   // opens its device in OpenDevice; until then it plays on the silent clock.
-  AudioSystem(std::filesystem::path assetsFolder, bool silent);
+  // `readLengths` false: the silent clock reads no sound file and every sound
+  // ends at the next Update.
+  AudioSystem(std::filesystem::path assetsFolder, bool silent, bool readLengths = true);
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;

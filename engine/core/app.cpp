@@ -87,13 +87,15 @@ App::App(AppOptions options) : options_(std::move(options)) {
 
   dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
   assetsDir_ = options_.assetsDir.empty() ? DefaultAssetsDir() : options_.assetsDir;
+  const bool onDisk = !options_.inMemory;
   std::error_code ec;
-  std::filesystem::create_directories(dataDir_ / "logs", ec);
+  if (onDisk) std::filesystem::create_directories(dataDir_ / "logs", ec);
 
-  logger_ = std::make_unique<Logger>(dataDir_ / "logs", options_.consoleLog);
+  logger_ = std::make_unique<Logger>(onDisk ? dataDir_ / "logs" : std::filesystem::path(),
+                                     options_.consoleLog);
   mainQueue_ = std::make_shared<MainQueue>();
   workers_ = std::make_unique<WorkerPool>(2);
-  prefs_ = std::make_unique<Prefs>(dataDir_ / "prefs.sqlite");
+  prefs_ = onDisk ? std::make_unique<Prefs>(dataDir_ / "prefs.sqlite") : std::make_unique<Prefs>();
   localization_ = std::make_unique<Localization>(assetsDir_ / "lang");
   if (!options_.language.empty()) {
     if (!localization_->SetLanguage(options_.language))
@@ -105,11 +107,13 @@ App::App(AppOptions options) : options_(std::move(options)) {
   }
   uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
   random_ = std::make_unique<Random>(seed);
-  device_ = std::make_unique<Device>(dataDir_, options_.headless);
+  device_ =
+      std::make_unique<Device>(onDisk ? dataDir_ : std::filesystem::path(), options_.headless);
   input_ = std::make_unique<Input>();
 
   bool wantAudio = options_.audio && !options_.headless;
-  audio_ = std::make_unique<AudioSystem>(assetsDir_, !wantAudio);
+  audio_ =
+      std::make_unique<AudioSystem>(assetsDir_, !wantAudio, wantAudio || options_.soundLengths);
 
   if (!options_.headless) {
     renderer_ = Renderer::CreateWindow("Orbit Golf", options_.windowWidth, options_.windowHeight,

@@ -54,6 +54,14 @@ struct AppOptions {
   double headlessFrameStep = 1.0 / 60.0;
   /// Log to the console as well as to the log file.
   bool consoleLog = true;
+  /// Keep nothing on disk: preferences held in memory, no log file, a device identifier for
+  /// this run only. For tools that play the game apart from any player's data (golf sim); the
+  /// data folder is made only if something asks Files::DataPath() for it.
+  bool inMemory = false;
+  /// With audio off, each sound's length is still read from its file so that the silent clock
+  /// plays it for as long as it lasts; false reads no sound file, and a sound ends at the next
+  /// update (for runs where nothing waits on a sound).
+  bool soundLengths = true;
 };
 
 /// One running game: its clocks, scenes, systems and platform services. The game loop runs

@@ -1,6 +1,7 @@
 #include "engine/physics/collider2d.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/physics/box2d_convert.hpp"
@@ -107,6 +108,44 @@ bool AddPolygon(const std::vector<Vector2>& pts, float radius,
   return true;
 }
 
+// Points of a transform's space in the world, worked out as Transform::TransformPoint does,
+// operation for operation, with each level's cosine and sine taken once for all the points.
+class WorldMap {
+ public:
+  explicit WorldMap(const Transform& t) {
+    for (const Transform* c = &t; c; c = c->parent()) {
+      if (count_ == levels_.size()) {
+        deep_ = &t;  // an unusually deep hierarchy: the transform's own way
+        return;
+      }
+      const float r = c->localRotation * kDeg2Rad;
+      levels_[count_++] = {
+          std::cos(r), std::sin(r), c->localScale, {c->localPosition.x, c->localPosition.y}};
+    }
+  }
+  Vector2 Apply(Vector2 local) const {
+    if (deep_) return deep_->TransformPoint(local);
+    Vector2 p = local;
+    for (size_t i = 0; i < count_; ++i) {
+      const Level& l = levels_[i];
+      Vector2 scaled{p.x * l.scale.x, p.y * l.scale.y};
+      p = {scaled.x * l.c - scaled.y * l.s + l.position.x,
+           scaled.x * l.s + scaled.y * l.c + l.position.y};
+    }
+    return p;
+  }
+
+ private:
+  struct Level {
+    float c, s;
+    Vector2 scale;
+    Vector2 position;
+  };
+  std::array<Level, 8> levels_{};
+  size_t count_ = 0;
+  const Transform* deep_ = nullptr;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- Collider2D
@@ -183,6 +222,7 @@ void Collider2D::OnDestroy() {
 void Collider2D::DropFixtures() {
   fixtures_.clear();
   rigidbody_ = nullptr;
+  if (world_ && !worldAlive_.expired()) world_->ForgetLayer(*this);
 }
 
 b2Body* Collider2D::OwnStaticBody() {
@@ -238,10 +278,11 @@ Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform) c
     Vector2 d = world - bodyPos;
     return Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
   };
+  const WorldMap world(transform());
   BodySpace space;
-  space.origin = toBody(transform().TransformPoint({0, 0}));
-  space.axisX = toBody(transform().TransformPoint({1, 0})) - space.origin;
-  space.axisY = toBody(transform().TransformPoint({0, 1})) - space.origin;
+  space.origin = toBody(world.Apply({0, 0}));
+  space.axisX = toBody(world.Apply({1, 0})) - space.origin;
+  space.axisY = toBody(world.Apply({0, 1})) - space.origin;
   space.radiusScale = std::max(space.axisX.Magnitude(), space.axisY.Magnitude());
   return space;
 }
@@ -251,17 +292,72 @@ bool Collider2D::ShapesStale() const {
   const Transform& bodyTransform = rigidbody_ ? rigidbody_->transform() : transform();
   BodySpace now = ComputeSpace(bodyTransform);
   auto near = [](Vector2 a, Vector2 b) { return (a - b).SqrMagnitude() < 1e-10f; };
-  return !near(now.origin, builtSpace_.origin) || !near(now.axisX, builtSpace_.axisX) ||
-         !near(now.axisY, builtSpace_.axisY);
+  const bool stale = !near(now.origin, builtSpace_.origin) || !near(now.axisX, builtSpace_.axisX) ||
+                     !near(now.axisY, builtSpace_.axisY);
+  // The rebuild that follows in the same step takes this space rather than working it out again.
+  staleSpace_ = now;
+  staleSpaceKnown_ = stale;
+  return stale;
 }
 
 void Collider2D::RebuildShapes() {
   b2Body* body = rigidbody_ ? rigidbody_->body() : ownBody_;
   if (!body || worldAlive_.expired()) return;
-  for (b2Fixture* f : fixtures_) world_->DestroyFixture(f);
-  fixtures_.clear();
-  AddShapes(body, rigidbody_ ? rigidbody_->transform() : transform());
+  const Transform& bodyTransform = rigidbody_ ? rigidbody_->transform() : transform();
+  const bool known = staleSpaceKnown_;
+  staleSpaceKnown_ = false;
+  if (!ReshapeInPlace(body, known ? staleSpace_ : ComputeSpace(bodyTransform))) {
+    for (b2Fixture* f : fixtures_) world_->DestroyFixture(f);
+    fixtures_.clear();
+    AddShapes(body, bodyTransform);
+  }
   if (rigidbody_) rigidbody_->ApplyMass();
+}
+
+bool Collider2D::ReshapeInPlace(b2Body* body, const BodySpace& space) {
+  // A collider that only grew or shrank (a pulsing coin, a beam drawn longer) keeps its
+  // fixtures: the new geometry goes into them, so its contacts go on instead of ending and
+  // beginning again, and Box2D allocates nothing. Circles and polygons only.
+  constexpr size_t kMost = 4;  // pieces held on the stack; more are made anew
+  if (fixtures_.empty() || fixtures_.size() > kMost) return false;
+  struct Sink : ShapeSink {
+    const std::vector<b2Fixture*>* fixtures = nullptr;
+    size_t count = 0;
+    bool fits = true;
+    std::array<b2CircleShape, kMost> circles;
+    std::array<b2PolygonShape, kMost> polygons;
+    void Add(const b2Shape& shape) override {
+      if (!fits || count >= fixtures->size()) {
+        fits = false;
+        return;
+      }
+      const b2Shape::Type type = (*fixtures)[count]->GetShape()->GetType();
+      if (type != shape.GetType()) {
+        fits = false;
+      } else if (type == b2Shape::e_circle) {
+        circles[count] = static_cast<const b2CircleShape&>(shape);
+      } else if (type == b2Shape::e_polygon) {
+        polygons[count] = static_cast<const b2PolygonShape&>(shape);
+      } else {
+        fits = false;
+      }
+      ++count;
+    }
+  } sink;
+  sink.fixtures = &fixtures_;
+  BuildShapes(space, sink);
+  if (!sink.fits || sink.count != fixtures_.size()) return false;
+  for (size_t i = 0; i < fixtures_.size(); ++i) {
+    b2Shape* shape = fixtures_[i]->GetShape();
+    if (shape->GetType() == b2Shape::e_circle)
+      *static_cast<b2CircleShape*>(shape) = sink.circles[i];
+    else
+      *static_cast<b2PolygonShape*>(shape) = sink.polygons[i];
+  }
+  builtSpace_ = space;
+  // The same pose again: the broad-phase boxes follow the new shapes.
+  body->SetTransform(body->GetPosition(), body->GetAngle());
+  return true;
 }
 
 void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform) {
@@ -295,11 +391,13 @@ void Collider2D::DestroyFixtures() {
     builtEmpty_ = false;
     ownBody_ = nullptr;
     rigidbody_ = nullptr;
+    layerWatch_ = kNoLayerWatch;
     return;
   }
   for (b2Fixture* f : fixtures_) world_->DestroyFixture(f);
   fixtures_.clear();
   world_->UnregisterCollider(this);
+  world_->ForgetLayer(*this);
   if (ownBody_) {
     world_->DestroyBody(ownBody_);
     ownBody_ = nullptr;

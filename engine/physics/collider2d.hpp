@@ -112,6 +112,9 @@ class Collider2D : public Component {
   void CreateFixtures();
   void DestroyFixtures();
   void AddShapes(b2Body* body, const Transform& bodyTransform);
+  /// Puts the shapes the settings give in `space` into the fixtures the collider has; false
+  /// (and nothing changed) when they do not match one for one.
+  bool ReshapeInPlace(b2Body* body, const BodySpace& space);
   BodySpace ComputeSpace(const Transform& bodyTransform) const;
   b2Body* OwnStaticBody();
   bool Dying() const;
@@ -129,6 +132,10 @@ class Collider2D : public Component {
   bool enabledHook_ = false;  // between OnEnable and OnDisable
   bool builtEmpty_ = false;   // enabled, but its settings gave no shape
   BodySpace builtSpace_;
+  mutable BodySpace staleSpace_;  // what ShapesStale found, for the rebuild after it
+  mutable bool staleSpaceKnown_ = false;
+  static constexpr size_t kNoLayerWatch = static_cast<size_t>(-1);
+  size_t layerWatch_ = kNoLayerWatch;  // its place in the world's watched layers
 };
 
 class CircleCollider2D : public Collider2D {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/animator.hpp"
 #include "engine/anim/tween.hpp"
@@ -54,10 +55,9 @@ struct TouchingPair {
   ContactEvent firstBegin;
 };
 
-// A transform and its parents as last seen: when none of them changed, neither did the world
-// pose, and the step need not work it out again (the costly part of syncing).
+// One transform of a chain as last seen: its parent and its local pose. The transform itself
+// is the one before it in the chain (the first is the chain's own).
 struct ChainLink {
-  const Transform* transform;
   const Transform* parent;
   Vector3 position;
   float rotation;
@@ -72,16 +72,17 @@ class Chain {
     spill_.clear();
   }
   void push_back(const ChainLink& link) {
-    if (size_ < kInline)
+    if (size_ < kInline) {
       inline_[size_] = link;
-    else
+    } else {
+      // A longer chain keeps every link in the spill, so that the links stay in one array.
+      if (size_ == kInline) spill_.assign(inline_.begin(), inline_.end());
       spill_.push_back(link);
+    }
     ++size_;
   }
   size_t size() const { return size_; }
-  const ChainLink& operator[](size_t i) const {
-    return i < kInline ? inline_[i] : spill_[i - kInline];
-  }
+  const ChainLink* data() const { return size_ <= kInline ? inline_.data() : spill_.data(); }
 
  private:
   static constexpr size_t kInline = 3;
@@ -90,28 +91,37 @@ class Chain {
   size_t size_ = 0;
 };
 
-bool ChainUnchanged(const Transform& t, const Chain& chain) {
-  size_t i = 0;
-  for (const Transform* c = &t; c; c = c->parent(), ++i) {
-    if (i >= chain.size()) return false;
-    const ChainLink& l = chain[i];
-    if (l.transform != c || l.parent != c->parent() || !(l.position == c->localPosition) ||
-        l.rotation != c->localRotation || !(l.scale == c->localScale))
-      return false;
+// The same bits as captured. Bitwise rather than by value: cheaper, and the only values that
+// compare equal with other bits (a -0 for a 0) merely make the step look again and find the
+// world pose unchanged.
+inline bool SamePose(const ChainLink& l, const Transform& c) {
+  return std::memcmp(&l.position, &c.localPosition, sizeof(Vector3)) == 0 &&
+         std::memcmp(&l.rotation, &c.localRotation, sizeof(float)) == 0 &&
+         std::memcmp(&l.scale, &c.localScale, sizeof(Vector2)) == 0;
+}
+
+// A transform and its parents as last seen: when none of them changed, neither did the world
+// pose, and the step need not work it out again (the costly part of syncing). Following the
+// transform's own parents, only live transforms are read.
+inline bool ChainUnchanged(const Transform& t, const Chain& chain) {
+  const Transform* c = &t;
+  const ChainLink* link = chain.data();
+  for (size_t i = 0, n = chain.size(); i < n; ++i) {
+    if (link[i].parent != c->parent() || !SamePose(link[i], *c)) return false;
+    c = link[i].parent;
   }
-  return i == chain.size();
+  return c == nullptr;
 }
 
 void CaptureChain(const Transform& t, Chain& chain) {
   chain.clear();
   for (const Transform* c = &t; c; c = c->parent())
-    chain.push_back({c, c->parent(), c->localPosition, c->localRotation, c->localScale});
+    chain.push_back({c->parent(), c->localPosition, c->localRotation, c->localScale});
 }
 
 struct BodyRecord {
   b2Body* body = nullptr;
   Transform* transform = nullptr;
-  Chain chain;
   Rigidbody2D* rigidbody = nullptr;
   Vector2 lastPosition;
   float lastRotation = 0;
@@ -121,6 +131,7 @@ struct BodyRecord {
   bool restoreVelocity = false;
   Vector2 savedVelocity;
   b2Transform preStep;
+  size_t watch = 0;  // its place in Impl::watches
 };
 
 Vector2 WorldPos(const Transform& t) {
@@ -140,13 +151,36 @@ struct ColliderRecord {
   Chain chain;
 };
 
+// What a step reads of every body, kept together and in the bodies' order so that the check of
+// a course full of resting bodies runs through memory at once.
+struct BodyWatch {
+  Transform* transform = nullptr;
+  Chain chain;
+  BodyRecord* record = nullptr;
+};
+
+// A collider with shapes, and the layer its shapes were filtered for.
+struct LayerWatch {
+  Collider2D* collider = nullptr;
+  const int* layer = nullptr;  // its object's
+  int applied = 0;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl : public b2ContactListener {
   PhysicsWorld* owner = nullptr;
   std::vector<ColliderRecord> colliders;  // in order of registration
   std::vector<ContactEvent> events;
+  // In order of creation; an untracked body leaves an empty place until the next Compact.
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<BodyWatch> watches;   // one per place in bodies, empty where it is
+  size_t gone = 0;                  // empty places
+  std::vector<BodyRecord*> moving;  // dynamic and kinematic bodies, in order of creation
+  std::vector<BodyRecord*> bullets;
+  bool kindsStale = false;  // a body came, went or changed its type or bullet mode
+  int pendingMoves = 0;     // bodies with a MovePosition queued
+  std::vector<LayerWatch> layers;
   std::vector<TouchingPair> pairs;  // in order of first touch
 
   void Record(b2Contact* contact, bool begin) {
@@ -180,6 +214,36 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   BodyRecord* Find(b2Body* body) {
     return reinterpret_cast<BodyRecord*>(body->GetUserData().pointer);
   }
+  Chain& ChainOf(BodyRecord& r) { return watches[r.watch].chain; }
+
+  // Closes the gaps untracked bodies left, keeping the others in their order.
+  void Compact() {
+    size_t to = 0;
+    for (size_t from = 0; from < bodies.size(); ++from) {
+      if (!bodies[from]) continue;
+      if (to != from) {
+        bodies[to] = std::move(bodies[from]);
+        watches[to] = std::move(watches[from]);
+      }
+      bodies[to]->watch = to;
+      ++to;
+    }
+    bodies.resize(to);
+    watches.resize(to);
+    gone = 0;
+  }
+
+  // The moving and bullet lists again, after bodies came, went or changed kind.
+  void SortKinds() {
+    kindsStale = false;
+    moving.clear();
+    bullets.clear();
+    for (auto& r : bodies) {
+      if (!r || r->body->GetType() == b2_staticBody) continue;
+      moving.push_back(r.get());
+      if (r->body->IsBullet() && r->body->GetType() == b2_dynamicBody) bullets.push_back(r.get());
+    }
+  }
 };
 
 // ---------------------------------------------------------------- PhysicsWorld
@@ -197,7 +261,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
 PhysicsWorld::~PhysicsWorld() {
   alive_.reset();  // components still holding bodies see the world gone
   world_->SetContactListener(nullptr);
-  for (auto& r : impl_->bodies) r->body->GetUserData().pointer = 0;
+  for (auto& r : impl_->bodies)
+    if (r) r->body->GetUserData().pointer = 0;
   world_.reset();
 }
 
@@ -227,10 +292,17 @@ void PhysicsWorld::TrackBody(b2Body* body, Transform& transform, Rigidbody2D* ri
   rec->lastPosition = FromB2(body->GetPosition());
   rec->lastRotation = body->GetAngle() * kRad2Deg;
   rec->synced = true;
-  CaptureChain(transform, rec->chain);
+  rec->watch = impl_->watches.size();
+  BodyWatch& watch = impl_->watches.emplace_back();
+  watch.transform = &transform;
+  watch.record = rec.get();
+  CaptureChain(transform, watch.chain);
   body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec.get());
   impl_->bodies.push_back(std::move(rec));
+  impl_->kindsStale = true;
 }
+
+void PhysicsWorld::BodyKindChanged() { impl_->kindsStale = true; }
 
 void PhysicsWorld::RegisterCollider(Collider2D* collider) {
   for (auto& r : impl_->colliders)
@@ -256,7 +328,17 @@ void PhysicsWorld::RebuildStaleColliders() {
 }
 
 void PhysicsWorld::UntrackBody(b2Body* body) {
-  std::erase_if(impl_->bodies, [body](auto& r) { return r->body == body; });
+  if (BodyRecord* r = impl_->Find(body)) {
+    // Left in place and swept out in a batch: a scene's teardown removes every body, and
+    // closing each gap at once would make that quadratic.
+    Impl& impl = *impl_;
+    if (r->hasMove) --impl.pendingMoves;
+    impl.watches[r->watch] = BodyWatch{};
+    impl.bodies[r->watch].reset();
+    ++impl.gone;
+    impl.kindsStale = true;
+    if (impl.gone * 2 > impl.bodies.size()) impl.Compact();
+  }
   body->GetUserData().pointer = 0;
 }
 
@@ -272,6 +354,7 @@ void PhysicsWorld::DestroyFixture(b2Fixture* fixture) {
 
 void PhysicsWorld::QueueMove(b2Body* body, Vector2 target) {
   if (BodyRecord* r = impl_->Find(body)) {
+    if (!r->hasMove) ++impl_->pendingMoves;
     r->hasMove = true;
     r->moveTarget = target;
   }
@@ -285,7 +368,7 @@ void PhysicsWorld::SyncBodyFromTransform(b2Body* body) {
   body->SetTransform(ToB2(p), rot * kDeg2Rad);
   r->lastPosition = p;
   r->lastRotation = rot;
-  CaptureChain(*r->transform, r->chain);
+  CaptureChain(*r->transform, impl_->ChainOf(*r));
 }
 
 // ---------------------------------------------------------------- layers
@@ -320,7 +403,8 @@ int LayerOf(const Collider2D& c) {
 }
 }  // namespace
 
-void PhysicsWorld::ApplyFilter(Collider2D& collider) const {
+void PhysicsWorld::ApplyFilter(Collider2D& collider) {
+  WatchLayer(collider);
   int layer = LayerOf(collider);
   b2Filter filter;
   filter.categoryBits = static_cast<uint16_t>(1u << layer);
@@ -332,8 +416,35 @@ void PhysicsWorld::ApplyFilter(Collider2D& collider) const {
   }
 }
 
+void PhysicsWorld::WatchLayer(Collider2D& collider) {
+  auto& layers = impl_->layers;
+  const size_t at = collider.layerWatch_;
+  if (at < layers.size() && layers[at].collider == &collider) {
+    layers[at].applied = collider.gameObject().layer;
+    return;
+  }
+  collider.layerWatch_ = layers.size();
+  layers.push_back({&collider, &collider.gameObject().layer, collider.gameObject().layer});
+}
+
+void PhysicsWorld::ForgetLayer(Collider2D& collider) {
+  auto& layers = impl_->layers;
+  const size_t at = collider.layerWatch_;
+  collider.layerWatch_ = Collider2D::kNoLayerWatch;
+  if (at >= layers.size() || layers[at].collider != &collider) return;
+  layers[at] = layers.back();
+  layers[at].collider->layerWatch_ = at;
+  layers.pop_back();
+}
+
+bool PhysicsWorld::LayersChanged() const {
+  for (const LayerWatch& w : impl_->layers)
+    if (*w.layer != w.applied) return true;
+  return false;
+}
+
 void PhysicsWorld::RefilterAll() {
-  // Layers are plain fields on objects; a changed layer is picked up here, once per step.
+  for (LayerWatch& w : impl_->layers) w.applied = *w.layer;
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
       if (Collider2D* c = ColliderOf(f)) {
@@ -353,29 +464,40 @@ void PhysicsWorld::RefilterAll() {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::PushTransforms(float dt) {
+  Impl& impl = *impl_;
+  if (impl.gone > 0) impl.Compact();
+  if (impl.kindsStale) impl.SortKinds();
   std::vector<Collider2D*> rescaled;
-  for (auto& rp : impl_->bodies) {
-    BodyRecord& r = *rp;
-    if (!ChainUnchanged(*r.transform, r.chain)) {
-      // Colliders on the body's own object change shape only when its scale changes.
-      for (b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext()) {
-        Collider2D* c = ColliderOf(f);
-        if (c && &c->transform() == r.transform &&
-            std::find(rescaled.begin(), rescaled.end(), c) == rescaled.end() && c->ShapesStale())
-          rescaled.push_back(c);
-      }
-      Vector2 p = WorldPos(*r.transform);
-      float rot = r.transform->rotation();
-      if (p != r.lastPosition || rot != r.lastRotation) {
-        r.body->SetTransform(ToB2(p), rot * kDeg2Rad);
-        r.body->SetAwake(true);
-        r.lastPosition = p;
-        r.lastRotation = rot;
-      }
-      CaptureChain(*r.transform, r.chain);
+  // A moved transform puts its body where the transform says, in the bodies' order.
+  auto follow = [&](BodyWatch& w) {
+    BodyRecord& r = *w.record;
+    // Colliders on the body's own object change shape only when its scale changes.
+    for (b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext()) {
+      Collider2D* c = ColliderOf(f);
+      if (c && &c->transform() == r.transform &&
+          std::find(rescaled.begin(), rescaled.end(), c) == rescaled.end() && c->ShapesStale())
+        rescaled.push_back(c);
     }
-    if (r.hasMove) {
+    Vector2 p = WorldPos(*r.transform);
+    float rot = r.transform->rotation();
+    if (p != r.lastPosition || rot != r.lastRotation) {
+      r.body->SetTransform(ToB2(p), rot * kDeg2Rad);
+      r.body->SetAwake(true);
+      r.lastPosition = p;
+      r.lastRotation = rot;
+    }
+    CaptureChain(*r.transform, w.chain);
+  };
+  if (impl.pendingMoves == 0) {
+    for (BodyWatch& w : impl.watches)
+      if (!ChainUnchanged(*w.transform, w.chain)) follow(w);
+  } else {
+    for (BodyWatch& w : impl.watches) {
+      if (!ChainUnchanged(*w.transform, w.chain)) follow(w);
+      BodyRecord& r = *w.record;
+      if (!r.hasMove) continue;
       r.hasMove = false;
+      --impl.pendingMoves;
       Vector2 delta = r.moveTarget - FromB2(r.body->GetPosition());
       // Box2D moves a body at most b2_maxTranslation per step; farther moves jump.
       bool sweep = delta.SqrMagnitude() < b2_maxTranslationSquared * 0.81f;
@@ -390,22 +512,22 @@ void PhysicsWorld::PushTransforms(float dt) {
         Vector3 old = r.transform->position();
         r.transform->SetPosition({r.moveTarget.x, r.moveTarget.y, old.z});
         r.lastPosition = WorldPos(*r.transform);
-        CaptureChain(*r.transform, r.chain);
+        CaptureChain(*r.transform, w.chain);
       }
     }
   }
   for (Collider2D* c : rescaled) c->RebuildShapes();
-  for (auto& rp : impl_->bodies) rp->preStep = rp->body->GetTransform();
+  // Static bodies do not move in a step: only the others are compared after it.
+  for (BodyRecord* r : impl.moving) r->preStep = r->body->GetTransform();
 }
 
 void PhysicsWorld::PullTransforms() {
-  for (auto& rp : impl_->bodies) {
+  for (BodyRecord* rp : impl_->moving) {
     BodyRecord& r = *rp;
     if (r.restoreVelocity) {
       r.body->SetLinearVelocity(ToB2(r.savedVelocity));
       r.restoreVelocity = false;
     }
-    if (r.body->GetType() == b2_staticBody) continue;
     Vector2 p = FromB2(r.body->GetPosition());
     float rot = r.body->GetAngle() * kRad2Deg;
     const b2Transform& before = r.preStep;
@@ -417,7 +539,7 @@ void PhysicsWorld::PullTransforms() {
     // Keep what the transform reads back: with a parent the round trip may round.
     r.lastPosition = WorldPos(*r.transform);
     r.lastRotation = r.transform->rotation();
-    CaptureChain(*r.transform, r.chain);
+    CaptureChain(*r.transform, impl_->ChainOf(r));
   }
 }
 
@@ -425,10 +547,10 @@ void PhysicsWorld::SweepBullets() {
   // Box2D's continuous collision ignores sensors: a bullet may pass a small trigger between two
   // steps. Cast each bullet's shapes along its step and report the triggers it crossed that it
   // touched neither before nor after the step (those Box2D reports itself).
-  for (auto& rp : impl_->bodies) {
+  for (BodyRecord* rp : impl_->bullets) {
     BodyRecord& r = *rp;
     b2Body* body = r.body;
-    if (!body->IsBullet() || body->GetType() != b2_dynamicBody || !body->IsEnabled()) continue;
+    if (!body->IsEnabled()) continue;
     const b2Transform xf0 = r.preStep;
     const b2Transform xf1 = body->GetTransform();
     b2Vec2 travel = xf1.p - xf0.p;
@@ -490,7 +612,8 @@ void PhysicsWorld::SweepBullets() {
 
 void PhysicsWorld::Step(float dt) {
   RebuildStaleColliders();
-  RefilterAll();
+  // Layers are plain fields on objects: a changed one is picked up here, before the step.
+  if (LayersChanged()) RefilterAll();
   PushTransforms(dt);
   stepping_ = true;
   world_->Step(dt, velocityIterations, positionIterations);

@@ -77,8 +77,13 @@ class PhysicsWorld : public SceneService {
   /// their body.
   void RegisterCollider(Collider2D* collider);
   void UnregisterCollider(Collider2D* collider);
-  /// Re-applies the layer matrix to a collider's shapes.
-  void ApplyFilter(Collider2D& collider) const;
+  /// Re-applies the layer matrix to a collider's shapes; from then on a change of its object's
+  /// layer is picked up before each step.
+  void ApplyFilter(Collider2D& collider);
+  /// The collider's shapes are gone: its layer is no longer watched.
+  void ForgetLayer(Collider2D& collider);
+  /// A body changed its type or bullet mode.
+  void BodyKindChanged();
   uint64_t NextSerial() { return ++serial_; }
   /// Delivers contacts that ended outside a step (a collider going away) now, while both
   /// colliders still exist; no stays.
@@ -97,6 +102,8 @@ class PhysicsWorld : public SceneService {
   void SweepBullets();
   void Dispatch(bool afterStep);
   void RefilterAll();
+  void WatchLayer(Collider2D& collider);
+  bool LayersChanged() const;
 
   Scene& scene_;
   std::unique_ptr<b2World> world_;

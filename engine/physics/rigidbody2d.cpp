@@ -115,6 +115,7 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
   if (b2Body* b = body()) {
     b->SetType(ToBodyType(type));
     ApplyMass();
+    world_->BodyKindChanged();
   }
 }
 
@@ -209,7 +210,10 @@ void Rigidbody2D::SetSimulated(bool value) {
 
 void Rigidbody2D::SetBullet(bool value) {
   bullet_ = value;
-  if (b2Body* b = body()) b->SetBullet(value);
+  if (b2Body* b = body()) {
+    b->SetBullet(value);
+    world_->BodyKindChanged();
+  }
 }
 
 void Rigidbody2D::SetFreezeRotation(bool value) {

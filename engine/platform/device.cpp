@@ -19,13 +19,15 @@ namespace engine {
 
 Device::Device(const std::filesystem::path& dataDir, bool headless) : headless_(headless) {
   auto file = dataDir / "device-id";
-  if (auto text = Files::ReadText(file); text && text->size() >= 32) {
+  if (auto text = dataDir.empty() ? std::nullopt : Files::ReadText(file);
+      text && text->size() >= 32) {
     id_ = text->substr(0, 32);
     return;
   }
   std::random_device rd;
   static const char* hex = "0123456789abcdef";
   for (int i = 0; i < 32; ++i) id_ += hex[rd() & 15];
+  if (dataDir.empty()) return;
   if (!Files::WriteTextAtomic(file, id_))
     Log::Warning("Could not keep the device identifier in {}", file.string());
 }

@@ -8,6 +8,7 @@ namespace engine {
 /// Facts about the device and the build.
 class Device {
  public:
+  /// An empty `dataDir` keeps the identifier for this run only.
   Device(const std::filesystem::path& dataDir, bool headless);
   /// Made once and kept in <data>/device-id.
   const std::string& uniqueIdentifier() const { return id_; }

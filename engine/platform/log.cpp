@@ -19,8 +19,9 @@ Logger::Logger(const std::filesystem::path& logDir, bool console) {
   std::vector<spdlog::sink_ptr> sinks;
   if (console) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
   try {
-    sinks.push_back(
-        std::make_shared<spdlog::sinks::basic_file_sink_mt>((logDir / "golf.log").string()));
+    if (!logDir.empty())
+      sinks.push_back(
+          std::make_shared<spdlog::sinks::basic_file_sink_mt>((logDir / "golf.log").string()));
   } catch (const spdlog::spdlog_ex& e) {
     std::fprintf(stderr, "warning: no log file in %s: %s\n", logDir.c_str(), e.what());
   }

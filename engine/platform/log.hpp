@@ -19,6 +19,7 @@ enum class LogLevel { Message, Warning, Error };
 /// The game's log: the console and <data>/logs/golf.log. Tests can listen to every line.
 class Logger {
  public:
+  /// An empty `logDir` keeps no log file.
   Logger(const std::filesystem::path& logDir, bool console);
   ~Logger();
   void Write(LogLevel level, std::string_view text);

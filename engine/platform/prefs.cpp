@@ -76,6 +76,8 @@ Prefs::Prefs(const std::filesystem::path& file) : file_(file) {
     throw std::runtime_error("cannot use preferences " + file_.string() + ": " + why);
 }
 
+Prefs::Prefs() : memory_(std::in_place) {}
+
 Prefs::~Prefs() { Close(); }
 
 void Prefs::Close() {
@@ -126,6 +128,10 @@ Prefs::OpenResult Prefs::Open(std::string& why) {
 }
 
 std::optional<Prefs::Value> Prefs::Read(const std::string& key) const {
+  if (inMemory()) {
+    const auto it = memory_->find(key);
+    return it == memory_->end() ? std::nullopt : std::optional<Value>(it->second);
+  }
   Statement s(db_, "SELECT type, ival, fval, sval FROM prefs WHERE key = ?1;");
   if (!s.ok) return std::nullopt;
   s.Bind(1, key);
@@ -141,6 +147,10 @@ std::optional<Prefs::Value> Prefs::Read(const std::string& key) const {
 }
 
 bool Prefs::Write(const std::string& key, const Value& v) {
+  if (inMemory()) {
+    (*memory_)[key] = v;
+    return true;
+  }
   Statement s(db_,
               "INSERT INTO prefs (key, type, ival, fval, sval) VALUES (?1, ?2, ?3, ?4, ?5) "
               "ON CONFLICT(key) DO UPDATE SET type = ?2, ival = ?3, fval = ?4, sval = ?5;");
@@ -190,6 +200,10 @@ bool Prefs::SetString(const std::string& key, const std::string& value) {
 }
 bool Prefs::HasKey(const std::string& key) const { return Read(key).has_value(); }
 bool Prefs::DeleteKey(const std::string& key) {
+  if (inMemory()) {
+    memory_->erase(key);
+    return true;
+  }
   Statement s(db_, "DELETE FROM prefs WHERE key = ?1;");
   if (!s.ok) return false;
   s.Bind(1, key);
@@ -200,12 +214,23 @@ bool Prefs::DeleteKey(const std::string& key) {
   return true;
 }
 void Prefs::DeleteAll() {
+  if (inMemory()) {
+    memory_->clear();
+    return;
+  }
   if (sqlite3_exec(db_, "DELETE FROM prefs;", nullptr, nullptr, nullptr) != SQLITE_OK)
     Log::Error("Could not clear the preferences: {}", sqlite3_errmsg(db_));
 }
 
 bool Prefs::CopyKey(const std::string& from, const std::string& to) {
   if (from == to) return HasKey(from);
+  if (inMemory()) {
+    const auto it = memory_->find(from);
+    if (it == memory_->end()) return false;
+    const Value copy = it->second;
+    (*memory_)[to] = copy;
+    return true;
+  }
   // The row as stored, whatever its type column says: a backup must not go through a typed read.
   Statement s(db_,
               "INSERT INTO prefs (key, type, ival, fval, sval) "
@@ -223,6 +248,10 @@ bool Prefs::CopyKey(const std::string& from, const std::string& to) {
 }
 
 bool Prefs::SameValue(const std::string& a, const std::string& b) const {
+  if (inMemory()) {
+    const auto x = Read(a), y = Read(b);
+    return x && y && x->type == y->type && x->i == y->i && x->f == y->f && x->s == y->s;
+  }
   Statement s(db_,
               "SELECT x.type IS y.type AND x.ival IS y.ival AND x.fval IS y.fval AND "
               "x.sval IS y.sval FROM prefs x, prefs y WHERE x.key = ?1 AND y.key = ?2;");

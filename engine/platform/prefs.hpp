@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ class Prefs {
   /// movedAside() names the kept copy. Throws std::runtime_error naming the file when it
   /// cannot be opened at all (no access, locked by another program).
   explicit Prefs(const std::filesystem::path& file);
+  /// A store held in memory only: the same keys, types and answers, nothing read or written on
+  /// disk; it goes with the object (for tools that play apart from any player's data).
+  Prefs();
   ~Prefs();
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
@@ -55,7 +59,9 @@ class Prefs {
   void Close();
   std::optional<Value> Read(const std::string& key) const;
   bool Write(const std::string& key, const Value& v);
+  bool inMemory() const { return memory_.has_value(); }
   sqlite3* db_ = nullptr;
+  std::optional<std::map<std::string, Value>> memory_;  // the in-memory store
   std::filesystem::path file_;
   std::optional<std::filesystem::path> movedAside_;
 };

@@ -130,6 +130,7 @@ void ParticleEffect::Emit(int count) {
 }
 
 void ParticleEffect::Update() {
+  if (!emitting_ && particles_.empty()) return;  // at rest: nothing to move or make
   float dt = Time::deltaTime();
   if (dt <= 0) return;
   if (emitting_) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/tilemap/tilemap_collider2d.hpp"
-#include "engine/tilemap/tilemap_renderer.hpp"
 
 namespace engine {
 
@@ -59,10 +58,20 @@ void Tilemap::ClearAllTiles() {
   ++version_;
 }
 
+void Tilemap::ClearAllTiles(CellBounds range) {
+  if (range.empty()) {
+    ClearAllTiles();
+    return;
+  }
+  cells_.assign(static_cast<size_t>(range.width) * static_cast<size_t>(range.height),
+                TileWord::kEmpty);
+  bounds_ = range;
+  ++version_;
+}
+
 void Tilemap::Rebuild() {
-  ++rebuilds_;
+  ++rebuilds_;  // the renderer sees it before its next draw
   for (auto* c : gameObject().GetComponents<TilemapCollider2D>()) c->RefreshIfChanged();
-  for (auto* r : gameObject().GetComponents<TilemapRenderer>()) r->RebuildMesh();
 }
 
 void Tilemap::SetTileSet(std::shared_ptr<const TileSet> set) {

@@ -38,9 +38,13 @@ class Tilemap : public Component {
   uint32_t GetBrush(int x, int y) const { return TileWord::Brush(GetTileWord(x, y)); }
   bool HasTile(int x, int y) const { return !TileWord::IsEmpty(GetTileWord(x, y)); }
   void ClearAllTiles();
+  /// Clears every cell and makes `range` the painted range (each cell empty), so that a
+  /// painter about to fill it stores each cell once instead of growing the map cell by cell.
+  void ClearAllTiles(CellBounds range);
 
-  /// Tells the renderer and the collider to rebuild now (both also catch up on their own
-  /// before they next draw or step after any change).
+  /// Tells the collider to rebuild now and the renderer to rebuild before it next draws (both
+  /// also catch up on their own after any change); a map that is never drawn never resolves
+  /// its tiles.
   void Rebuild();
 
   const std::shared_ptr<const TileSet>& tileSet() const { return tileSet_; }

@@ -20,7 +20,7 @@ class TilemapRenderer : public Renderable {
   TilemapRenderer();
   Color color = Color::White();
   void Draw(RenderContext& context) override;
-  /// Re-resolves every cell now (Tilemap::Rebuild calls it through the version).
+  /// Re-resolves every cell now (Draw does when the map changed or was told to rebuild).
   void RebuildMesh();
 
  private:

@@ -337,6 +337,26 @@ TEST_F(AudioFixture, OneShotsAndReleasedInstancesEndAndAreForgotten) {
   EXPECT_EQ(audio.LiveInstanceCount(), 0u) << "an unreadable sound ends at the next update";
 }
 
+// Without lengths no sound file is opened: with the files gone nothing is missed, and every
+// sound ends at the next update.
+TEST_F(AudioFixture, WithoutLengthsNoSoundFileIsReadAndSoundsEndAtTheNextUpdate) {
+  fs::remove(root_ / "audio" / "sfx" / "half.wav");
+  fs::remove(root_ / "audio" / "theme.wav");
+  AudioSystem audio(root_, true, false);
+  auto click = audio.CreateInstance("event:/SFX/Click");
+  click.Start();
+  audio.PlayOneShot("event:/SFX/Rare");
+  EXPECT_TRUE(click.IsPlaying());
+  audio.Update(0.01f);
+  EXPECT_FALSE(click.IsPlaying());
+  EXPECT_EQ(audio.LiveInstanceCount(), 1u) << "the one-shot is over; the held instance stays";
+  EXPECT_EQ(CountProblems(audio, "cannot read the length"), 0);
+
+  AudioSystem reading(root_, true);
+  reading.PlayOneShot("event:/SFX/Rare");
+  EXPECT_EQ(CountProblems(reading, "cannot read the length"), 1) << "the files are gone";
+}
+
 TEST_F(AudioFixture, UnknownPathsWarnOnceAndDoNothing) {
   AudioSystem audio(root_, true);
   auto none = audio.CreateInstance("event:/SFX/Nope");

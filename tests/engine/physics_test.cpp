@@ -120,17 +120,27 @@ TEST(PhysicsTriggers, BallCrossingASensorEntersAndExitsOnce) {
 TEST(PhysicsTriggers, FastBallDoesNotSkipASmallTrigger) {
   // 60 units per second moves the ball 1.2 per step, far more than ball and trigger together
   // (0.3 across): the step before the trigger ends short of it and the next one beyond it.
+  // The mode may also change after the body has stepped once at rest.
   struct Case {
     bool bullet;
+    bool late;
     size_t events;
   };
-  for (Case c : {Case{true, 2}, Case{false, 0}}) {
-    SCOPED_TRACE(c.bullet);
+  for (Case c :
+       {Case{true, false, 2}, Case{false, false, 0}, Case{true, true, 2}, Case{false, true, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.bullet << " late " << c.late);
     StepGame g;
     GameObject& coin = StaticCircle(g.scene(), "coin", {5.5f, 0}, 0.05f, true);
     auto& coinProbe = coin.AddComponent<Probe>();
-    GameObject& ball = Ball(g.scene(), {0, 0}, {60, 0}, 0.1f, c.bullet);
+    GameObject& ball = Ball(g.scene(), {0, 0}, c.late ? Vector2{} : Vector2{60, 0}, 0.1f,
+                            c.late ? !c.bullet : c.bullet);
     auto& ballProbe = ball.AddComponent<Probe>();
+    if (c.late) {
+      g.app->Step(1);
+      auto& rb = *ball.GetComponent<Rigidbody2D>();
+      rb.SetBullet(c.bullet);
+      rb.SetVelocity({60, 0});
+    }
     g.app->Step(10);
     EXPECT_EQ(coinProbe.log.size(), c.events);
     if (c.bullet) {
@@ -388,6 +398,26 @@ TEST(PhysicsSync, ScaledAndMovedCollidersRebuildTheirShapes) {
   g.app->Step(1);
   EXPECT_NE(Physics2D::OverlapPoint({10, 2}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({10, 2})->name(), "bumper");
+}
+
+TEST(PhysicsSync, BodiesThatChangeKindStepAsTheirNewKind) {
+  StepGame g;
+  GameObject& ball = Ball(g.scene(), {0, 0}, {});
+  auto& rb = *ball.GetComponent<Rigidbody2D>();
+  rb.SetBodyType(RigidbodyType2D::Static);
+  g.app->Step(1);
+  // Static to dynamic: the step moves it and its transform follows.
+  rb.SetBodyType(RigidbodyType2D::Dynamic);
+  rb.SetVelocity({5, 0});
+  g.app->Step(10);
+  EXPECT_NEAR(ball.transform().position().x, 1.0f, 1e-3f);
+  // Dynamic to static: it stays where its transform puts it.
+  rb.SetBodyType(RigidbodyType2D::Static);
+  ball.transform().localPosition = {-3, 2};
+  g.app->Step(10);
+  EXPECT_NE(Physics2D::OverlapPoint({-3, 2}), nullptr);
+  EXPECT_EQ(Physics2D::OverlapPoint({1, 0}), nullptr);
+  EXPECT_NEAR(ball.transform().position().x, -3.0f, 1e-6f);
 }
 
 TEST(PhysicsSync, UnsimulatedBodiesAndDisabledObjectsLeaveTheWorld) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "engine/platform/device.hpp"
 #include "engine/platform/files.hpp"
@@ -67,6 +68,58 @@ TEST(Prefs, UnopenableFileIsReportedByName) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("blocked.sqlite"), std::string::npos);
   }
+}
+
+// The store held in memory answers every call as the file does, step by step.
+TEST(Prefs, InMemoryStoreAnswersLikeTheFile) {
+  TempDir dir;
+  engine::Prefs file(dir.path() / "prefs.sqlite");
+  engine::Prefs memory;
+  struct Answers {
+    int i;
+    float f;
+    std::string s;
+    bool has, copied, same;
+    bool operator==(const Answers&) const = default;
+  };
+  // Each step changes both stores alike, then reads back what the game reads.
+  const std::function<void(engine::Prefs&)> steps[] = {
+      [](engine::Prefs& p) { p.SetInt("a", 3); },
+      [](engine::Prefs& p) { p.SetString("a", "three"); },  // a key takes the newest type
+      [](engine::Prefs& p) { p.SetFloat("b", 0.5f); },
+      [](engine::Prefs& p) { p.CopyKey("a", "c"); },
+      [](engine::Prefs& p) { p.SetInt("c", 0); },
+      [](engine::Prefs& p) { p.DeleteKey("a"); },
+      [](engine::Prefs& p) { p.DeleteAll(); },
+  };
+  auto read = [](engine::Prefs& p) {
+    return Answers{p.GetInt("a", -1), p.GetFloat("b", -1), p.GetString("a", "none"),
+                   p.HasKey("c"),     p.CopyKey("b", "d"), p.SameValue("b", "d")};
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i](file);
+    steps[i](memory);
+    EXPECT_EQ(read(file), read(memory)) << "after step " << i;
+  }
+  EXPECT_FALSE(memory.CopyKey("missing", "e"));
+  EXPECT_FALSE(memory.SameValue("missing", "missing"));
+}
+
+// A game kept in memory writes nothing: no preferences file, no log, no device identifier.
+TEST(Prefs, AGameInMemoryLeavesItsDataFolderUnmade) {
+  TempDir dir;
+  const auto data = dir.path() / "data";
+  auto options = golf::testing::HeadlessOptions(data);
+  options.inMemory = true;
+  {
+    engine::App app(options);
+    EXPECT_TRUE(app.prefs().SetString("SavedData", "{}"));
+    EXPECT_EQ(app.prefs().GetString("SavedData"), "{}");
+    EXPECT_EQ(app.device().uniqueIdentifier().size(), 32u);
+    engine::Log::Warning("a line for no file");
+    app.Step(3);
+  }
+  EXPECT_FALSE(std::filesystem::exists(data));
 }
 
 TEST(Random, RangesFollowTheirBounds) {

@@ -1,6 +1,7 @@
 // Tile words, the tilemap grid, tile sets and auto-tiling, and the merged tilemap collider.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -88,6 +89,26 @@ TEST(TilemapGrid, CellsAnywhereGrowTheBoundsAndStoreRebuiltWords) {
   EXPECT_EQ(map.version(), v);
   map.ClearAllTiles();
   EXPECT_EQ(map.GetTileWord(3, 4), TW::kEmpty);
+  EXPECT_TRUE(map.cellBounds().empty());
+  // Cleared to a range: every cell of it empty and painted in place; the range is the bounds
+  // and a cell beyond it still grows them.
+  map.SetTile(9, 9, 0, 1);
+  v = map.version();
+  map.ClearAllTiles({-1, -2, 4, 3});
+  EXPECT_GT(map.version(), v);
+  EXPECT_EQ(map.GetTileWord(9, 9), TW::kEmpty);
+  EXPECT_EQ(map.GetTileWord(-1, -2), TW::kEmpty);
+  map.SetTile(2, 0, 0, 1);
+  map.SetTile(-1, -2, 5, 2);
+  EXPECT_EQ(map.GetBrush(2, 0), 1u);
+  EXPECT_EQ(map.GetTile(-1, -2), 5u);
+  b = map.cellBounds();
+  EXPECT_EQ((std::array{b.xMin, b.yMin, b.width, b.height}), (std::array{-1, -2, 4, 3}));
+  map.SetTile(3, 1, 0, 1);
+  b = map.cellBounds();
+  EXPECT_EQ((std::array{b.xMin, b.yMin, b.width, b.height}), (std::array{-1, -2, 5, 4}));
+  EXPECT_EQ(map.GetTile(-1, -2), 5u);  // kept through the growth
+  map.ClearAllTiles({0, 0, 0, 3});     // an empty range clears to nothing
   EXPECT_TRUE(map.cellBounds().empty());
   // Cell and world coordinates through the map's transform (the opponent's copy is offset).
   map.transform().localPosition = {40, 0};

@@ -3,8 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "play/game_bootstrap.hpp"
 #include "tests/support/test_app.hpp"
 #include "tools/sim.hpp"
+#include "tools/sim_content.hpp"
 
 namespace golf::testing {
 namespace {
@@ -171,6 +173,185 @@ TEST(Sim, ModesPlayTheSameShotUnderTheirOwnRules) {
     EXPECT_EQ(!json["saved"].is_null(), c.saved) << c.mode;
     EXPECT_EQ(json["strokes"], 1) << c.mode;
   }
+}
+
+// Attempts that share a session are games of their own: each one plays exactly as it would
+// alone, whatever was played before it.
+TEST(Sim, ASessionPlaysEachScenarioAsAGameOfItsOwnWould) {
+  auto scenario = [](const std::string& text) {
+    auto parsed = sim::ParseScenario(text, kLevels);
+    EXPECT_TRUE(parsed) << parsed.error;
+    return *parsed.value;
+  };
+  const sim::Scenario scenarios[] = {
+      scenario(
+          R"({"level": {"world": 0, "index": 0}, "shots": [{"direction": [0, 1], "force": 3.4}],
+                   "positions": true})"),
+      scenario(R"({"level": {"file": "play_water_lane.json"}, "seed": 9,
+                   "save": {"totalPowerupRewinder": 1, "currentTutorialStep": -1},
+                   "shots": [{"direction": [0, 1], "force": 2}, {"use": "rewinder"},
+                             {"direction": [0.2, 1], "force": 3}]})"),
+      scenario(R"({"level": {"world": 1, "index": 2}, "mode": "versus",
+                   "shots": [{"direction": [0, 1], "force": 3}]})"),
+  };
+  std::vector<std::string> alone;
+  for (const sim::Scenario& s : scenarios) {
+    auto result = sim::Run(s);
+    ASSERT_TRUE(result) << result.error;
+    alone.push_back(sim::ResultJson(*result.value));
+  }
+  sim::Session session;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(scenarios); ++i) {
+      auto result = session.Run(scenarios[i]);
+      ASSERT_TRUE(result) << result.error;
+      EXPECT_EQ(sim::ResultJson(*result.value), alone[i])
+          << "scenario " << i << ", round " << round;
+    }
+  }
+}
+
+// Several scenario files: one array in their order, the unusable one named in its place and
+// on standard error while the others are played; --repeat prints each result once.
+TEST(Sim, SeveralScenariosGiveAnArrayAndABadOneDoesNotStopTheOthers) {
+  TempDir dir;
+  const auto good = dir.path() / "good.json";
+  const auto bad = dir.path() / "bad.json";
+  std::ofstream(good) << R"({"level": {"world": 0, "index": 0},
+                             "shots": [{"direction": [0, 1], "force": 3.4}]})";
+  std::ofstream(bad) << R"({"level": {"world": 0, "index": 99}})";
+  std::ostringstream single, singleErr;
+  ASSERT_EQ(sim::Main(good, false, single, singleErr), 0) << singleErr.str();
+
+  sim::MainOptions options;
+  options.scenarios = {good, bad, good};
+  options.repeat = 3;
+  std::ostringstream out, err;
+  EXPECT_EQ(sim::Main(options, out, err), 2);
+  EXPECT_NE(err.str().find("bad.json: level.index 99 does not exist"), std::string::npos)
+      << err.str();
+  auto list = nlohmann::json::parse(out.str());
+  ASSERT_TRUE(list.is_array());
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1]["scenario"], bad.string());
+  EXPECT_NE(list[1]["error"].get<std::string>().find("does not exist"), std::string::npos);
+  for (size_t i : {0u, 2u}) {
+    nlohmann::json element = list[i];
+    EXPECT_EQ(element["scenario"], good.string());
+    element.erase("scenario");
+    EXPECT_EQ(element, nlohmann::json::parse(single.str())) << "element " << i;
+  }
+
+  options.repeat = 0;
+  std::ostringstream none, noneErr;
+  EXPECT_EQ(sim::Main(options, none, noneErr), 2);
+  EXPECT_NE(noneErr.str().find("--repeat"), std::string::npos);
+}
+
+// The sim reads only the played level whole; the lists it gives the game are the game's own,
+// level for level in play order.
+TEST(SimContent, ListsTheLevelsAsTheGameDoesWithOnlyThePlayedOneWhole) {
+  HeadlessGame game;
+  GameManagerGod* full = EnsureGameManager();
+  ASSERT_NE(full, nullptr);
+  ASSERT_GE(full->worlds.size(), 2u);
+  ASSERT_GE(full->versusWorlds.size(), 1u);
+  const std::vector<WorldData> solo = full->worlds, versus = full->versusWorlds;
+
+  sim::SimContent content(game.app->assetsDir());
+  GameContent copy = *content.base();
+  for (const auto* list : {&copy.worlds, &copy.versusWorlds})
+    for (const WorldData& world : *list) EXPECT_TRUE(world.levelsAsset.empty()) << world.worldName;
+  struct Case {
+    bool versus;
+    int32_t world, index;
+  };
+  for (const Case c : {Case{false, 0, 0}, Case{false, 1, 4}, Case{true, 0, 2}}) {
+    full->worlds = solo;
+    full->versusWorlds = versus;
+    EXPECT_EQ(content.InstallLevels(*full, sim::SimContent::Place{c.versus, c.world, c.index}), "");
+    for (bool inVersus : {false, true}) {
+      const auto& game = inVersus ? versus : solo;
+      const auto& installed = inVersus ? full->versusWorlds : full->worlds;
+      ASSERT_EQ(installed.size(), game.size());
+      for (size_t w = 0; w < game.size(); ++w) {
+        ASSERT_EQ(installed[w].Levels.size(), game[w].Levels.size()) << game[w].worldName;
+        for (size_t i = 0; i < game[w].Levels.size(); ++i) {
+          const LevelData& mine = installed[w].Levels[i];
+          const LevelData& theirs = game[w].Levels[i];
+          EXPECT_EQ(mine.id, theirs.id) << game[w].worldName << " " << i;
+          EXPECT_EQ(mine.par, theirs.par);
+          EXPECT_EQ(mine.strokes, theirs.strokes);
+          const bool played = inVersus == c.versus && static_cast<int32_t>(w) == c.world &&
+                              static_cast<int32_t>(i) == c.index;
+          EXPECT_EQ(mine.SameContent(theirs), played) << game[w].worldName << " " << i;
+        }
+      }
+    }
+  }
+}
+
+// Content of our own: worlds out of worldId order, levels out of `order` (two equal), a level
+// file that is missing and one that is not a level.
+TEST(SimContent, KeepsTheGamesOrderAndRefusesAPlayedTextThatIsNotALevel) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const fs::path shipped = GOLF_TEST_ASSETS_DIR;
+  const fs::path assets = dir.path() / "assets";
+  auto readJson = [](const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+  };
+  auto write = [](const fs::path& file, const nlohmann::json& json) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump();
+  };
+  nlohmann::json game = readJson(shipped / "content/game.json");
+  game["worlds"] = {"late", "early"};
+  game["versusWorlds"] = nlohmann::json::array();
+  write(assets / "content/game.json", game);
+  const nlohmann::json world = readJson(shipped / "worlds/solo_0/world.json");
+  const fs::path levels = shipped / "worlds/solo_0/levels";
+  auto level = [&](const char* file, int order) {
+    nlohmann::json text = readJson(levels / file);
+    text["order"] = order;
+    return text;
+  };
+  nlohmann::json late = world;
+  late["worldId"] = 5;
+  late["levels"] = {"a.json", "b.json", "gone.json", "c.json"};
+  write(assets / "worlds/late/world.json", late);
+  write(assets / "worlds/late/a.json", level("01_first_putt.json", 5));
+  write(assets / "worlds/late/b.json", level("02_wide_fairway.json", 1));
+  write(assets / "worlds/late/c.json", level("03_round_the_corner.json", 1));
+  nlohmann::json early = world;
+  early["worldId"] = 2;
+  early["uId"] = "EarlyWorldOfTheTest000";
+  early["levels"] = {"broken.json"};
+  write(assets / "worlds/early/world.json", early);
+  nlohmann::json broken = level("04_dogleg_left.json", 0);
+  broken["levelTileMapData"] = {1, 2, 3};
+  write(assets / "worlds/early/broken.json", broken);
+
+  auto options = HeadlessOptions(dir.path() / "data");
+  options.assetsDir = assets;
+  engine::App app(options);
+  GameManagerGod* gm = EnsureGameManager();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_EQ(gm->worlds.size(), 2u);
+  ASSERT_EQ(gm->worlds[1].worldId, 5);
+  const std::vector<LevelData> theGames = gm->worlds[1].Levels;
+  ASSERT_EQ(theGames.size(), 3u);
+
+  sim::SimContent content(assets);
+  EXPECT_EQ(content.InstallLevels(*gm, sim::SimContent::Place{false, 1, 2}), "");
+  ASSERT_EQ(gm->worlds[1].Levels.size(), theGames.size());
+  for (size_t i = 0; i < theGames.size(); ++i)
+    EXPECT_EQ(gm->worlds[1].Levels[i].id, theGames[i].id) << "place " << i;
+  EXPECT_TRUE(gm->worlds[1].Levels[2].SameContent(theGames[2]));
+
+  const std::string problem = content.InstallLevels(*gm, sim::SimContent::Place{false, 0, 0});
+  EXPECT_NE(problem.find("level.index 0 of world 0 is not a level"), std::string::npos) << problem;
 }
 
 }  // namespace
