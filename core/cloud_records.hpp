@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/json_fields.hpp"
-#include "core/match_tracking_data.hpp"
 #include "core/level_editor_file_data.hpp"
+#include "core/match_tracking_data.hpp"
 #include "core/packed_date.hpp"
 #include "core/ranking_info.hpp"
 #include "core/save_data.hpp"

@@ -11,8 +11,8 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/task.hpp"
 #include "online/db/client.hpp"
-#include "online/rankings.hpp"
 #include "online/gift_codes.hpp"
+#include "online/rankings.hpp"
 #include "online/records.hpp"
 
 namespace golf {

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "core/identifier.hpp"
-#include "editor/custom_level_files.hpp"
 #include "core/level_editor_file_data.hpp"
+#include "editor/custom_level_files.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/png_image.hpp"
 #include "tests/support/test_app.hpp"

@@ -13,8 +13,8 @@
 #include "online/db/json_values.hpp"
 #include "online/db/path.hpp"
 #include "online/db/sqlite_store.hpp"
-#include "tools/admin/admin_ranking.hpp"
 #include "tools/admin/admin_levels.hpp"
+#include "tools/admin/admin_ranking.hpp"
 
 namespace golf::admin {
 namespace {
