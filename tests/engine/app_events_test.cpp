@@ -82,6 +82,13 @@ TEST(AppEvents, WindowEventsFromThePlatformQueueBecomeApplicationEvents) {
   o.audio = false;
   engine::App app(o);
   app.Step(2);  // the window's own start-up events
+  // Focus is reported only when it changes, and whether X gave the new window focus depends
+  // on timing: start from a known focused window.
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  ASSERT_EQ(SDL_PushEvent(&focus), 1) << SDL_GetError();
+  app.Frame();
   app.applicationEvents().Subscribe([&](AppEvent e) { heard.push_back(e); });
 
   const Uint8 windowEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
