@@ -4,20 +4,13 @@
 #include <map>
 
 #include "engine/core/app.hpp"
+#include "online/db/listener_entry.hpp"
 #include "online/db/path.hpp"
 
 namespace golf::db {
 
 struct EmbeddedClient::Listeners {
-  struct Entry {
-    std::string path;
-    SnapshotCallback onChange;
-    ErrorCallback onError;
-    bool delivered = false;  // the first snapshot has gone out
-    bool exists = false;
-    int64_t version = 0;
-    bool stopped = false;
-  };
+  using Entry = ListenerEntry;
   struct Refresh {
     int64_t lastCommit = 0;
     bool unchanged = false;
@@ -84,23 +77,13 @@ struct EmbeddedClient::Listeners {
     // Callbacks may stop or add listeners: walk a copy.
     auto current = entries;
     for (const auto& e : current) {
-      if (e->stopped) continue;
       auto it = r.snapshots.find(e->path);
       if (it == r.snapshots.end()) continue;  // registered after the refresh started
-      const Snapshot& snap = it->second;
-      if (e->delivered && snap.exists == e->exists && snap.version == e->version) continue;
-      e->delivered = true;
-      e->exists = snap.exists;
-      e->version = snap.version;
-      e->onChange(snap);
+      e->Offer(it->second);
     }
   }
 
-  void Fail(const Error& error) {
-    auto current = entries;
-    for (const auto& e : current)
-      if (!e->stopped && e->onError) e->onError(error);
-  }
+  void Fail(const Error& error) { FailListeners(entries, error); }
 };
 
 EmbeddedClient::EmbeddedClient(std::shared_ptr<Store> store)

@@ -7,20 +7,13 @@
 #include <thread>
 
 #include "engine/core/app.hpp"
+#include "online/db/listener_entry.hpp"
 #include "online/db/path.hpp"
 
 namespace golf::db {
 
 struct RemoteClient::Listeners {
-  struct Entry {
-    std::string path;
-    SnapshotCallback onChange;
-    ErrorCallback onError;
-    bool delivered = false;
-    bool exists = false;
-    int64_t version = 0;
-    bool stopped = false;
-  };
+  using Entry = ListenerEntry;
 
   std::shared_ptr<HttpStore> store;
   std::function<void(std::function<void()>)> post;
@@ -100,21 +93,11 @@ struct RemoteClient::Listeners {
   void Deliver(const std::vector<Snapshot>& snaps) {
     auto current = entries;  // callbacks may stop or add listeners
     for (const Snapshot& snap : snaps)
-      for (const auto& e : current) {
-        if (e->stopped || e->path != snap.path) continue;
-        if (e->delivered && snap.exists == e->exists && snap.version == e->version) continue;
-        e->delivered = true;
-        e->exists = snap.exists;
-        e->version = snap.version;
-        e->onChange(snap);
-      }
+      for (const auto& e : current)
+        if (e->path == snap.path) e->Offer(snap);
   }
 
-  void Fail(const Error& error) {
-    auto current = entries;
-    for (const auto& e : current)
-      if (!e->stopped && e->onError) e->onError(error);
-  }
+  void Fail(const Error& error) { FailListeners(entries, error); }
 };
 
 RemoteClient::RemoteClient(std::shared_ptr<HttpStore> store)
