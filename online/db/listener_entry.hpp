@@ -30,8 +30,7 @@ struct ListenerEntry {
 };
 
 // A copy is walked because callbacks may stop or add listeners.
-inline void FailListeners(std::vector<std::shared_ptr<ListenerEntry>> entries,
-                          const Error& error) {
+inline void FailListeners(std::vector<std::shared_ptr<ListenerEntry>> entries, const Error& error) {
   for (const auto& e : entries)
     if (!e->stopped && e->onError) e->onError(error);
 }
