@@ -1,5 +1,7 @@
 #include <set>
 
+#include <fmt/format.h>
+
 #include "tests/ranking/ranking_fixture.hpp"
 
 namespace golf::testing {
@@ -36,7 +38,7 @@ TEST_P(RankingRace, TwoHundredPlayersAtAPeriodsEndMakeOneNextPeriodOfEachKind) {
   std::vector<int> amounts;
   for (int i = 0; i < kPlayers; ++i) {
     players.push_back(std::make_unique<RankingDeviceUnderTest>(GetParam().make(game),
-                                                               "u" + std::to_string(i), &now));
+                                                               fmt::format("u{}", i), &now));
     players.back()->prefs[Rankings::kGlobalKey] = oldGlobal.ToJson();
     players.back()->prefs[Rankings::kDailyKey] = oldDaily.ToJson();
     amounts.push_back(i % 7 - 2);  // some negative

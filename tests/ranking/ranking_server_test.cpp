@@ -2,6 +2,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "tests/ranking/ranking_fixture.hpp"
 #include "tools/admin/admin.hpp"
 
@@ -70,7 +72,7 @@ TEST_F(RankingTest, TwentyFivePlayersFillDailyGroupsOfTenAsTheOperatorsToolShows
   std::vector<std::unique_ptr<RankingDeviceUnderTest>> players;
   std::map<std::string, int> groupSizes;
   for (int i = 0; i < 25; ++i) {
-    players.push_back(Device("p" + std::to_string(i)));
+    players.push_back(Device(fmt::format("p{}", i)));
     const RankingInfo info = Await(players.back()->rankings->CheckDaily());
     EXPECT_EQ(info.id, d0);
     EXPECT_EQ(info.rewards, (std::vector<int32_t>{50, 30, 20, 10}));
