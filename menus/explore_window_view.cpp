@@ -156,6 +156,7 @@ ExploreGroup& BuildExploreWindow(engine::GameObject& window) {
       ui::MakeImage(window, "WorldName", ui::Place::At(ui::Anchor::Top, {60, 0}, {560, 140}));
   name.preserveAspect = true;
   name.raycastTarget = false;
+  name.localised = true;
   explore.worldNameImage = &name;
   BuildPlanets(window, explore);
 

@@ -98,6 +98,49 @@ class LocalAccountAuth final : public AuthClient {
   std::optional<engine::Task<AuthAccount>> signingIn_;
 };
 
+// A database on this device has no operator to start the rankings, so it starts them itself
+// the first time: a week from this Monday and a day from today, both from 03:00 UTC (a period
+// counts as finished three hours before its end, so they settle at midnight), with small
+// rewards since a player here is alone in them. Never touches heads that exist; from then on the
+// game rolls the periods over as it does on a server.
+void StartRankingsIfMissing(db::SqliteStore& store) {
+  using namespace std::chrono;
+  const auto now = floor<days>(system_clock::now());
+  const year_month_weekday ymw{now};
+  const sys_days monday = now - (ymw.weekday() - Monday);
+  constexpr hours kStart{3};
+  struct Head {
+    const char* path;
+    sys_seconds start;
+    sys_seconds end;
+    db::Value::Array rewards;
+    bool daily;
+  };
+  const Head heads[] = {
+      {"Ranking/Global", monday + kStart, monday + days{7} + kStart, {50, 30, 20, 10}, false},
+      {"Ranking/Daily", now + kStart, now + days{1} + kStart, {10, 6, 4, 2}, true},
+  };
+  for (const Head& head : heads) {
+    const std::string id = db::NewDocumentId();
+    db::CommitRequest commit;
+    commit.writes.push_back({db::Write::Kind::kSet,
+                             head.path,
+                             {{"Current", id},
+                              {"StartedAt", db::Timestamp{head.start}},
+                              {"EndAt", db::Timestamp{head.end}},
+                              {"Rewards", head.rewards}}});
+    db::WriteFields period;
+    if (head.daily) period = {{"LastGroup", "-"}, {"UsersCount", 0}};
+    commit.writes.push_back(
+        {db::Write::Kind::kSet, std::string(head.path) + "/List/" + id, std::move(period)});
+    commit.preconditions.push_back({head.path, 0});
+    auto done = store.Commit(commit);
+    if (!done && done.error().code != db::Code::kFailedPrecondition)
+      engine::Log::Warning(
+          fmt::format("{} could not be started: {}", head.path, done.error().message));
+  }
+}
+
 struct Opened {
   std::shared_ptr<db::SqliteStore> store;
   std::optional<AuthAccount> account;
@@ -109,6 +152,7 @@ db::Result<Opened> OpenEmbedded(const fs::path& dir) {
   fs::create_directories(dir, ec);
   auto store = db::SqliteStore::Open(dir / "cloud.sqlite");
   if (!store) return store.error();
+  StartRankingsIfMissing(*store.value());
   Opened opened{std::move(store.value()), std::nullopt, {}};
   const fs::path accountFile = dir / "cloud-account.json";
   auto text = ReadFile(accountFile);

@@ -115,6 +115,7 @@ void BuildBattleWindow(engine::GameObject& window) {
 
     screen.worldName = &BattleIcon(challenges, "WorldName",
                                    ui::Place::At(ui::Anchor::Top, {0, -480}, {520, 130}), {});
+    screen.worldName->localised = true;
     screen.baseScoreText = &ui::MakeText(challenges, "BaseScore",
                                          ui::Place::At(ui::Anchor::Top, {260, -40}, {160, 80}), "",
                                          BattleTextStyle(52, "display", kCyan));

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
+
+#include "engine/core/app.hpp"
+#include "engine/platform/localization.hpp"
 
 namespace engine::ui {
 
@@ -22,11 +26,31 @@ Rect Fit(const Rect& dst, float aspect) {
 }
 }  // namespace
 
+// Looked up again only when the sprite or the language changes.
+const std::string& Image::SpriteForLanguage() {
+  if (!localised) return sprite;
+  const Localization& loc = App::Get().localization();
+  if (resolvedVersion_ == loc.version() && resolvedFrom_ == sprite) return resolved_;
+  resolvedVersion_ = loc.version();
+  resolvedFrom_ = sprite;
+  resolved_ = sprite;
+  const std::string& lang = loc.currentLanguage();
+  const size_t dot = sprite.rfind('.');
+  if (lang != "en" && dot != std::string::npos) {
+    std::string candidate = sprite.substr(0, dot) + "_" + lang + sprite.substr(dot);
+    std::error_code ec;
+    if (std::filesystem::exists(App::Get().assetsDir() / candidate, ec))
+      resolved_ = std::move(candidate);
+  }
+  return resolved_;
+}
+
 const Texture* Image::EnsureTexture(Renderer& renderer) {
   if (sprite.empty()) return nullptr;
-  if (!texture_ || loaded_ != sprite) {
-    texture_ = renderer.LoadTexture(sprite);
-    loaded_ = sprite;
+  const std::string& wanted = SpriteForLanguage();
+  if (!texture_ || loaded_ != wanted) {
+    texture_ = renderer.LoadTexture(wanted);
+    loaded_ = wanted;
   }
   return texture_.get();
 }

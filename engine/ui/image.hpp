@@ -40,6 +40,9 @@ class Image : public Graphic {
   bool fillFromEnd = false;
   /// Simple sprites keep their aspect ratio, centred in the rectangle.
   bool preserveAspect = false;
+  /// A picture with words in it: "<name>_<language>.png" beside the sprite is drawn instead
+  /// while that language is on, when the build has one.
+  bool localised = false;
 
   void SetSprite(std::string path) { sprite = std::move(path); }
   void SetSliced(std::string path, Border b, float scale = 1) {
@@ -59,8 +62,13 @@ class Image : public Graphic {
                   Color tint);
   void DrawRadial(UiDrawContext& ctx, const Texture* tex, Rect dst, Color tint);
 
+  const std::string& SpriteForLanguage();
+
   TextureRef texture_;
   std::string loaded_;
+  std::string resolvedFrom_;
+  std::string resolved_;
+  int resolvedVersion_ = -1;
 };
 
 }  // namespace engine::ui

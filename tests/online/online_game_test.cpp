@@ -92,7 +92,14 @@ TEST(OnlineGame, TheFirstStartCreatesTheRecordSavesUpdateItAndTheNextStartLoadsI
     EXPECT_EQ(created.Text("SaveData"), game.gm().playerData.ToJson());
     EXPECT_EQ(created.Text("Name"), game.gm().playerName());
     EXPECT_TRUE(created.TextArray("Matches").empty());
-    EXPECT_EQ(created.Text("CurrentGlobalRanking"), "-");
+    // The global ranking (which this database started itself) is joined at start; the daily
+    // one only with the first medals.
+    const db::Snapshot global = [&] {
+      auto store = db::SqliteStore::Open(data.path() / "cloud.sqlite");
+      return store ? Read(*store.value(), "Ranking/Global") : db::Snapshot{};
+    }();
+    ASSERT_TRUE(global.exists);
+    EXPECT_NE(created.Text("CurrentGlobalRanking").find(global.Text("Current")), std::string::npos);
     EXPECT_EQ(created.Text("CurrentDailyRanking"), "-");
 
     game.gm().totalCoins() = 4321;
@@ -118,6 +125,38 @@ TEST(OnlineGame, TheFirstStartCreatesTheRecordSavesUpdateItAndTheNextStartLoadsI
     EXPECT_TRUE(game.logs.Has("Save Inserido!"));
     EXPECT_FALSE(game.logs.Has("Added document with ID"));
   }
+}
+
+// With no operator on a device's own database, the game starts the rankings itself, but never
+// over a period an operator started.
+TEST(OnlineGame, TheEmbeddedDatabaseStartsMissingRankingsAndKeepsAnOperatorsOwn) {
+  TempDir data;
+  ASSERT_EQ(Admin(data.path(), {"ranking", "init", "daily", "--start", "2026-01-05T03:00:00Z",
+                                "--end", "2026-01-06T03:00:00Z", "--rewards", "[7]"}),
+            0);
+  {
+    OnlineMenuGame game(data.path());
+    ASSERT_TRUE(game.Loaded());
+  }
+  auto store = db::SqliteStore::Open(data.path() / "cloud.sqlite");
+  ASSERT_TRUE(store);
+  const db::Snapshot global = Read(*store.value(), "Ranking/Global");
+  ASSERT_TRUE(global.exists);
+  const auto start = global.TimestampField("StartedAt");
+  const auto end = global.TimestampField("EndAt");
+  EXPECT_EQ(end - start, std::chrono::days{7});
+  const auto startDay = std::chrono::floor<std::chrono::days>(start);
+  EXPECT_EQ(std::chrono::weekday{startDay}, std::chrono::Monday);
+  EXPECT_EQ(start - startDay, std::chrono::hours{3});
+  const auto now = std::chrono::system_clock::now();
+  EXPECT_LT(now - start, std::chrono::days{7});
+  EXPECT_LT(start - now, std::chrono::hours{3});
+  EXPECT_TRUE(Read(*store.value(), "Ranking/Global/List/" + global.Text("Current")).exists);
+  // The operator's daily head keeps its rewards (the game may have rolled its period over).
+  const db::Snapshot daily = Read(*store.value(), "Ranking/Daily");
+  ASSERT_TRUE(daily.exists);
+  ASSERT_EQ(daily.fields.at("Rewards").array().size(), 1u);
+  EXPECT_EQ(daily.fields.at("Rewards").array()[0].integer(), 7);
 }
 
 TEST(OnlineGame, TheOperatorsToolChangesTheAlertWhileTheGameRuns) {
