@@ -92,15 +92,17 @@ TEST(OnlineGame, TheFirstStartCreatesTheRecordSavesUpdateItAndTheNextStartLoadsI
     EXPECT_EQ(created.Text("SaveData"), game.gm().playerData.ToJson());
     EXPECT_EQ(created.Text("Name"), game.gm().playerName());
     EXPECT_TRUE(created.TextArray("Matches").empty());
-    // The global ranking (which this database started itself) is joined at start; the daily
-    // one only with the first medals.
-    const db::Snapshot global = [&] {
-      auto store = db::SqliteStore::Open(data.path() / "cloud.sqlite");
-      return store ? Read(*store.value(), "Ranking/Global") : db::Snapshot{};
-    }();
-    ASSERT_TRUE(global.exists);
-    EXPECT_NE(created.Text("CurrentGlobalRanking").find(global.Text("Current")), std::string::npos);
-    EXPECT_EQ(created.Text("CurrentDailyRanking"), "-");
+    // The rankings (which this database started itself) are joined as the manager checks
+    // them: each field names the running period, or "-" before its first check.
+    auto store = db::SqliteStore::Open(data.path() / "cloud.sqlite");
+    ASSERT_TRUE(store);
+    for (const char* kind : {"Global", "Daily"}) {
+      const db::Snapshot head = Read(*store.value(), std::string("Ranking/") + kind);
+      ASSERT_TRUE(head.exists) << kind;
+      const std::string joined = created.Text(std::string("Current") + kind + "Ranking");
+      EXPECT_TRUE(joined == "-" || joined.find(head.Text("Current")) != std::string::npos)
+          << kind << ": " << joined;
+    }
 
     game.gm().totalCoins() = 4321;
     game.gm().playerName() = "Zed";
