@@ -12,14 +12,16 @@ namespace golf {
 namespace {
 namespace tw = engine::TileWord;
 
-bool IsOpenGround(uint32_t word) {
-  const uint32_t brush = tw::Brush(word);
-  return !tw::IsEmpty(word) &&
-         (brush == tw::kFloorBrush || brush == tw::kWaterBrush || brush == tw::kSandBrush);
-}
+enum Ground : uint8_t { kSolid, kOpen, kPassable };
 
-// What the walls' collider counts as solid: a tile that is not open ground.
-bool IsSolid(uint32_t word) { return !tw::IsEmpty(word) && !IsOpenGround(word); }
+// Open ground (floor, water, sand) is where the ball rolls; an empty cell lets the flood
+// through; anything else is what the walls' collider counts as solid.
+Ground Classify(uint32_t word) {
+  if (tw::IsEmpty(word)) return kPassable;
+  const uint32_t brush = tw::Brush(word);
+  return brush == tw::kFloorBrush || brush == tw::kWaterBrush || brush == tw::kSandBrush ? kOpen
+                                                                                         : kSolid;
+}
 }  // namespace
 
 void DrawOutOfReachAsSpace(engine::Tilemap& map, int32_t width, int32_t height) {
@@ -30,21 +32,16 @@ void DrawOutOfReachAsSpace(engine::Tilemap& map, int32_t width, int32_t height) 
   const int32_t w = width + 4, h = height + 4;
   const int32_t stride = w + 2;
   const size_t cells = static_cast<size_t>(stride) * static_cast<size_t>(h + 2);
-  enum : uint8_t { kSolid, kOpen, kPassable };
   std::vector<uint32_t> words(cells, 0);
-  std::vector<uint8_t> kind(cells, kSolid);
+  std::vector<Ground> kind(cells, kSolid);
   std::vector<uint8_t> reached(cells, 0);
   for (int32_t y = 0; y < h; ++y) {
     size_t i = static_cast<size_t>(y + 1) * static_cast<size_t>(stride) + 1;
     for (int32_t x = 0; x < w; ++x, ++i) {
       const uint32_t word = map.GetTileWord(x0 + x, y0 + y);
       words[i] = word;
-      if (IsOpenGround(word)) {
-        kind[i] = kOpen;
-        reached[i] = 1;
-      } else if (!IsSolid(word)) {
-        kind[i] = kPassable;
-      }
+      kind[i] = Classify(word);
+      reached[i] = kind[i] == kOpen;
     }
   }
   // From the open ground through every cell that is not solid: all open ground is reached

@@ -42,11 +42,6 @@ void Tilemap::SetTileWord(int x, int y, uint32_t word) {
   ++version_;
 }
 
-uint32_t Tilemap::GetTileWord(int x, int y) const {
-  if (!bounds_.Contains(x, y)) return TileWord::kEmpty;
-  return cells_[static_cast<size_t>((y - bounds_.yMin) * bounds_.width + (x - bounds_.xMin))];
-}
-
 void Tilemap::SetTile(int x, int y, uint16_t tile, uint32_t brush, uint32_t flags) {
   SetTileWord(x, y, TileWord::Make(tile, brush, flags));
 }

@@ -32,7 +32,10 @@ class Tilemap : public Component {
 
   void SetTileWord(int x, int y, uint32_t word);
   /// The empty word for a cell never painted.
-  uint32_t GetTileWord(int x, int y) const;
+  uint32_t GetTileWord(int x, int y) const {
+    if (!bounds_.Contains(x, y)) return TileWord::kEmpty;
+    return cells_[static_cast<size_t>((y - bounds_.yMin) * bounds_.width + (x - bounds_.xMin))];
+  }
   void SetTile(int x, int y, uint16_t tile, uint32_t brush, uint32_t flags = 0);
   uint16_t GetTile(int x, int y) const { return TileWord::Tile(GetTileWord(x, y)); }
   uint32_t GetBrush(int x, int y) const { return TileWord::Brush(GetTileWord(x, y)); }
