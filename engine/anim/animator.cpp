@@ -226,17 +226,36 @@ void Animator::ApplyPose() {
   if (!s || !s->clip) return;
   const AnimationClip& clip = *s->clip;
   float length = std::max(clip.length, 1e-4f);
-  float t = clip.loop ? std::fmod(time_, length) : std::min(time_, length);
-  for (const AnimationTrack& track : clip.tracks) {
-    GameObject* target = &gameObject();
-    if (!track.path.empty()) {
-      Transform* found = transform().Find(track.path);
-      if (!found) continue;
-      target = &found->gameObject();
+  // Within the first cycle fmod gives the time itself: the library call is left for later ones.
+  float t = !clip.loop                     ? std::min(time_, length)
+            : time_ >= 0 && time_ < length ? time_
+                                           : std::fmod(time_, length);
+  // Checked before every track: setting one object active may change the hierarchy.
+  auto refresh = [&] {
+    const uint64_t version = HierarchyVersion();
+    if (targetsClip_ == s->clip && targetsVersion_ == version) return;
+    targetsClip_ = s->clip;
+    targetsVersion_ = version;
+    targets_.assign(clip.tracks.size(), TrackTarget{});
+    for (size_t i = 0; i < clip.tracks.size(); ++i) {
+      const AnimationTrack& track = clip.tracks[i];
+      GameObject* target = &gameObject();
+      if (!track.path.empty()) {
+        Transform* found = transform().Find(track.path);
+        target = found ? &found->gameObject() : nullptr;
+      }
+      targets_[i].object = target;
+      if (target) targets_[i].sprite = target->GetComponent<SpriteRenderer>();
     }
+  };
+  for (size_t i = 0; i < clip.tracks.size(); ++i) {
+    refresh();
+    const AnimationTrack& track = clip.tracks[i];
+    GameObject* target = targets_[i].object;
+    if (!target) continue;
     float v = track.curve.Evaluate(t);
     Transform& tr = target->transform();
-    auto sprite = [&]() { return target->GetComponent<SpriteRenderer>(); };
+    SpriteRenderer* r = targets_[i].sprite;
     switch (track.property) {
       case AnimatedProperty::PositionX: tr.localPosition.x = v; break;
       case AnimatedProperty::PositionY: tr.localPosition.y = v; break;
@@ -245,27 +264,27 @@ void Animator::ApplyPose() {
       case AnimatedProperty::Scale: tr.localScale = {v, v}; break;
       case AnimatedProperty::Rotation: tr.localRotation = v; break;
       case AnimatedProperty::ColorR:
-        if (auto* r = sprite()) r->color.r = v;
+        if (r) r->color.r = v;
         break;
       case AnimatedProperty::ColorG:
-        if (auto* r = sprite()) r->color.g = v;
+        if (r) r->color.g = v;
         break;
       case AnimatedProperty::ColorB:
-        if (auto* r = sprite()) r->color.b = v;
+        if (r) r->color.b = v;
         break;
       case AnimatedProperty::Alpha:
-        if (auto* r = sprite()) r->color.a = v;
+        if (r) r->color.a = v;
         break;
       case AnimatedProperty::SpriteFrame:
-        if (auto* r = sprite(); r && !track.frames.empty()) {
-          int i = std::clamp(static_cast<int>(std::floor(v)), 0,
-                             static_cast<int>(track.frames.size()) - 1);
-          r->sprite = track.frames[static_cast<size_t>(i)];
+        if (r && !track.frames.empty()) {
+          int frame = std::clamp(static_cast<int>(std::floor(v)), 0,
+                                 static_cast<int>(track.frames.size()) - 1);
+          r->sprite = track.frames[static_cast<size_t>(frame)];
         }
         break;
       case AnimatedProperty::Active: target->SetActive(v >= 0.5f); break;
       case AnimatedProperty::RendererEnabled:
-        if (auto* r = sprite()) r->SetEnabled(v >= 0.5f);
+        if (r) r->SetEnabled(v >= 0.5f);
         break;
     }
   }

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class SpriteRenderer;
+
 /// What a track of a clip drives, on the object found by the track's path.
 enum class AnimatedProperty {
   PositionX,
@@ -161,6 +163,15 @@ class Animator : public Component {
   std::map<std::string, bool, std::less<>> bools_;
   std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
   int nextListener_ = 1;
+  // The object and sprite each track of the posed clip drives, found again when the clip or
+  // anything in the hierarchy changed (finding a child by path every frame is most of a pose).
+  struct TrackTarget {
+    GameObject* object = nullptr;
+    SpriteRenderer* sprite = nullptr;
+  };
+  std::vector<TrackTarget> targets_;
+  std::shared_ptr<const AnimationClip> targetsClip_;
+  uint64_t targetsVersion_ = 0;
 };
 
 /// Advances every Animator once per frame, after LateUpdate.

@@ -17,11 +17,13 @@ constexpr float kMinEdge = 2.0f * b2_linearSlop;
 
 float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
 
-float SignedArea(const std::vector<Vector2>& pts) {
+float SignedArea(const Vector2* pts, size_t n) {
   float a = 0;
-  for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);
+  for (size_t i = 0; i < n; ++i) a += Cross(pts[i], pts[(i + 1) % n]);
   return a * 0.5f;
 }
+
+float SignedArea(const std::vector<Vector2>& pts) { return SignedArea(pts.data(), pts.size()); }
 
 bool IsConvex(const std::vector<Vector2>& pts) {
   // Counter-clockwise input: every turn must be to the left (or straight).
@@ -90,13 +92,13 @@ void AddConvex(const std::vector<Vector2>& pts, Add add) {
   }
 }
 
-bool AddPolygon(const std::vector<Vector2>& pts, float radius,
-                const std::function<void(const b2Shape&)>& sink) {
-  if (pts.size() < 3) return false;
-  if (std::fabs(SignedArea(pts)) < 1e-6f) return false;
+template <class Sink>
+bool AddPolygon(const Vector2* pts, size_t count, float radius, Sink& sink) {
+  if (count < 3) return false;
+  if (std::fabs(SignedArea(pts, count)) < 1e-6f) return false;
   b2Vec2 v[b2_maxPolygonVertices];
   int n = 0;
-  for (Vector2 p : pts) v[n++] = ToB2(p);
+  for (size_t i = 0; i < count; ++i) v[n++] = ToB2(pts[i]);
   // Box2D quietly makes a unit box when the hull fails: refuse points it would weld.
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j)
@@ -104,7 +106,7 @@ bool AddPolygon(const std::vector<Vector2>& pts, float radius,
   b2PolygonShape poly;
   poly.Set(v, n);
   if (radius > 0) poly.m_radius = radius;
-  sink(poly);
+  sink.Add(poly);
   return true;
 }
 
@@ -479,9 +481,9 @@ void BoxCollider2D::SetEdgeRadius(float r) {
 
 void BoxCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) const {
   Vector2 h = size_ * 0.5f, o = offset();
-  std::vector<Vector2> pts{space.Map(o + Vector2{-h.x, -h.y}), space.Map(o + Vector2{h.x, -h.y}),
-                           space.Map(o + Vector2{h.x, h.y}), space.Map(o + Vector2{-h.x, h.y})};
-  AddPolygon(pts, edgeRadius_ * space.radiusScale, [&](const b2Shape& s) { sink.Add(s); });
+  const Vector2 pts[4] = {space.Map(o + Vector2{-h.x, -h.y}), space.Map(o + Vector2{h.x, -h.y}),
+                          space.Map(o + Vector2{h.x, h.y}), space.Map(o + Vector2{-h.x, h.y})};
+  AddPolygon(pts, 4, edgeRadius_ * space.radiusScale, sink);
 }
 
 void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
@@ -496,7 +498,7 @@ void PolygonCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) con
   if (pts.size() < 3) return;
   if (SignedArea(pts) < 0) std::reverse(pts.begin(), pts.end());
   auto add = [&](const std::vector<Vector2>& piece) {
-    AddPolygon(piece, 0, [&](const b2Shape& s) { sink.Add(s); });
+    AddPolygon(piece.data(), piece.size(), 0, sink);
   };
   if (IsConvex(pts)) {
     AddConvex(pts, add);

@@ -181,7 +181,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   bool kindsStale = false;  // a body came, went or changed its type or bullet mode
   int pendingMoves = 0;     // bodies with a MovePosition queued
   std::vector<LayerWatch> layers;
-  std::vector<TouchingPair> pairs;  // in order of first touch
+  std::vector<TouchingPair> pairs;     // in order of first touch
+  std::vector<b2Fixture*> sweepFound;  // a bullet sweep's triggers, kept between steps
 
   void Record(b2Contact* contact, bool begin) {
     b2Fixture* fa = contact->GetFixtureA();
@@ -564,16 +565,18 @@ void PhysicsWorld::SweepBullets() {
         shape->ComputeAABB(&a1, xf1, child);
         box.Combine(a0, a1);
         struct Query : b2QueryCallback {
-          std::vector<b2Fixture*> found;
+          std::vector<b2Fixture*>* found = nullptr;
           bool ReportFixture(b2Fixture* g) override {
-            if (g->IsSensor()) found.push_back(g);
+            if (g->IsSensor()) found->push_back(g);
             return true;
           }
         } query;
+        query.found = &impl_->sweepFound;
+        query.found->clear();
         world_->QueryAABB(&query, box);
         b2DistanceProxy mover;
         mover.Set(shape, child);
-        for (b2Fixture* g : query.found) {
+        for (b2Fixture* g : *query.found) {
           b2Body* other = g->GetBody();
           if (other == body || !other->IsEnabled()) continue;
           const b2Filter& fa = f->GetFilterData();

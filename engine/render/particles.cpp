@@ -87,12 +87,18 @@ uint64_t NextEffectSeed() {
 
 // ---------------------------------------------------------------- ParticleEffect
 
-ParticleEffect::ParticleEffect() : rng_(NextEffectSeed()) {
+ParticleEffect::ParticleEffect() : ParticleEffect(ParticleSettings{}, NextEffectSeed()) {}
+
+ParticleEffect::ParticleEffect(ParticleSettings s)
+    : ParticleEffect(std::move(s), NextEffectSeed()) {}
+
+ParticleEffect::ParticleEffect(ParticleSettings s, uint64_t seed)
+    : settings(std::move(s)), rng_(seed) {
   wantsUpdate = true;
   sortingOrder = 150;
 }
 
-ParticleEffect::ParticleEffect(ParticleSettings s) : ParticleEffect() { settings = std::move(s); }
+uint64_t ParticleEffect::TakeSeed() { return NextEffectSeed(); }
 
 void ParticleEffect::OnEnable() {
   if (playOnEnable) Play();

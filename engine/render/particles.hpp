@@ -43,6 +43,11 @@ class ParticleEffect : public Renderable {
  public:
   ParticleEffect();
   explicit ParticleEffect(ParticleSettings s);
+  /// With a seed from TakeSeed: an effect made later than its place in the order of effects
+  /// (one made only when first needed) draws the particles it would have drawn there.
+  ParticleEffect(ParticleSettings s, uint64_t seed);
+  /// The seed the next effect made would take, taken now.
+  static uint64_t TakeSeed();
 
   ParticleSettings settings;
   /// Multiplies every particle's colour (the splash takes the world's water colour).

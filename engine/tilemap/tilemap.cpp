@@ -29,28 +29,6 @@ void Tilemap::Grow(int x, int y) {
   bounds_ = next;
 }
 
-void Tilemap::SetTileWord(int x, int y, uint32_t word) {
-  word = TileWord::Rebuild(word);
-  if (!bounds_.Contains(x, y)) {
-    if (word == TileWord::kEmpty) return;  // nothing to store outside the painted range
-    Grow(x, y);
-  }
-  uint32_t& cell =
-      cells_[static_cast<size_t>((y - bounds_.yMin) * bounds_.width + (x - bounds_.xMin))];
-  if (cell == word) return;
-  cell = word;
-  ++version_;
-}
-
-uint32_t Tilemap::GetTileWord(int x, int y) const {
-  if (!bounds_.Contains(x, y)) return TileWord::kEmpty;
-  return cells_[static_cast<size_t>((y - bounds_.yMin) * bounds_.width + (x - bounds_.xMin))];
-}
-
-void Tilemap::SetTile(int x, int y, uint16_t tile, uint32_t brush, uint32_t flags) {
-  SetTileWord(x, y, TileWord::Make(tile, brush, flags));
-}
-
 void Tilemap::ClearAllTiles() {
   if (bounds_.empty()) return;
   cells_.clear();

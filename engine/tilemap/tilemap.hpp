@@ -30,10 +30,26 @@ class Tilemap : public Component {
  public:
   Tilemap();
 
-  void SetTileWord(int x, int y, uint32_t word);
+  void SetTileWord(int x, int y, uint32_t word) {
+    word = TileWord::Rebuild(word);
+    if (!bounds_.Contains(x, y)) {
+      if (word == TileWord::kEmpty) return;  // nothing to store outside the painted range
+      Grow(x, y);
+    }
+    uint32_t& cell =
+        cells_[static_cast<size_t>((y - bounds_.yMin) * bounds_.width + (x - bounds_.xMin))];
+    if (cell == word) return;
+    cell = word;
+    ++version_;
+  }
   /// The empty word for a cell never painted.
-  uint32_t GetTileWord(int x, int y) const;
-  void SetTile(int x, int y, uint16_t tile, uint32_t brush, uint32_t flags = 0);
+  uint32_t GetTileWord(int x, int y) const {
+    if (!bounds_.Contains(x, y)) return TileWord::kEmpty;
+    return cells_[static_cast<size_t>((y - bounds_.yMin) * bounds_.width + (x - bounds_.xMin))];
+  }
+  void SetTile(int x, int y, uint16_t tile, uint32_t brush, uint32_t flags = 0) {
+    SetTileWord(x, y, TileWord::Make(tile, brush, flags));
+  }
   uint16_t GetTile(int x, int y) const { return TileWord::Tile(GetTileWord(x, y)); }
   uint32_t GetBrush(int x, int y) const { return TileWord::Brush(GetTileWord(x, y)); }
   bool HasTile(int x, int y) const { return !TileWord::IsEmpty(GetTileWord(x, y)); }

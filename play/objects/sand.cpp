@@ -32,6 +32,7 @@ void Sand::OnTriggerEnter2D(engine::Collider2D& other) {
   }
   Ball* ball = BallOf(other);
   if (ball == nullptr) return;
+  if (trailObject == nullptr) MakeFurrowAndPuff();
   const engine::Vector3 at = ball->transform().position();
   if (trailObject != nullptr) trailObject->transform().SetPosition(at);
   if (lastBall == nullptr && trail != nullptr) trail->Clear();
@@ -55,12 +56,6 @@ void Sand::OnTriggerExit2D(engine::Collider2D& other) {
   hasBall = false;
 }
 
-void Sand::LateUpdate() {
-  if (lastBall == nullptr) return;
-  if (trailObject != nullptr) trailObject->transform().SetPosition(lastBall->position());
-  if (trail != nullptr) trail->emitting = hasBall;
-}
-
 void BuildSandPatch(engine::GameObject& object) {
   auto& trigger = object.AddComponent<engine::BoxCollider2D>();
   trigger.SetTrigger(true);
@@ -68,24 +63,44 @@ void BuildSandPatch(engine::GameObject& object) {
   trigger.SetSize({s, s});
   auto& sand = object.AddComponent<Sand>();
   sand.dragFactor = physics_content::kSandDragFactor;
+  sand.fxSeed = engine::ParticleEffect::TakeSeed();
+}
 
-  auto& furrow = engine::CreateObject("SandTrail", &object.transform());
-  auto& trail = furrow.AddComponent<engine::TrailRenderer>();
-  trail.time = 0.6f;
-  trail.startWidth = 0.32f;
-  trail.endWidth = 0.12f;
-  trail.colorGradient = engine::Gradient(engine::Color::FromBytes(150, 110, 60, 140),
-                                         engine::Color::FromBytes(150, 110, 60, 0));
-  trail.emitting = false;
-  trail.sortingOrder = drawing_order::kFloorMarks;
-  sand.trailObject = &furrow;
-  sand.trail = &trail;
+namespace {
+// Keeps the furrow under the ball that last entered, drawing while the ball is on the sand.
+class SandFurrow : public engine::Component {
+ public:
+  Sand* sand = nullptr;
+  engine::TrailRenderer* trail = nullptr;
+  void LateUpdate() override {
+    if (sand->lastBall == nullptr) return;
+    transform().SetPosition(sand->lastBall->position());
+    trail->emitting = sand->hasBall;
+  }
+};
+}  // namespace
 
-  auto& puff = engine::CreateObject("SandFx", &object.transform());
-  auto& fx = puff.AddComponent<engine::ParticleEffect>(engine::ParticleEffect::Dust());
+void Sand::MakeFurrowAndPuff() {
+  auto& furrow = engine::CreateObject("SandTrail", &transform());
+  auto& follow = furrow.AddComponent<SandFurrow>();
+  auto& line = furrow.AddComponent<engine::TrailRenderer>();
+  line.time = 0.6f;
+  line.startWidth = 0.32f;
+  line.endWidth = 0.12f;
+  line.colorGradient = engine::Gradient(engine::Color::FromBytes(150, 110, 60, 140),
+                                        engine::Color::FromBytes(150, 110, 60, 0));
+  line.emitting = false;
+  line.sortingOrder = drawing_order::kFloorMarks;
+  follow.sand = this;
+  follow.trail = &line;
+  trailObject = &furrow;
+  trail = &line;
+
+  auto& puff = engine::CreateObject("SandFx", &transform());
+  auto& fx = puff.AddComponent<engine::ParticleEffect>(engine::ParticleEffect::Dust(), fxSeed);
   fx.tint = engine::Color::FromBytes(240, 205, 140);
   fx.sortingOrder = drawing_order::kDust;
-  sand.sandFx = &puff;
+  sandFx = &puff;
 }
 
 }  // namespace golf

@@ -13,7 +13,8 @@ namespace golf {
 class Ball;
 
 // A sand patch on a cell: more drag while the ball is on it, a furrow behind it and a puff of
-// sand where it enters.
+// sand where it enters. The furrow and the puff are made when a ball first enters: a course
+// holds hundreds of sand cells and the ball visits few of them.
 class Sand : public engine::Component {
  public:
   float dragFactor = 4;
@@ -22,10 +23,14 @@ class Sand : public engine::Component {
   engine::GameObject* sandFx = nullptr;
   engine::Transform* lastBall = nullptr;
   bool hasBall = false;
+  // The puff's particles, taken when the cell is made, in the order of the course's effects.
+  uint64_t fxSeed = 0;
 
   void OnTriggerEnter2D(engine::Collider2D& other) override;
   void OnTriggerExit2D(engine::Collider2D& other) override;
-  void LateUpdate() override;
+
+ private:
+  void MakeFurrowAndPuff();
 };
 
 // The ball whose collider this is, or null.

@@ -305,6 +305,48 @@ TEST(Hazards, SandShortensTheRoll) {
   EXPECT_LT(throughSand, onFloor - 2);
 }
 
+TEST(Hazards, SandDrawsItsFurrowOnlyInTheCellsTheBallEnters) {
+  PlayGame play;
+  play.Start(Course(
+      {"#####", "#...#", "#...#", "#:::#", "#:::#", "#...#", "#...#", "#.B.#", "#####"}, 3, 9));
+  ASSERT_TRUE(play.StepUntilReady());
+  engine::GameObject* sand = engine::FindWithTag("Sand");
+  ASSERT_NE(sand, nullptr);
+  const std::vector<engine::Transform*> cells = sand->transform().children();
+  ASSERT_EQ(cells.size(), 6u);
+  const float path = play.ball().position().x;
+  auto furrow = [](engine::Transform* cell) -> engine::TrailRenderer* {
+    engine::Transform* mark = cell->Find("SandTrail");
+    return mark != nullptr ? mark->gameObject().GetComponent<engine::TrailRenderer>() : nullptr;
+  };
+  play.Shoot({0, 1}, 2.5f);
+  // The furrow is drawn under the ball while it crosses.
+  ASSERT_TRUE(play.StepUntil(
+      [&] {
+        for (engine::Transform* cell : cells)
+          if (engine::TrailRenderer* t = furrow(cell); t != nullptr && t->positionCount() > 1)
+            return true;
+        return false;
+      },
+      5));
+  for (engine::Transform* cell : cells) {
+    if (engine::TrailRenderer* t = furrow(cell); t != nullptr && t->positionCount() > 0) {
+      EXPECT_NEAR(t->GetPosition(0).x, path, 0.05f);
+    }
+  }
+  ASSERT_TRUE(play.StepUntilStopped());
+  int entered = 0;
+  for (engine::Transform* cell : cells) {
+    const bool onPath = std::fabs(cell->position().x - path) < 0.1f;
+    const bool marked = cell->Find("SandTrail") != nullptr && cell->Find("SandFx") != nullptr;
+    if (!onPath) {
+      EXPECT_EQ(cell->childCount(), 0) << cell->position().x;
+    }
+    entered += marked ? 1 : 0;
+  }
+  EXPECT_GE(entered, 1);
+}
+
 TEST(Hole, ABallThatRollsInIsHoledAndHidden) {
   PlayGame play;
   play.Start(Course({"#####", "#.H.#", "#...#", "#...#", "#.B.#", "#####"}));
