@@ -41,8 +41,10 @@ BattleSettlement Settle(GameManagerGod& gm, const BattleTicket& ticket) {
   gm.AddBattle(ticket.won);
   gm.playerData.medalsToLose = 0;
   // The count moved on in this same write: from here the ticket reads as paid.
-  if (gm.SavePlayerData()) DropBattleTicket();
-  SendBattleMedals();
+  if (gm.SavePlayerData()) {
+    DropBattleTicket();
+    SendBattleMedals();
+  }
   engine::Log::Message("Battle {} settled: won {}, prize {}, medals {}", ticket.battleId,
                        ticket.won, paid.prize, ticket.medals);
   return paid;
