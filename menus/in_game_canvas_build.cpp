@@ -205,11 +205,11 @@ void BuildBattleGroup(GameObject& root, CanvasManager& canvas) {
   auto& vs = Label(bar, "Versus", Place::At(Anchor::Center, {0, 30}, {120, 70}), 52, "display",
                    ui::TextAlign::MiddleCenter, kGold);
   vs.SetTerm("vs");
-  auto& caption = Label(bar, "StrokesCaption", Place::At(Anchor::Center, {-60, -45}, {200, 50}), 34,
-                        "bodySemibold", ui::TextAlign::MiddleRight, kCyan);
+  auto& caption = Label(bar, "StrokesCaption", Place::At(Anchor::Center, {-104, -45}, {200, 50}),
+                        34, "bodySemibold", ui::TextAlign::MiddleRight, kCyan);
   caption.SetTerm("strokes");
   canvas.battleStrokesLabel =
-      &Label(bar, "Strokes", Place::At(Anchor::Center, {70, -45}, {120, 60}), 50, "display",
+      &Label(bar, "Strokes", Place::At(Anchor::Center, {76, -45}, {120, 60}), 50, "display",
              ui::TextAlign::MiddleLeft, kWhite);
   canvas.battleGroup = &group;
   group.SetActive(false);

@@ -104,6 +104,9 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   engine::Task<std::vector<UserPointsRequest>> GetGlobalRanking();
   engine::Task<std::vector<UserPointsRequest>> GetDailyRanking();
   engine::Task<bool> AddMedalsToRanking(int32_t globalMedalsToAdd, int32_t dailyMedalsToAdd);
+  // A won battle's medals in both rankings, once per battle id (Rankings::AddBattleMedals);
+  // fails while the player has no user record in step.
+  engine::Task<bool> AddBattleMedalsToRanking(std::string battleId, int32_t medals);
   // Waits for the database instead of giving up when it is not started yet.
   engine::Task<std::vector<UserPointsRequest>> GetRankingResult(bool isGlobal,
                                                                 std::string rankingID,

@@ -123,6 +123,14 @@ engine::Task<bool> FirestoreManager::AddMedalsToRanking(int32_t globalMedalsToAd
   co_return result;
 }
 
+engine::Task<bool> FirestoreManager::AddBattleMedalsToRanking(std::string battleId,
+                                                              int32_t medals) {
+  const std::optional<std::string> userId = co_await StandardPreamble();
+  if (!userId) throw db::DbException(db::Unavailable("the player's user record is not in step"));
+  auto result = co_await Instance->rankings().AddBattleMedals(std::move(battleId), medals);
+  co_return result;
+}
+
 engine::Task<std::vector<UserPointsRequest>> FirestoreManager::GetRankingResult(
     bool isGlobal, std::string rankingID, std::string groupID) {
   while (!Initialized()) co_await TaskHub::Get().Delay(0.1);

@@ -389,6 +389,27 @@ engine::Task<bool> Rankings::AddMedals(int32_t globalMedals, int32_t dailyMedals
   co_return true;
 }
 
+engine::Task<bool> Rankings::AddBattleMedals(std::string battleId, int32_t medals) {
+  const RankingPlayer player = Player();
+  const RankingInfo global = co_await CheckGlobal();
+  const RankingInfo daily = co_await CheckDaily();
+  std::function<engine::Task<bool>(db::Transaction&)> body =
+      [this, player, global, daily, battleId, medals](db::Transaction& tx) -> engine::Task<bool> {
+    const std::string globalEntry = GlobalEntry(global.id, player.userId);
+    const db::Snapshot entry = co_await tx.Get(globalEntry);
+    if (entry.Has(kLastBattleField) && entry.Field(kLastBattleField).is(db::Value::Kind::kText) &&
+        entry.Text(kLastBattleField) == battleId)
+      co_return false;
+    db::WriteFields fields = EntryFields(player, FieldValue::Increment(medals));
+    fields.emplace(kLastBattleField, battleId);
+    tx.Update(globalEntry, fields);
+    tx.Update(DailyEntry(daily.id, daily.group, player.userId), fields);
+    co_return true;
+  };
+  const bool counted = co_await RunContended<bool>(client_, std::move(body));
+  co_return counted;
+}
+
 engine::Task<std::vector<UserPointsRequest>> Rankings::Result(bool isGlobal, std::string rankingId,
                                                               std::string groupId) {
   const std::string userId = Player().userId;

@@ -24,6 +24,8 @@ inline constexpr int32_t kGlobalStandingsSize = 200;
 inline constexpr int32_t kGlobalResultSize = 100;
 // A period counts as finished this long before its end.
 inline constexpr std::chrono::hours kRankingEarlyEnd{3};
+// The ranking entries' field naming the last battle whose medals they counted.
+inline constexpr const char* kLastBattleField = "LastBattle";
 
 namespace ranking_paths {
 inline constexpr const char* kGlobalHead = "Ranking/Global";
@@ -103,6 +105,10 @@ class Rankings {
   engine::Task<std::vector<UserPointsRequest>> DailyStandings();
   // Both increments in one batch (amounts may be negative): both land or neither does.
   engine::Task<bool> AddMedals(int32_t globalMedals, int32_t dailyMedals);
+  // A won battle's medals in both rankings, counted once however often it is sent: the commit
+  // marks both entries with the battle's id, and a battle the global entry already names is
+  // not counted again. True when counted now, false when it was counted before.
+  engine::Task<bool> AddBattleMedals(std::string battleId, int32_t medals);
   // A given (usually finished) period: the global best kGlobalResultSize, or one daily group.
   engine::Task<std::vector<UserPointsRequest>> Result(bool isGlobal, std::string rankingId,
                                                       std::string groupId);

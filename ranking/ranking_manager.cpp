@@ -120,6 +120,32 @@ void RankingManager::AddMedals(int medals) {
   TaskExtensions::Forget(fm->AddMedalsToRanking(global, daily), fm);
 }
 
+engine::Task<bool> RankingManager::AddMedals(int medals, std::string battleId) {
+  FirestoreManager* fm = FirestoreManager::Instance;
+  if (fm == nullptr) throw db::DbException(db::Unavailable("the database layer is not running"));
+  // Scores read before the battle reached the server lack it; scores still to be read will
+  // hold it.
+  const bool shown = dataReceived_ && !gettingData_;
+  if (shown) {
+    currentGlobalScore_ += medals;
+    currentDailyScore_ += medals;
+  }
+  bool counted = false;
+  try {
+    counted = co_await fm->AddBattleMedalsToRanking(battleId, medals);
+  } catch (const std::exception&) {
+    if (shown) TakeBack(medals);
+    throw;
+  }
+  if (!counted && shown) TakeBack(medals);
+  co_return true;
+}
+
+void RankingManager::TakeBack(int medals) {
+  currentGlobalScore_ = std::max(0, currentGlobalScore_ - medals);
+  currentDailyScore_ = std::max(0, currentDailyScore_ - medals);
+}
+
 void RankingManager::CheckTime() {
   if (!initialized_) return;
   const DateTime now = ServerTime();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/cloud_records.hpp"
@@ -62,6 +63,12 @@ class RankingManager final : public engine::System {
   // Adds (negative: takes) medals in both rankings; no score goes below 0. The server is told
   // without waiting.
   void AddMedals(int medals);
+  // A won battle's medals (> 0) in both rankings, counted once by the server however often the
+  // same battle is sent (FirestoreManager::AddBattleMedalsToRanking). The local scores move at
+  // once and move back when the server had counted the battle before or could not be reached.
+  // True once the server holds the medals (from this call or an earlier one); fails when it
+  // cannot be reached.
+  engine::Task<bool> AddMedals(int medals, std::string battleId);
   // Reads again when a ranking has ended.
   void CheckTime();
   // Clears both scores and reads again; nothing while a read runs.
@@ -71,6 +78,7 @@ class RankingManager final : public engine::System {
 
  private:
   engine::Task<void> RunInitialize();
+  void TakeBack(int medals);
 
   bool gettingData_ = false;
   bool dataReceived_ = false;

@@ -12,6 +12,7 @@
 #include "menus/menu_widgets.hpp"
 #include "menus/reward_flight.hpp"
 #include "online/connectivity.hpp"
+#include "services/ads/ads_manager.hpp"
 
 namespace golf {
 
@@ -103,6 +104,11 @@ engine::Routine TrofyCounterCanvas::Check() {
 }
 
 engine::Routine TrofyCounterCanvas::ShowReceiveTrofy() {
+  // An advert shown on the way back to the menu would hide the flight; once it closes, the
+  // medals' flight, started in the same frame, goes first.
+  co_await engine::While(
+      [] { return AdsManager::Instance != nullptr && AdsManager::Instance->adOpen(); });
+  co_await engine::NextFrame();
   co_await engine::Until([] {
     return CoinsMovimentGroup::Instance == nullptr || !CoinsMovimentGroup::Instance->IsShowing();
   });
@@ -147,10 +153,12 @@ void TrofyCounterCanvas::OpenRoulet() {
 TrofyCounterCanvas& MakeTrofyCounter(ui::Parent parent, const ui::Place& place) {
   TrofyCounterCanvas* made = nullptr;
   BuildAsOne([&] {
+    // A band about 170 tall: the trophy, then the caption, the bar with its count and the pause
+    // line one under the other, then the wheel button.
     ui::Image& back = ui::MakePanel(parent, "TrofyCounter", place, ui::PanelStyle::Inset);
     auto& counter = back.gameObject().AddComponent<TrofyCounterCanvas>();
     made = &counter;
-    ui::Image& trophy = ui::MakeImage(back, "Trophy", Place::At(Anchor::Left, {20, 10}, {110, 110}),
+    ui::Image& trophy = ui::MakeImage(back, "Trophy", Place::At(Anchor::Left, {22, 0}, {116, 116}),
                                       "art/ui/icons/trophy.png");
     trophy.preserveAspect = true;
     trophy.raycastTarget = false;
@@ -158,16 +166,16 @@ TrofyCounterCanvas& MakeTrofyCounter(ui::Parent parent, const ui::Place& place) 
     counter.pointToInstantiateTrofy = counter.trofyImagePoint;
     ui::TextStyle caption = ui::TextStyle::Caption().Size(30).Align(ui::TextAlign::MiddleLeft);
     caption.color = ui::Theme::kTextSoft;
-    ui::MakeText(back, "Caption", Place::Fill(150, 14, 250, 120), ui::Term("trofy_counter_caption"),
+    ui::MakeText(back, "Caption", Place::Fill(160, 10, 240, 118), ui::Term("trofy_counter_caption"),
                  caption);
-    counter.progressBar = &ui::MakeProgressBar(back, "Progress", Place::Fill(150, 70, 250, 70), 0);
-    counter.ticketCount = &ui::MakeText(back, "Count", Place::Fill(150, 70, 250, 70), "0/2",
-                                        ui::TextStyle::Number().Size(34).Tint(Color::White()));
+    counter.progressBar = &ui::MakeProgressBar(back, "Progress", Place::Fill(160, 60, 240, 60), 0);
+    counter.ticketCount = &ui::MakeText(back, "Count", Place::Fill(160, 60, 240, 60), "0/2",
+                                        ui::TextStyle::Number().Size(36).Tint(Color::White()));
     ui::TextStyle pause = ui::TextStyle::Caption().Size(28).Align(ui::TextAlign::MiddleLeft);
     pause.color = ui::Theme::kGold;
-    counter.pauseText = &ui::MakeText(back, "Pause", Place::Fill(150, 126, 250, 8), "", pause);
+    counter.pauseText = &ui::MakeText(back, "Pause", Place::Fill(160, 116, 240, 10), "", pause);
     counter.button =
-        &ui::MakeIconButton(back, "RouletteButton", Place::At(Anchor::Right, {-24, 0}, {200, 130}),
+        &ui::MakeIconButton(back, "RouletteButton", Place::At(Anchor::Right, {-22, 0}, {196, 126}),
                             "art/ui/icons/ticket.png", ui::ButtonStyle::Orange);
     TrofyCounterCanvas* self = &counter;
     counter.button->onClick.AddListener([self] { self->OpenRoulet(); });

@@ -46,8 +46,9 @@ class TrofyCounterCanvas : public engine::Component {
   void ShowProgress(int32_t trofys, int32_t price);
 };
 
-// The counter under `parent`: a trophy, the bar and its count, the wheel button and the pause
-// line. The battle screen places it beside its wheel.
+// The counter under `parent` (a band about 900 × 170): a trophy, the bar and its count, the
+// wheel button and the pause line. The battle lobby places it under its challenge, where the
+// trophy of a battle just won flies in.
 TrofyCounterCanvas& MakeTrofyCounter(engine::ui::Parent parent, const engine::ui::Place& place);
 
 }  // namespace golf

@@ -3,8 +3,10 @@
 #include "core/game_manager_god.hpp"
 #include "core/match_tracking_data.hpp"
 #include "core/oponent_data.hpp"
+#include "engine/ui/text.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "menus/menu_seams.hpp"
+#include "play/in_game_scene_manager.hpp"
 #include "play/play_seams.hpp"
 #include "versus/battle_screen.hpp"
 #include "versus/finish_versus_mode.hpp"
@@ -48,7 +50,13 @@ void InstallBattle(engine::App& /*app*/) {
       if (auto* canvas = root->GetComponent<CanvasManager>()) ConnectOpponent(*canvas);
   };
   seams.finishCountdown.start = [](int seconds, std::function<void()> onEnd) {
-    EnsureTimeCounterPopup().StartCount(seconds, seconds, 0, true, std::move(onEnd));
+    TimeCounterPopup& popup = EnsureTimeCounterPopup();
+    // The player who holed first watches the other side's time run out.
+    const InGameSceneManager* scene = InGameSceneManager::Instance;
+    const bool playerFirst = scene != nullptr && scene->localHasCompleted;
+    if (popup.captionText != nullptr && !popup.IsCounting())
+      popup.captionText->SetTerm(playerFirst ? "battle_opponent_hurry" : "battle_hurry");
+    popup.StartCount(seconds, seconds, 0, true, std::move(onEnd));
   };
   seams.finishCountdown.cancel = [] {
     if (TimeCounterPopup* popup = TimeCounterPopup::Instance) popup->Cancel();

@@ -1,5 +1,7 @@
 #include "versus/battle_ledger.hpp"
 
+#include <algorithm>
+
 #include "core/game_manager_god.hpp"
 #include "core/identifier.hpp"
 #include "engine/core/app.hpp"
@@ -25,7 +27,10 @@ BattleSettlement Settle(GameManagerGod& gm, const BattleTicket& ticket) {
   if (ticket.won) {
     paid.prize = ticket.battlePrize;
     gm.totalCoins() += ticket.battlePrize;
-    AddBattleMedals(ticket.medals);
+    gm.totalBattleMedals() = std::max(gm.totalBattleMedals(), 0) + ticket.medals;
+    // Queued before the save: a game stopped between the two settles again, and the queue
+    // keeps one entry per battle.
+    QueueBattleMedals(ticket.battleId, ticket.medals);
     gm.battleMedalsToReceive = ticket.medals;
     gm.winSequence() += 1;
     gm.wonLastBattle() = true;
@@ -36,7 +41,10 @@ BattleSettlement Settle(GameManagerGod& gm, const BattleTicket& ticket) {
   gm.AddBattle(ticket.won);
   gm.playerData.medalsToLose = 0;
   // The count moved on in this same write: from here the ticket reads as paid.
-  if (gm.SavePlayerData()) DropBattleTicket();
+  if (gm.SavePlayerData()) {
+    DropBattleTicket();
+    SendBattleMedals();
+  }
   engine::Log::Message("Battle {} settled: won {}, prize {}, medals {}", ticket.battleId,
                        ticket.won, paid.prize, ticket.medals);
   return paid;
@@ -95,9 +103,14 @@ BattleSettlement DecideAndSettle(GameManagerGod& gm, const BattleEnd& end) {
 
 std::optional<BattleSettlement> SettleLeftoverBattle(GameManagerGod& gm) {
   std::optional<BattleTicket> ticket = LoadBattleTicket();
-  if (!ticket) return std::nullopt;
+  // Medals a stopped game or a lost connection kept from the rankings go out now.
+  if (!ticket) {
+    SendBattleMedals();
+    return std::nullopt;
+  }
   if (!ticket->decided || ticket->battlesPlayed != gm.playerData.battlesPlayed) {
     DropBattleTicket();
+    SendBattleMedals();
     return std::nullopt;
   }
   engine::Log::Warning("Battle {} was decided but not paid: paying it now", ticket->battleId);

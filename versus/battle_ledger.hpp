@@ -3,7 +3,8 @@
 // A battle's money, paid exactly once. The battle in play is kept in the preferences under
 // "BattleInPlay" from the moment its fee is taken: first undecided, then with its outcome,
 // written before the result screen shows anything. Settling applies the outcome to the player's
-// record (prize, trophy, medals, counters) and saves the record in one write; the record's
+// record (prize, trophy, medals, counters) and saves the record in one write (the medals for
+// the rankings are queued just before it, see battle_ranking.hpp); the record's
 // `battlesPlayed` goes up in that same write, so a ticket whose count no longer matches the
 // record is already paid and is only thrown away. A game killed anywhere in between settles the
 // decided ticket at its next start and never pays one twice.

@@ -1,32 +1,59 @@
 #pragma once
 
+// Battles and the rankings (RankingManager). A won battle's medals wait in the preferences under
+// "BattleMedalsToRank" from before the player's record is saved with the win until the server
+// has counted them. The server counts each battle id once, so sending a battle again (after a
+// crash, or an answer that was lost) never counts it twice, and a battle stays queued until an
+// answer says it is counted.
+
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/json_fields.hpp"
 
 namespace golf {
 
-// What battles need of the rankings: adding the medals of a win and reading both rankings'
-// scores and time left. The app's wiring connects the ranking manager here. Each hook left
-// empty falls back to the player's record: the medals are kept in `totalBattleMedals`, both
-// scores read it, and no ranking period is known (the lobby shows "-" for the time left).
-struct BattleRanking {
-  // Adds `medals` (> 0) to the player's medals and to both rankings.
-  std::function<void(int32_t medals)> addMedals;
-  // The scores shown in the lobby; none while the rankings are not known.
-  std::function<std::optional<int32_t>()> globalScore;
-  std::function<std::optional<int32_t>()> dailyScore;
-  // Time until each ranking period ends, by the server's clock; none when unknown.
-  std::function<std::optional<std::chrono::seconds>()> globalTimeLeft;
-  std::function<std::optional<std::chrono::seconds>()> dailyTimeLeft;
+struct RankedBattle {
+  std::string battleId;
+  int32_t medals = 0;
+
+  static constexpr auto Fields() {
+    using R = RankedBattle;
+    using json_io::Field;
+    return std::tuple{Field{"battleId", &R::battleId}, Field{"medals", &R::medals}};
+  }
+  bool operator==(const RankedBattle& o) const { return json_io::SameFields(*this, o); }
 };
 
-// The running game's connection.
-BattleRanking& BattleRankingHooks();
+struct RankedBattleQueue {
+  std::vector<RankedBattle> battles;  // oldest first
 
-// The calls the battle screens make, each through its hook or its fallback.
-void AddBattleMedals(int32_t medals);
+  static constexpr auto Fields() {
+    using R = RankedBattleQueue;
+    using json_io::Field;
+    return std::tuple{Field{"battles", &R::battles}};
+  }
+};
+
+inline constexpr const char* kBattleMedalsToRankKey = "BattleMedalsToRank";
+
+// The battles waiting for the rankings; an unreadable queue is logged and read as empty.
+std::vector<RankedBattle> QueuedBattleMedals();
+// Queues a won battle's medals (> 0); a battle already queued is not queued twice. False when
+// the preferences could not be written.
+bool QueueBattleMedals(const std::string& battleId, int32_t medals);
+// Sends the queue to the rankings, oldest first and one battle at a time, unless a send is under
+// way or the game runs no ranking manager. A battle leaves the queue once the server holds it;
+// a failure keeps it and the ones after it for the next call (every opening of the menu).
+void SendBattleMedals();
+// Whether a send is under way.
+bool SendingBattleMedals();
+
+// The lobby's figures: none while the ranking manager has not read the rankings.
 std::optional<int32_t> GlobalMedals();
 std::optional<int32_t> DailyMedals();
 std::optional<std::chrono::seconds> GlobalTimeLeft();

@@ -25,6 +25,7 @@
 #include "online/connectivity.hpp"
 #include "online/firestore_manager.hpp"
 #include "play/play_seams.hpp"
+#include "services/ads/ads_manager.hpp"
 #include "versus/battle_ledger.hpp"
 #include "versus/battle_ranking.hpp"
 #include "versus/battle_rules.hpp"
@@ -51,11 +52,15 @@ bool ChallengeOpen(GameManagerGod& gm, int32_t i) {
 
 int32_t CurrentPrize(GameManagerGod& gm) { return gm.CurrentWorld().battlePrize; }
 
+// The ranking manager's time left already stops three hours short of the period's end (the
+// rewards are worked out in that time).
 std::string TimeLeftOrDash(std::optional<std::chrono::seconds> left) {
-  // Periods are shown closing three hours early: the rewards are worked out in that time.
   if (!left) return "-";
-  return RankingTimeLeftText(*left - std::chrono::hours(3));
+  return RankingTimeLeftText(*left);
 }
+
+// An advert shown on the way back would hide the medals' flight.
+bool AdvertOpen() { return AdsManager::Instance != nullptr && AdsManager::Instance->adOpen(); }
 
 bool UsableMatch(const MatchTrackingData& record, const std::string& levelId) {
   if (record.levelId != levelId) {
@@ -595,6 +600,7 @@ engine::Routine BattleScreen::MedalsFlight(int32_t medals) {
     return score ? std::optional<int32_t>(CountUpValue(*score, medals, percent)) : std::nullopt;
   };
   ShowMedalTotals(before(global, 0), before(daily, 0));
+  co_await engine::While(AdvertOpen);
   CoinsMovimentGroup* flight = CoinsMovimentGroup::Instance;
   if (flight == nullptr) flight = &MakeRewardFlight(10, true);
   if (logosGroup != nullptr && medalTarget != nullptr) {

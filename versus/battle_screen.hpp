@@ -21,6 +21,8 @@ class Text;
 
 namespace golf {
 
+class TrofyCounterCanvas;
+
 // The battle lobby, the main menu's versus window: one challenge per versus world (a row of
 // world logos with arrows), its fee and prize, the medal totals with both rankings' time left,
 // and the search for an opponent that ends in the battle.
@@ -89,6 +91,7 @@ class BattleScreen : public engine::Component, public engine::SingleInstance<Bat
   engine::ui::Text* tutorialText = nullptr;
   engine::GameObject* tutorialBattleButton = nullptr;
   engine::GameObject* tutorialRouletteButton = nullptr;
+  TrofyCounterCanvas* trofyCounter = nullptr;  // trophies towards the next roulette ticket
 
   BattleScreen() { wantsUpdate = false; }
   void Awake() override;

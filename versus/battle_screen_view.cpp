@@ -4,6 +4,7 @@
 #include "core/game_manager_god.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "menus/menu_widgets.hpp"
+#include "ranking/trofy_counter_canvas.hpp"
 #include "versus/battle_ledger.hpp"
 #include "versus/battle_screen.hpp"
 #include "versus/battle_widgets.hpp"
@@ -84,44 +85,44 @@ void BuildBattleWindow(engine::GameObject& window) {
         ui::MakeObject(panel, "ChallengesGroup", ui::Place::Fill(0, 380, 0, 0));
     screen.challengesGroup = &challenges;
     engine::GameObject& row = ui::MakeObject(challenges, "LogosGroup",
-                                             ui::Place::At(ui::Anchor::Top, {0, -20}, {440, 440}));
+                                             ui::Place::At(ui::Anchor::Top, {0, -10}, {300, 300}));
     screen.logosGroup = row.GetComponent<ui::RectTransform>();
     const size_t worlds = gm != nullptr ? gm->versusWorlds.size() : 0;
     for (size_t i = 0; i < worlds; ++i) {
       const WorldData& world = gm->versusWorlds[i];
       const float x = BattleScreen::kLogoSpacing * static_cast<float>(i);
       ui::Image& glow =
-          ui::MakeImage(row, "Glow" + std::to_string(i), ui::Place::Center({560, 560}, {x, 0}),
+          ui::MakeImage(row, "Glow" + std::to_string(i), ui::Place::Center({400, 400}, {x, 0}),
                         ui::Theme::kGlow, {0.8f, 0.85f, 1, 0.5f});
       glow.raycastTarget = false;
       ui::Image& logo = BattleIcon(row, "Logo" + std::to_string(i),
-                                   ui::Place::Center({400, 400}, {x, 0}), world.worldThumbnail);
+                                   ui::Place::Center({280, 280}, {x, 0}), world.worldThumbnail);
       screen.logos.push_back(&logo);
       engine::GameObject& lock =
-          ui::MakeObject(row, "Lock" + std::to_string(i), ui::Place::Center({160, 160}, {x, 0}));
+          ui::MakeObject(row, "Lock" + std::to_string(i), ui::Place::Center({120, 120}, {x, 0}));
       BattleIcon(lock, "Icon", ui::Place::Fill(), "art/ui/icons/lock.png");
       screen.locks.push_back(&lock);
     }
-    ui::Button& left = ui::MakeIconButton(
-        challenges, "LeftArrow", ui::Place::At(ui::Anchor::TopLeft, {40, -170}, {130, 130}),
-        "art/ui/icons/arrow_left.png", ui::ButtonStyle::Purple);
+    ui::Button& left = ui::MakeIconButton(challenges, "LeftArrow",
+                                          ui::Place::At(ui::Anchor::TopLeft, {40, -95}, {130, 130}),
+                                          "art/ui/icons/arrow_left.png", ui::ButtonStyle::Purple);
     left.onClick.AddListener([&screen] { screen.ChangeChallenge(-1); });
     screen.leftArrow = &left.gameObject();
     ui::Button& right = ui::MakeIconButton(
-        challenges, "RightArrow", ui::Place::At(ui::Anchor::TopRight, {-40, -170}, {130, 130}),
+        challenges, "RightArrow", ui::Place::At(ui::Anchor::TopRight, {-40, -95}, {130, 130}),
         "art/ui/icons/arrow_right.png", ui::ButtonStyle::Purple);
     right.onClick.AddListener([&screen] { screen.ChangeChallenge(1); });
     screen.rightArrow = &right.gameObject();
 
     screen.worldName = &BattleIcon(challenges, "WorldName",
-                                   ui::Place::At(ui::Anchor::Top, {0, -480}, {520, 130}), {});
+                                   ui::Place::At(ui::Anchor::Top, {0, -320}, {440, 110}), {});
     screen.worldName->localised = true;
     screen.baseScoreText = &ui::MakeText(challenges, "BaseScore",
-                                         ui::Place::At(ui::Anchor::Top, {260, -40}, {160, 80}), "",
+                                         ui::Place::At(ui::Anchor::Top, {230, -20}, {160, 80}), "",
                                          BattleTextStyle(52, "display", kCyan));
 
     engine::GameObject& terms =
-        ui::MakeObject(challenges, "Terms", ui::Place::At(ui::Anchor::Top, {0, -580}, {900, 120}));
+        ui::MakeObject(challenges, "Terms", ui::Place::At(ui::Anchor::Top, {0, -440}, {900, 110}));
     ui::MakePanel(terms, "Background", ui::Place::Fill(), ui::PanelStyle::Inset);
     screen.costText =
         &ui::MakeText(terms, "CostText", ui::Place::At(ui::Anchor::Left, {30, 0}, {190, 80}), "",
@@ -140,12 +141,18 @@ void BuildBattleWindow(engine::GameObject& window) {
         &ui::MakeText(terms, "BattlePrize", ui::Place::At(ui::Anchor::Left, {742, 0}, {140, 80}),
                       "", BattleTextStyle(56, "display", kGold, ui::TextAlign::MiddleLeft));
 
+    // Trophies towards the next roulette ticket; a battle's trophy flies in from the logos.
+    TrofyCounterCanvas& counter =
+        MakeTrofyCounter(challenges, ui::Place::At(ui::Anchor::Top, {0, -568}, {900, 170}));
+    counter.pointToInstantiateTrofy = screen.logosGroup;
+    screen.trofyCounter = &counter;
+
     screen.lockedText = &ui::MakeText(challenges, "LockedText",
-                                      ui::Place::At(ui::Anchor::Top, {0, -730}, {880, 110}), "",
+                                      ui::Place::At(ui::Anchor::Top, {0, -775}, {880, 110}), "",
                                       BattleTextStyle(40, "bodySemibold", ui::Theme::kTextSoft));
     screen.lockedText->wrap = true;
     ui::Button& battle = ui::MakeButton(challenges, "BattleButton",
-                                        ui::Place::At(ui::Anchor::Top, {0, -760}, {520, 170}),
+                                        ui::Place::At(ui::Anchor::Top, {0, -755}, {520, 160}),
                                         ui::Term("battle_button"), ui::ButtonStyle::Green);
     battle.onClick.AddListener([&screen] { screen.Battle(); });
     screen.battleButton = &battle;
@@ -204,6 +211,7 @@ void BuildBattleWindow(engine::GameObject& window) {
                                           ui::Term("battle_open_roulette"), ui::ButtonStyle::Blue);
     roulette.onClick.AddListener([&screen] {
       if (screen.tutorialPanel != nullptr) screen.tutorialPanel->SetActive(false);
+      if (screen.trofyCounter != nullptr) screen.trofyCounter->OpenRoulet();
     });
     screen.tutorialRouletteButton = &roulette.gameObject();
     screen.tutorialPanel = &tutorial.gameObject();

@@ -81,7 +81,8 @@ TimeCounterPopup& EnsureTimeCounterPopup() {
   caption.wrap = false;
   caption.bestFit = true;
   caption.minSize = 22;
-  ui::MakeText(content, "Caption", ui::Place::Top(50, 14, 20), ui::Term("battle_hurry"), caption);
+  popup.captionText = &ui::MakeText(content, "Caption", ui::Place::Top(50, 14, 20),
+                                    ui::Term("battle_hurry"), caption);
   ui::Image& track = ui::MakeImage(content, "Track", ui::Place::Fill(30, 78, 150, 40), {},
                                    engine::Color::FromBytes(40, 30, 90));
   track.raycastTarget = false;

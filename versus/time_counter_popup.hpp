@@ -22,6 +22,7 @@ class TimeCounterPopup : public engine::Component, public engine::SingleInstance
   engine::GameObject* valueContent = nullptr;  // the countdown group, shown while counting
   engine::ui::Image* valueImage = nullptr;     // bar filled from 0 to 1
   engine::ui::Text* valueText = nullptr;
+  engine::ui::Text* captionText = nullptr;  // whose time runs out
   bool showText = true;
   int32_t currentValue = 0;
   int32_t maxValue = 0;

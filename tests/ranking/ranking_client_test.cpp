@@ -200,6 +200,27 @@ TEST_F(RankingManagerTest, TakenMedalsStopAtZeroInEachRankingApart) {
   EXPECT_EQ(Medals(GlobalEntry("g0", userId)), 0) << "the server was asked for -3, not -5";
 }
 
+// A battle sent again (its answer lost, or the game stopped before it was unqueued) is counted
+// once, on the server and on screen.
+TEST_F(RankingManagerTest, ABattlesMedalsCountOnceHoweverOftenTheBattleIsSent) {
+  Joined(4, 7);
+  RankingManager& m = RankingManager::Instance();
+  m.Initialize();
+  ASSERT_TRUE(game.StepUntil([&] { return m.IsInitialized(); }));
+  EXPECT_TRUE(Await(m.AddMedals(6, "battle-1")));
+  EXPECT_TRUE(Await(m.AddMedals(6, "battle-1")));
+  EXPECT_EQ(m.CurrentGlobalScore(), 10);
+  EXPECT_EQ(m.CurrentDailyScore(), 13);
+  EXPECT_EQ(Medals(GlobalEntry("g0", userId)), 10);
+  EXPECT_EQ(Medals(DailyEntry("d0", "grp", userId)), 13);
+  EXPECT_EQ(Read(*game.Operator(), DailyEntry("d0", "grp", userId)).Text(kLastBattleField),
+            "battle-1");
+
+  EXPECT_TRUE(Await(m.AddMedals(5, "battle-2")));
+  EXPECT_EQ(Medals(GlobalEntry("g0", userId)), 15);
+  EXPECT_EQ(m.CurrentDailyScore(), 18);
+}
+
 TEST_F(RankingManagerTest, APendingMedalLossIsSettledOnceAtStart) {
   Joined(8, 8);
   game.manager->playerData.medalsToLose = 2;

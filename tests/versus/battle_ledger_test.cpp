@@ -19,10 +19,6 @@ class BattleLedgerTest : public ::testing::Test {
     gm->playerData.totalCoins = 100;
     gm->playerData.totalBattleMedals = 20;
     gm->playerData.battlesPlayed = 4;
-    BattleRankingHooks().addMedals = [this](int32_t medals) {
-      rankingAdds.push_back(medals);
-      gm->totalBattleMedals() += medals;
-    };
   }
 
   // The fee of a battle in world `world` with prize 50, as the lobby takes it.
@@ -43,18 +39,25 @@ class BattleLedgerTest : public ::testing::Test {
   MemoryPreferences prefs;
   RecordingLogSink log;
   std::unique_ptr<GameManagerGod> gm;
-  std::vector<int32_t> rankingAdds;
 };
+
+std::vector<int32_t> QueuedMedals() {
+  std::vector<int32_t> medals;
+  for (const RankedBattle& b : QueuedBattleMedals()) medals.push_back(b.medals);
+  return medals;
+}
 
 TEST_F(BattleLedgerTest, AWinPaysPrizeMedalsTrophyAndCountsInOneSaveThenNeverAgain) {
   PayFee();
+  const std::string battleId = LoadBattleTicket()->battleId;
   const BattleSettlement paid = DecideAndSettle(*gm, kWinByTwo);
   EXPECT_TRUE(paid.paid);
   EXPECT_TRUE(paid.won);
   EXPECT_EQ(paid.prize, 50);
   EXPECT_EQ(paid.medals, 5 + 2 + 2 * 1);
   EXPECT_TRUE(paid.trofy);
-  EXPECT_EQ(rankingAdds, std::vector<int32_t>{9});
+  // On their way to the rankings (this game runs no ranking manager: they stay queued).
+  EXPECT_EQ(QueuedBattleMedals(), (std::vector<RankedBattle>{{battleId, 9}}));
   EXPECT_EQ(gm->battleMedalsToReceive, 9);
   const SaveData stored = Stored();
   EXPECT_EQ(stored.totalCoins, 125);
@@ -70,7 +73,7 @@ TEST_F(BattleLedgerTest, AWinPaysPrizeMedalsTrophyAndCountsInOneSaveThenNeverAga
   EXPECT_FALSE(DecideAndSettle(*gm, kWinByTwo).paid);
   EXPECT_FALSE(SettleLeftoverBattle(*gm));
   EXPECT_EQ(Stored().totalCoins, 125);
-  EXPECT_EQ(rankingAdds.size(), 1u);
+  EXPECT_EQ(QueuedMedals(), std::vector<int32_t>{9});
 }
 
 TEST_F(BattleLedgerTest, ALossPaysNothingTakesNoMedalsAndEndsTheWinningRun) {
@@ -80,7 +83,7 @@ TEST_F(BattleLedgerTest, ALossPaysNothingTakesNoMedalsAndEndsTheWinningRun) {
   EXPECT_TRUE(paid.paid);
   EXPECT_FALSE(paid.won);
   EXPECT_EQ(paid.medals, -6);
-  EXPECT_TRUE(rankingAdds.empty());
+  EXPECT_TRUE(QueuedBattleMedals().empty());
   const SaveData stored = Stored();
   EXPECT_EQ(stored.totalCoins, 75);
   EXPECT_EQ(stored.totalBattleMedals, 20);
@@ -108,6 +111,29 @@ TEST_F(BattleLedgerTest, AGameStoppedBetweenDecidingAndSavingPaysAtItsNextStartO
   EXPECT_EQ(Stored().battlesPlayed, 5);
   EXPECT_FALSE(SettleLeftoverBattle(*gm));
   EXPECT_EQ(Stored().totalCoins, 125);
+  EXPECT_EQ(QueuedMedals(), std::vector<int32_t>{9});
+}
+
+TEST_F(BattleLedgerTest, AGameStoppedBetweenQueueingTheMedalsAndSavingQueuesThemOnce) {
+  PayFee();
+  std::optional<BattleTicket> ticket = LoadBattleTicket();
+  ASSERT_TRUE(ticket);
+  ticket->decided = true;
+  ticket->won = true;
+  ticket->medals = 9;
+  ASSERT_TRUE(StoreBattleTicket(*ticket));
+  ASSERT_TRUE(QueueBattleMedals(ticket->battleId, 9));  // queued, then the game was killed
+
+  ASSERT_TRUE(SettleLeftoverBattle(*gm));
+  EXPECT_EQ(QueuedBattleMedals(), (std::vector<RankedBattle>{{ticket->battleId, 9}}));
+  EXPECT_EQ(Stored().totalBattleMedals, 29);
+
+  // A second battle queues behind the first, and a bad queue reads as empty without harm.
+  ASSERT_TRUE(QueueBattleMedals("next", 5));
+  EXPECT_EQ(QueuedMedals(), (std::vector<int32_t>{9, 5}));
+  game_.app->prefs().SetString(kBattleMedalsToRankKey, "[1,");
+  EXPECT_TRUE(QueuedBattleMedals().empty());
+  EXPECT_EQ(Stored().totalBattleMedals, 29);
 }
 
 TEST_F(BattleLedgerTest, ATicketLeftAfterItsSaveOrNeverDecidedIsDroppedUnpaid) {
