@@ -23,8 +23,6 @@ namespace {
 // A world not yet open: its own picture in the shade, so the next planet is there to see, dim
 // and locked, rather than a blank card.
 constexpr engine::Color kShadowed{0.42f, 0.38f, 0.62f, 1};
-// The world shown before a Community level was started, given back when the menu returns.
-int32_t communityReturnWorld = -1;
 }  // namespace
 
 void LevelAcheivments::SetLevelComplete(bool) {}
@@ -99,7 +97,7 @@ void ExploreGroup::OnEnable() {
   // Back from a Community level: its list again, and the world that was shown before it.
   if (CommunityLevelToPlay() != nullptr) {
     CommunityLevelToPlay().reset();
-    if (communityReturnWorld >= 0) gm->CurrentWorldIndex(communityReturnWorld);
+    if (CommunityReturnWorld() >= 0) gm->CurrentWorldIndex(CommunityReturnWorld());
     onCommunity = communityPanel != nullptr;
   }
   selectedPlanet = onCommunity ? gm->WorldsCount() : gm->CurrentWorldIndex();
@@ -299,7 +297,7 @@ void ExploreGroup::PlayCommunityLevel(const LevelData& level, int32_t world) {
   if (gm == nullptr) return;
   gm->lastScreen = static_cast<int32_t>(WindowType::Explore);
   gm->gameMode = GameModes::ExploreMode;
-  communityReturnWorld = gm->CurrentWorldIndex();
+  CommunityReturnWorld() = gm->CurrentWorldIndex();
   gm->CurrentWorldIndex(world);  // clamped to the solo worlds
   CommunityLevelToPlay() = std::make_shared<const LevelData>(level);
   if (InitialSceneManager::Instance != nullptr) InitialSceneManager::Instance->LoadInGameScene();

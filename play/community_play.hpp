@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/level_data.hpp"
@@ -12,9 +13,13 @@ namespace golf {
 // Kept per running game, like the other hand-over values.
 struct CommunityPlay {
   std::shared_ptr<const LevelData> level;
+  int32_t returnWorld = -1;  // the world the explore window showed before it
 };
 inline std::shared_ptr<const LevelData>& CommunityLevelToPlay() {
   return engine::App::Get().Context<CommunityPlay>().level;
+}
+inline int32_t& CommunityReturnWorld() {
+  return engine::App::Get().Context<CommunityPlay>().returnWorld;
 }
 
 }  // namespace golf

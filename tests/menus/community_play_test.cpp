@@ -56,6 +56,7 @@ FinishLevelCanvas* PlayToTheFinish(MenuGame& g, const LevelData& course) {
   Explore().PlayCommunityLevel(course, 0);
   if (!g.InScene("InGameScene", 5) || !g.LevelReady()) return nullptr;
   EXPECT_EQ(InGameSceneManager::Instance->thisLevelData.id, course.id);
+  EXPECT_EQ(g.gm().CurrentWorldIndex(), 0) << "in the look of the world it was made for";
   HoleInOne(g);
   FinishLevelCanvas* finish = nullptr;
   const bool settled = g.StepUntil(
@@ -77,6 +78,7 @@ TEST(CommunityPlay, PaysItsGoalsOnceOpensNothingAndReturnsToTheList) {
   const LevelData second = g.gm().worlds[0].Levels[1];
   const SaveData before = g.gm().playerData;
   const int32_t coins = g.gm().totalCoins();
+  g.gm().CurrentWorldIndex(1);  // the world shown; the course is drawn in world 0's look
 
   FinishLevelCanvas* finish = PlayToTheFinish(g, course);
   ASSERT_NE(finish, nullptr);
@@ -101,7 +103,7 @@ TEST(CommunityPlay, PaysItsGoalsOnceOpensNothingAndReturnsToTheList) {
   EXPECT_EQ(CommunityLevelToPlay(), nullptr) << "handed over once";
   EXPECT_EQ(explore.communityList->state(), CommunityList::State::Waiting);
   EXPECT_EQ(explore.communityList->stateText->text(), engine::Loc::Get("community_offline"));
-  EXPECT_EQ(g.gm().CurrentWorldIndex(), 0);
+  EXPECT_EQ(g.gm().CurrentWorldIndex(), 1) << "the world shown before";
 
   // Again: the goals were reached before, so it pays nothing more.
   finish = PlayToTheFinish(g, course);
