@@ -94,6 +94,9 @@ void ExploreGroup::OnEnable() {
   }
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm == nullptr) return;
+  // An index left by the editor, which counts the battle worlds too, names no solo world: the
+  // first world, as CurrentWorld() reads it (else the row would stop past the worlds).
+  if (gm->CurrentWorldIndex() >= gm->WorldsCount()) gm->CurrentWorldIndex(0);
   // Back from a Community level: its list again, and the world that was shown before it.
   if (CommunityLevelToPlay() != nullptr) {
     CommunityLevelToPlay().reset();

@@ -236,5 +236,17 @@ TEST(CommunityPlay, TheListReadsTheDatabaseAndPlayStartsTheCourseTapped) {
   FinishOnlineWork(g.app);
 }
 
+TEST(CommunityPlay, AWorldIndexLeftByTheEditorOpensTheFirstWorldNotTheCommunity) {
+  // The editor numbers the battle worlds after the solo ones.
+  MenuGame g([](SaveData& r) { r.currentWorld = 4; });
+  ASSERT_TRUE(g.MenuReady());
+  ExploreGroup& explore = Explore();
+  EXPECT_FALSE(explore.onCommunity);
+  EXPECT_EQ(explore.selectedPlanet, 0);
+  EXPECT_EQ(g.gm().CurrentWorldIndex(), 0);
+  EXPECT_FALSE(explore.leftArrow->activeSelf());
+  EXPECT_TRUE(explore.levelsPanel->activeSelf());
+}
+
 }  // namespace
 }  // namespace golf::testing
