@@ -7,8 +7,8 @@
 #include "editor/level_editor.hpp"
 #include "editor/load_button.hpp"
 #include "editor/popup_simple.hpp"
-#include "editor/thumbnail_image.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "menus/thumbnail_image.hpp"
 
 namespace golf {
 

@@ -4,10 +4,10 @@
 #include "core/level_editor_file_data.hpp"
 #include "editor/level_editor.hpp"
 #include "editor/popup_simple.hpp"
-#include "editor/thumbnail_image.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/ui/text.hpp"
+#include "menus/thumbnail_image.hpp"
 
 namespace golf {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/game_manager_god.hpp"
 #include "engine/anim/animator.hpp"
@@ -9,10 +10,12 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
+#include "menus/community_list.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/menu_audio.hpp"
 #include "menus/menu_seams.hpp"
 #include "menus/universe.hpp"
+#include "play/community_play.hpp"
 
 namespace golf {
 
@@ -84,14 +87,23 @@ void ExploreLevelButton::SelectThisLevel() {
 
 void ExploreGroup::OnEnable() {
   if (questPanel != nullptr) questPanel->SetActive(false);
-  if (levelsPanel != nullptr) levelsPanel->SetActive(true);
+  if (progressPill != nullptr) progressPill->SetActive(true);
   if (questPanelBtn != nullptr) {
     const bool done = MenuHooks().hasQuestCompleted && MenuHooks().hasQuestCompleted();
     questPanelBtn->color = done ? yellow : green;
   }
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm == nullptr) return;
-  selectedPlanet = gm->CurrentWorldIndex();
+  // An index left by the editor, which counts the battle worlds too, names no solo world: the
+  // first world, as CurrentWorld() reads it (else the row would stop past the worlds).
+  if (gm->CurrentWorldIndex() >= gm->WorldsCount()) gm->CurrentWorldIndex(0);
+  // Back from a Community level: its list again, and the world that was shown before it.
+  if (CommunityLevelToPlay() != nullptr) {
+    CommunityLevelToPlay().reset();
+    if (CommunityReturnWorld() >= 0) gm->CurrentWorldIndex(CommunityReturnWorld());
+    onCommunity = communityPanel != nullptr;
+  }
+  selectedPlanet = onCommunity ? gm->WorldsCount() : gm->CurrentWorldIndex();
   targetPos = {RowX(selectedPlanet), 0, 0};
   StopRoutine(glide_);
   SetRowX(targetPos.x);
@@ -129,17 +141,41 @@ void ExploreGroup::RefreshWorld() {
   currentWorld = gm->CurrentWorldIndex();
   if (InitialSceneManager::Instance != nullptr)
     InitialSceneManager::Instance->UpdateCoinsAndDiamonds();
-  selectedPlanet = currentWorld;
   const int32_t count = gm->WorldsCount();
-  if (leftArrow != nullptr) leftArrow->SetActive(currentWorld > 0);
-  if (rightArrow != nullptr) rightArrow->SetActive(currentWorld < count - 1);
-  if (worldNameImage != nullptr && count > 0)
-    worldNameImage->SetSprite(gm->CurrentWorld().worldNameImage);
+  selectedPlanet = onCommunity ? count : currentWorld;
+  if (leftArrow != nullptr) leftArrow->SetActive(onCommunity || currentWorld > 0);
+  if (rightArrow != nullptr)
+    rightArrow->SetActive(!onCommunity && (currentWorld < count - 1 || communityPanel != nullptr));
+  if (worldNameImage != nullptr) {
+    worldNameImage->gameObject().SetActive(!onCommunity);
+    if (count > 0) worldNameImage->SetSprite(gm->CurrentWorld().worldNameImage);
+  }
+  if (communityTitle != nullptr) communityTitle->SetActive(onCommunity);
+}
+
+engine::GameObject* ExploreGroup::ContentPanel() const {
+  return onCommunity && communityPanel != nullptr ? communityPanel : levelsPanel;
+}
+
+void ExploreGroup::RefreshCommunityProgress() {
+  if (!onCommunity || worldProgress == nullptr || communityList == nullptr) return;
+  const int32_t done = communityList->FinishedCount();
+  const int32_t listed = static_cast<int32_t>(communityList->levels.size());
+  worldProgress->SetLocalized(
+      [done, listed] { return std::to_string(done) + " / " + std::to_string(listed); });
 }
 
 void ExploreGroup::RefreshButtons() {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm == nullptr || buttonsGroupContent == nullptr) return;
+  const bool questsShown = questPanel != nullptr && questPanel->activeSelf();
+  if (levelsPanel != nullptr) levelsPanel->SetActive(!questsShown && !onCommunity);
+  if (communityPanel != nullptr) communityPanel->SetActive(!questsShown && onCommunity);
+  if (onCommunity) {
+    if (communityList != nullptr) communityList->Show();
+    RefreshCommunityProgress();
+    return;
+  }
   if (gm->WorldsCount() == 0) return;
   const WorldData& world = gm->CurrentWorld();
   const int32_t worldIndex = gm->CurrentWorldIndex();
@@ -211,7 +247,16 @@ void ExploreGroup::SetRowX(float x) {
 void ExploreGroup::ChangePLanet(int32_t i) {
   GameManagerGod* gm = GameManagerGod::Instance;
   if (gm == nullptr) return;
-  gm->CurrentWorldIndex(gm->CurrentWorldIndex() + i);
+  const bool lastWorld = gm->CurrentWorldIndex() >= gm->WorldsCount() - 1;
+  if (onCommunity) {
+    // The Community planet is the last: from it only back to the last world.
+    if (i >= 0) return;
+    onCommunity = false;
+  } else if (i > 0 && lastWorld && communityPanel != nullptr) {
+    onCommunity = true;
+  } else {
+    gm->CurrentWorldIndex(gm->CurrentWorldIndex() + i);
+  }
   RefreshWorld();
   RefreshButtons();
   targetPos = {RowX(selectedPlanet), 0, 0};
@@ -245,15 +290,30 @@ void ExploreGroup::PlayLevel(int32_t l) {
   if (gm == nullptr) return;
   gm->lastScreen = static_cast<int32_t>(WindowType::Explore);
   gm->gameMode = GameModes::ExploreMode;
+  CommunityLevelToPlay().reset();
   gm->currentLevelInSequence() = l;
   if (InitialSceneManager::Instance != nullptr) InitialSceneManager::Instance->LoadInGameScene();
 }
 
+void ExploreGroup::PlayCommunityLevel(const LevelData& level, int32_t world) {
+  GameManagerGod* gm = GameManagerGod::Instance;
+  if (gm == nullptr) return;
+  gm->lastScreen = static_cast<int32_t>(WindowType::Explore);
+  gm->gameMode = GameModes::ExploreMode;
+  CommunityReturnWorld() = gm->CurrentWorldIndex();
+  gm->CurrentWorldIndex(world);  // clamped to the solo worlds
+  CommunityLevelToPlay() = std::make_shared<const LevelData>(level);
+  if (InitialSceneManager::Instance != nullptr) InitialSceneManager::Instance->LoadInGameScene();
+}
+
 void ExploreGroup::ToggleQuestPanel() {
-  if (questPanel == nullptr || levelsPanel == nullptr) return;
+  engine::GameObject* content = ContentPanel();
+  if (questPanel == nullptr || content == nullptr) return;
   const bool showQuests = !questPanel->activeSelf();
   questPanel->SetActive(showQuests);
-  levelsPanel->SetActive(!showQuests);
+  content->SetActive(!showQuests);
+  // The quests' ribbon rises into the pill's place: the pill is about the world's levels.
+  if (progressPill != nullptr) progressPill->SetActive(!showQuests);
   PlayMenuSound(showQuests ? "confirmInteraction" : "backInteraction");
 }
 

@@ -21,7 +21,9 @@ class Text;
 
 namespace golf {
 
+class CommunityList;
 class ExploreGroup;
+struct LevelData;
 
 // Kept for the level buttons' authored hooks; they record nothing.
 class LevelAcheivments {
@@ -75,7 +77,8 @@ class ExploreLevelButton : public engine::Component {
 };
 
 // The solo way through the worlds: a row of planets scrolled with arrows and, under it, the
-// level buttons of the world in the middle.
+// level buttons of the world in the middle. After the last world comes the Community planet,
+// whose panel lists the approved uploads instead of a level grid.
 class ExploreGroup : public engine::Component {
  public:
   // Distance between two planets of the row, in row units, and canvas units per row unit.
@@ -105,6 +108,11 @@ class ExploreGroup : public engine::Component {
   engine::GameObject* questPanel = nullptr;
   engine::ui::Image* questPanelBtn = nullptr;
   engine::ui::Text* worldProgress = nullptr;
+  engine::GameObject* progressPill = nullptr;    // hidden under the quests panel's ribbon
+  engine::GameObject* communityPanel = nullptr;  // none: no Community planet
+  CommunityList* communityList = nullptr;
+  engine::GameObject* communityTitle = nullptr;
+  bool onCommunity = false;
   engine::Color green = engine::Color::FromBytes(63, 200, 110);
   engine::Color yellow = engine::Color::FromBytes(255, 200, 40);
 
@@ -113,11 +121,14 @@ class ExploreGroup : public engine::Component {
 
   void ChangePLanet(int32_t i);
   void PlayLevel(int32_t l);
+  // Plays a Community world level in explore mode, drawn in the look of world `world`.
+  void PlayCommunityLevel(const LevelData& level, int32_t world);
   void ToggleQuestPanel();
 
   void RefreshPlanets();
   void RefreshWorld();
   void RefreshButtons();
+  void RefreshCommunityProgress();
 
   // A locked first level of a world opens for the first world, or once the world before it
   // is completed.
@@ -136,6 +147,8 @@ class ExploreGroup : public engine::Component {
   engine::Routine LerpPlanetsPosition(int32_t direction);
   void SetRowX(float x);
   void PlaceButton(engine::GameObject& button, int32_t k);
+  // The panel under the planets: the level grid, or the Community list.
+  engine::GameObject* ContentPanel() const;
   engine::RoutineHandle glide_;
 };
 

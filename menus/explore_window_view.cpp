@@ -2,6 +2,7 @@
 #include "core/game_manager_god.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "menus/community_list.hpp"
 #include "menus/explore_window.hpp"
 #include "menus/menu_clips.hpp"
 #include "menus/menu_seams.hpp"
@@ -103,6 +104,19 @@ void BuildPlanets(engine::GameObject& window, ExploreGroup& explore) {
     lock.gameObject().SetActive(false);
     explore.planetLocks.push_back(&lock.gameObject());
   }
+  // The Community planet, after the last world; always open.
+  const float communityX =
+      ExploreGroup::kPlanetSpacing * ExploreGroup::kCanvasPerUnit * static_cast<float>(count);
+  engine::GameObject& community = ui::MakeObject(
+      row, "CommunityPlanet", ui::Place::Center({kPlanetSize, kPlanetSize}, {communityX, 0}));
+  ui::Image& communityHalo = ui::MakeImage(community, "Halo", ui::Place::Fill(-90, -90, -90, -90),
+                                           ui::Theme::kGlow, {1, 0.85f, 0.5f, 0.4f});
+  communityHalo.raycastTarget = false;
+  ui::Image& communityPicture =
+      ui::MakeImage(community, "Picture", ui::Place::Fill(), CommunityList::kPicture);
+  communityPicture.preserveAspect = true;
+  communityPicture.raycastTarget = false;
+
   ui::Button& left =
       ui::MakeIconButton(area, "LeftArrow", ui::Place::At(ui::Anchor::Left, {26, 0}, {130, 130}),
                          "art/ui/icons/arrow_left.png", ui::ButtonStyle::Purple);
@@ -158,10 +172,16 @@ ExploreGroup& BuildExploreWindow(engine::GameObject& window) {
   name.raycastTarget = false;
   name.localised = true;
   explore.worldNameImage = &name;
+  ui::Text& communityTitle =
+      ui::MakeText(window, "CommunityTitle", ui::Place::At(ui::Anchor::Top, {60, -14}, {560, 112}),
+                   ui::Term("community_world"), ui::TextStyle::Title().Size(64).Fit(36));
+  explore.communityTitle = &communityTitle.gameObject();
+  communityTitle.gameObject().SetActive(false);
   BuildPlanets(window, explore);
 
   engine::GameObject& progress =
       ui::MakeObject(window, "Progress", ui::Place::At(ui::Anchor::Top, {0, -560}, {320, 74}));
+  explore.progressPill = &progress;
   ui::Image& back = progress.AddComponent<ui::Image>();
   ui::Theme::ApplyPanel(back, ui::PanelStyle::Pill);
   back.raycastTarget = false;
@@ -175,6 +195,7 @@ ExploreGroup& BuildExploreWindow(engine::GameObject& window) {
       &ui::MakeText(progress, "Count", ui::Place::Fill(70, 0, 20, 0), "", count);
 
   BuildLevelsPanel(window, explore);
+  BuildCommunityPanel(window, explore);
   return explore;
 }
 

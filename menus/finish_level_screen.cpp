@@ -13,10 +13,12 @@
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_tween.hpp"
+#include "menus/community_list.hpp"
 #include "menus/menu_audio.hpp"
 #include "menus/menu_seams.hpp"
 #include "menus/menu_texts.hpp"
 #include "menus/reward_flight.hpp"
+#include "play/community_play.hpp"
 #include "play/in_game_scene_manager.hpp"
 
 namespace golf {
@@ -74,8 +76,15 @@ engine::Routine FinishLevelCanvas::ScreenSequence() {
   GameManagerGod* gm = GameManagerGod::Instance;
   InGameSceneManager* scene = InGameSceneManager::Instance;
   if (gm == nullptr || scene == nullptr) co_return;
-  if (worldThumbnail != nullptr) worldThumbnail->SetSprite(gm->CurrentWorld().worldThumbnail);
-  if (levelTitle != nullptr) {
+  const bool community = CommunityLevelToPlay() != nullptr;
+  if (worldThumbnail != nullptr)
+    worldThumbnail->SetSprite(community ? CommunityList::kPicture
+                                        : gm->CurrentWorld().worldThumbnail);
+  if (levelTitle != nullptr && community && CommunityLevelToPlay()->name.empty()) {
+    levelTitle->SetTerm("community_untitled");
+  } else if (levelTitle != nullptr && community) {
+    levelTitle->SetText(CommunityLevelToPlay()->name);
+  } else if (levelTitle != nullptr) {
     const int32_t number = gm->currentLevelInSequence() + 1;
     levelTitle->SetLocalized(
         [number] { return engine::Loc::Get("level") + " " + std::to_string(number); });

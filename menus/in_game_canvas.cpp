@@ -13,6 +13,7 @@
 #include "menus/menu_clips.hpp"
 #include "menus/menu_texts.hpp"
 #include "play/character.hpp"
+#include "play/community_play.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/play_seams.hpp"
 
@@ -125,9 +126,12 @@ void CanvasManager::LooseStroke() {
 void CanvasManager::SetInitialLevelStatsAnimation(const std::string& levelName,
                                                   int32_t initialStrokes, int32_t par) {
   const int32_t number = Manager() != nullptr ? Manager()->currentLevelInSequence() + 1 : 1;
+  const bool community = Manager() != nullptr && CommunityLevelToPlay() != nullptr;
   if (bannerName != nullptr)
-    bannerName->SetLocalized(
-        [number] { return engine::Loc::Get("level") + " " + std::to_string(number); });
+    bannerName->SetLocalized([number, community] {
+      return community ? engine::Loc::Get("community_level")
+                       : engine::Loc::Get("level") + " " + std::to_string(number);
+    });
   if (bannerLevelName != nullptr) {
     // A shipped level's name is a term of every language; a player's own keeps its name.
     const InGameSceneManager* scene = Scene();

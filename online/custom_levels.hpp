@@ -11,7 +11,8 @@ namespace golf {
 // ("UsersLevels"/{author}/"Levels"/{levelID}: "UserID", "CreatedAt", "LevelData") and the world's
 // listing ("CustomLevelsInfo"/"World_"{n}/"Levels"/{levelID}: "UserID", and "Review", which the
 // operators' review moves from "pending" to "approved" or "rejected"; every upload makes it
-// "pending" again). Approved levels are copied to "CommunityLevels"/{levelID}.
+// "pending" again). Approved levels are copied to "CommunityLevels"/{levelID}, which the
+// Community world lists (online/community_levels.hpp).
 namespace custom_levels {
 
 // The author id of uploads from a development build.

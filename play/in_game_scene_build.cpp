@@ -10,6 +10,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/tilemap/tile_set.hpp"
 #include "engine/tilemap/tilemap.hpp"
+#include "play/community_play.hpp"
 #include "play/course_look.hpp"
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
@@ -95,7 +96,9 @@ bool InGameSceneManager::SetSoloLevel(GameManagerGod& gm) {
   coinsInScene = 0;
   collectedCoins = 0;
   PublishOpening(GameModes::ExploreMode);
-  const LevelData* level = gm.GetSequencedLevelData(gm.currentLevelInSequence());
+  const LevelData* level = CommunityLevelToPlay() != nullptr
+                               ? CommunityLevelToPlay().get()
+                               : gm.GetSequencedLevelData(gm.currentLevelInSequence());
   if (level == nullptr) {
     engine::Log::Error("No level {} in the current world; nothing is built",
                        gm.currentLevelInSequence());

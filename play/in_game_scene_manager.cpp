@@ -10,6 +10,8 @@
 #include "engine/physics/physics2d.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/particles.hpp"
+#include "online/community_levels.hpp"
+#include "play/community_play.hpp"
 #include "play/objects/ball.hpp"
 #include "play/objects/base_object.hpp"
 #include "play/play_events.hpp"
@@ -210,6 +212,10 @@ void InGameSceneManager::FinishVersusModeLevel() {
 void InGameSceneManager::SaveSceneStats() {
   GameManagerGod* gm = Manager();
   if (gm == nullptr) return;
+  if (CommunityLevelToPlay() != nullptr) {
+    SaveCommunityStats(*gm);
+    return;
+  }
   SavedLevelData* saved = gm->GetSavedLevelData(thisLevelData);
   levelResult = LevelResult{saved != nullptr ? *saved : SavedLevelData{}, thisLevelPerformance};
   PayLevelResult(*gm, *levelResult);
@@ -236,6 +242,18 @@ void InGameSceneManager::SaveSceneStats() {
     }
   }
   gm->SavePlayerData();
+}
+
+// A Community world level opens nothing and counts for no world's progress or level quest; its
+// goals pay the goal coins the first time each is reached, as on a built-in level, against its
+// best result on this device.
+void InGameSceneManager::SaveCommunityStats(GameManagerGod& gm) {
+  const community::Best best = community::BestOf(thisLevelData.id);
+  levelResult = LevelResult{best.goals, thisLevelPerformance};
+  gm.totalCoins() += levelResult->coinsEarned();
+  if (!community::KeepBest(thisLevelData.id, thisLevelPerformance, strokes))
+    engine::Log::Warning("The best result of community level {} was not stored", thisLevelData.id);
+  gm.SavePlayerData();
 }
 
 void InGameSceneManager::PayLevelResult(GameManagerGod& gm, const LevelResult& result) {
@@ -380,6 +398,11 @@ void InGameSceneManager::Home() {
 void InGameSceneManager::NextScene() {
   GameManagerGod* gm = Manager();
   if (gm == nullptr) return;
+  // A Community world level has no next one: back to the list.
+  if (CommunityLevelToPlay() != nullptr) {
+    Home();
+    return;
+  }
   const auto& levels = gm->CurrentWorld().Levels;
   const int32_t last = gm->GetSequencedLevelCount(static_cast<int32_t>(levels.size()) - 1);
   if (gm->currentLevelInSequence() < last) {
@@ -419,7 +442,9 @@ engine::Routine InGameSceneManager::ReplayRoutine() {
   coinsInScene = coins;
   collectedCoins = collected;
   // The result was counted when the level was done: shown again, it earns nothing new.
-  if (GameManagerGod* gm = Manager()) {
+  if (GameManagerGod* gm = Manager(); gm != nullptr && CommunityLevelToPlay() != nullptr) {
+    levelResult = LevelResult{community::BestOf(thisLevelData.id).goals, thisLevelPerformance};
+  } else if (gm != nullptr) {
     const SavedLevelData* saved = gm->GetSavedLevelData(thisLevelData);
     levelResult = LevelResult{saved != nullptr ? *saved : SavedLevelData{}, thisLevelPerformance};
   }

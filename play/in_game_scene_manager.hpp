@@ -179,6 +179,7 @@ class InGameSceneManager : public engine::Component,
   void PublishBanner(int32_t strokesShown);
   // What the level's result earns beyond its saved entry: quests, analytics, goal coins.
   void PayLevelResult(GameManagerGod& gm, const LevelResult& result);
+  void SaveCommunityStats(GameManagerGod& gm);
 
   engine::Routine BallInTheHoleRoutine(engine::Vector2 position, bool isRemote);
   engine::Routine EndOfStrokesRoutine();

@@ -7,12 +7,12 @@
 #include "editor/custom_level_files.hpp"
 #include "editor/editor_world_chooser.hpp"
 #include "editor/load_button.hpp"
-#include "editor/thumbnail_image.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/localization.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_list.hpp"
+#include "menus/thumbnail_image.hpp"
 #include "play/objects/ball.hpp"
 #include "tests/editor/editor_fixture.hpp"
 

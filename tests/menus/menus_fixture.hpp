@@ -38,12 +38,15 @@ class MenuGame {
   HeadlessGame game;
   engine::App& app;
 
-  explicit MenuGame(std::function<void(SaveData&)> seed = {}, engine::AppOptions options = {})
+  // `before` runs once the scenes are registered, before the first one opens.
+  explicit MenuGame(std::function<void(SaveData&)> seed = {}, engine::AppOptions options = {},
+                    const std::function<void(engine::App&)>& before = {})
       : game(options), app(*game.app) {
     SaveData record = ShippedNewPlayer(app.assetsDir());
     if (seed) seed(record);
     app.prefs().SetString(std::string(GameManagerGod::kSavedDataKey), record.ToJson());
     RegisterScenes(app);
+    if (before) before(app);
     app.LoadSceneImmediate(DefaultStartScene(app));
   }
 

@@ -1,7 +1,14 @@
-// The game's client over a golf-server: the same operations as the embedded backend, and live
-// listeners that survive the server going away and coming back.
+// The game's client over a golf-server: the same operations as the embedded backend, live
+// listeners that survive the server going away and coming back, and the Community world's list
+// read by a player.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "core/level_check.hpp"
+#include "online/community_levels.hpp"
+#include "online/custom_levels.hpp"
 #include "online/db/remote_client.hpp"
 #include "online/task_hub.hpp"
 #include "tests/online/online_fixture.hpp"
@@ -78,6 +85,41 @@ TEST_F(RemoteClientTest, TransactionsAndQueriesWorkAsOnTheDevice) {
   Settle(q);
   ASSERT_EQ(q.Result().size(), 1u);
   EXPECT_EQ(q.Result()[0].id(), "b");
+}
+
+TEST_F(RemoteClientTest, APlayerReadsTheCommunityLevelsButCannotApproveOne) {
+  std::ifstream in(game.app->assetsDir() / "worlds/solo_0/levels/01_first_putt.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto level = ReadLevel(text.str());
+  ASSERT_TRUE(level) << level.error;
+  level.value->id = "course-a";
+  LevelEditorFileData file;
+  ASSERT_TRUE(file.SetLevelData(*level.value));
+  auto approved = [](const std::string& id, const std::string& data) {
+    return db::Write{db::Write::Kind::kSet,
+                     custom_levels::CommunityLevel(id),
+                     {{"UserID", "someone"},
+                      {"LevelData", data},
+                      {"ApprovedAt", db::FieldValue::ServerTimestamp()}}};
+  };
+  db::CommitRequest byOperator;
+  byOperator.writes = {approved("course-a", file.ToJson()), approved("course-b", "[]")};
+  ASSERT_TRUE(op->Commit(byOperator));
+
+  std::shared_ptr<db::HttpStore> player = server->NewPlayer();
+  ASSERT_NE(player, nullptr);
+  db::RemoteClient playerClient(player);
+  auto listed = community::Load(playerClient, community::kPageSize);
+  Settle(listed);
+  ASSERT_EQ(listed.Result().size(), 1u) << "the document without a level is left out";
+  EXPECT_EQ(listed.Result()[0].id, "course-a");
+
+  db::CommitRequest byPlayer;
+  byPlayer.writes = {approved("course-c", file.ToJson())};
+  auto refused = player->Commit(byPlayer);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, db::Code::kPermissionDenied);
 }
 
 TEST_F(RemoteClientTest, ListenersHearEveryChangeAndResumeAfterTheServerRestarts) {

@@ -1,6 +1,7 @@
 // The operators' review of uploaded levels. A listing whose "Review" is "pending" (or that has
 // none, from before the review existed) waits; approving checks the level and copies it to
-// "CommunityLevels", the collection of the levels cleared for players.
+// "CommunityLevels", the collection of the levels cleared for players, which the explore
+// window's Community world lists.
 #include "tools/admin/admin_levels.hpp"
 
 #include <fmt/format.h>
@@ -194,12 +195,20 @@ int LevelsApprove(const LevelReview& r, int world, const std::string& id) {
     r.err << "golf-admin: " << id << " cannot be approved: " << JoinProblems(u->problems) << "\n";
     return kFailed;
   }
+  // The name players see in the Community list: the author's player name as it is now.
+  std::string authorName = l->author;
+  if (Path::Document("Users/" + l->author).ok()) {
+    auto user = store->Get("Users/" + l->author);
+    if (user && user.value().exists && !TextField(user.value(), "Name").empty())
+      authorName = TextField(user.value(), "Name");
+  }
   CommitRequest commit;
   commit.writes.push_back(
       {Write::Kind::kUpdate, cl::ListingLevel(world, id), {{"Review", cl::kReviewApproved}}});
   commit.writes.push_back({Write::Kind::kSet,
                            cl::CommunityLevel(id),
                            {{"UserID", l->author},
+                            {"AuthorName", authorName},
                             {"World", static_cast<int64_t>(world)},
                             {"LevelData", u->file.ToJson()},
                             {"ApprovedAt", FieldValue::ServerTimestamp()}}});

@@ -1,4 +1,4 @@
-#include "editor/thumbnail_image.hpp"
+#include "menus/thumbnail_image.hpp"
 
 #include <algorithm>
 
