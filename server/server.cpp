@@ -322,9 +322,12 @@ void Server::Routes() {
     auto commit = CommitFromJson(body.value());
     if (!commit) return SendError(res, commit.error());
     if (auto s = ValidateCommit(commit.value()); !s) return SendError(res, s.error());
-    if (auto s = CheckCommit(*caller, commit.value(), *store_); !s)
-      return SendError(res, s.error());
-    auto done = store_->Commit(commit.value());
+    // Operators pass every rule: their commits skip the check and its reads.
+    auto done = caller->operatorRole()
+                    ? store_->Commit(commit.value())
+                    : store_->CommitChecked(commit.value(), [&](const StoredLookup& read) {
+                        return CheckCommit(*caller, commit.value(), read);
+                      });
     if (!done) return SendError(res, done.error());
     if (!commit.value().writes.empty()) Wake();
     Send(res, 200,

@@ -5,6 +5,7 @@
 
 #include "online/db/codec.hpp"
 #include "online/db/path.hpp"
+#include "online/db/store.hpp"
 
 namespace golf::db {
 namespace {
@@ -219,6 +220,10 @@ void TransactionBuffer::Update(std::string path, WriteFields fields) {
 }
 void TransactionBuffer::Delete(std::string path) {
   commit_.writes.push_back({Write::Kind::kDelete, std::move(path), {}});
+}
+
+Result<CommitResult> Store::CommitChecked(const CommitRequest&, const CommitCheck&) {
+  return Unavailable("this store cannot judge a commit inside its transaction");
 }
 
 double TransactionBackoffSeconds(int attempt, double unit) {

@@ -7,6 +7,7 @@
 
 #include "online/db/document.hpp"
 #include "online/db/error.hpp"
+#include "online/db/store.hpp"
 
 namespace golf::db {
 
@@ -26,9 +27,6 @@ struct DocumentChange {
   std::string path;
   std::optional<StoredDocument> after;
 };
-
-// Reads a document's current state inside the store's commit (none when missing).
-using StoredLookup = std::function<Result<std::optional<StoredDocument>>(const std::string& path)>;
 
 // Paths, field names, the write count and the preconditions, before anything is read.
 Status ValidateCommit(const CommitRequest& commit);

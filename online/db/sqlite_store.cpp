@@ -375,6 +375,16 @@ Result<std::vector<std::string>> SqliteStore::ListCollections(const std::string&
 }
 
 Result<CommitResult> SqliteStore::Commit(const CommitRequest& commit) {
+  return CommitWith(commit, nullptr);
+}
+
+Result<CommitResult> SqliteStore::CommitChecked(const CommitRequest& commit,
+                                                const CommitCheck& check) {
+  return CommitWith(commit, &check);
+}
+
+Result<CommitResult> SqliteStore::CommitWith(const CommitRequest& commit,
+                                             const CommitCheck* check) {
   // Refuse what can never apply before taking the write lock.
   if (auto s = ValidateCommit(commit); !s) return s.error();
   auto lease = Borrow();
@@ -395,6 +405,8 @@ Result<CommitResult> SqliteStore::Commit(const CommitRequest& commit) {
 
   // Reads inside the commit see the rows as this transaction holds them.
   StoredLookup lookup = [&c](const std::string& path) { return c.Read(path); };
+  if (check != nullptr && *check)
+    if (auto s = (*check)(lookup); !s) return fail(s.error());
   auto plan = PlanCommit(commit, lookup, version, now);
   if (!plan) return fail(plan.error());
   for (const DocumentChange& change : plan.value()) {
