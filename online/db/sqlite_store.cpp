@@ -294,7 +294,7 @@ Result<Snapshot> SqliteStore::Get(const std::string& path) {
   if (!c) return c.error();
   auto doc = c.value()->Read(path);
   if (!doc) return doc.error();
-  return ToSnapshot(path, doc.value());
+  return ToSnapshot(path, std::move(doc.value()));
 }
 
 Result<std::vector<Snapshot>> SqliteStore::RunQuery(const Query& query) {
@@ -391,6 +391,8 @@ Result<CommitResult> SqliteStore::CommitWith(const CommitRequest& commit,
   if (!lease) return lease.error();
   Connection& c = *lease.value();
   const bool writes = !commit.writes.empty();
+  std::unique_lock<std::mutex> turn(writer_, std::defer_lock);
+  if (writes) turn.lock();
   if (auto s = c.Exec(writes ? kBegin : kBeginRead); !s) return s.error();
 
   auto fail = [&c](Error e) -> Result<CommitResult> {

@@ -66,6 +66,9 @@ class SqliteStore final : public Store {
   Options options_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  // Writers of this process take turns here rather than in SQLite's busy handler, which
+  // sleeps in steps of up to 100 ms between attempts and starves some writers for seconds.
+  std::mutex writer_;
 };
 
 }  // namespace golf::db
