@@ -152,17 +152,22 @@ struct PostgresStore::Connection {
   }
 
   // Runs a prepared statement: text parameters except the last when `lastBinary`; binary
-  // results. `state` receives the SQLSTATE of a failure.
-  PGresult* Run(StatementId id, const std::vector<std::string>& params, bool lastBinary = false) {
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (size_t i = 0; i < params.size(); ++i) {
-      values.push_back(params[i].data());
-      lengths.push_back(static_cast<int>(params[i].size()));
-      formats.push_back(lastBinary && i + 1 == params.size() ? 1 : 0);
+  // results. libpq reads a text parameter up to its NUL, so each must view a whole string.
+  PGresult* Run(StatementId id, std::initializer_list<std::string_view> params,
+                bool lastBinary = false) {
+    constexpr size_t kMaxParams = 6;
+    const char* values[kMaxParams];
+    int lengths[kMaxParams], formats[kMaxParams];
+    size_t n = 0;
+    for (std::string_view p : params) {
+      if (n == kMaxParams) return nullptr;  // no statement takes more
+      values[n] = p.data();
+      lengths[n] = static_cast<int>(p.size());
+      formats[n] = lastBinary && n + 1 == params.size() ? 1 : 0;
+      ++n;
     }
-    return PQexecPrepared(conn, kStatements[id].name, static_cast<int>(params.size()),
-                          values.data(), lengths.data(), formats.data(), 1);
+    return PQexecPrepared(conn, kStatements[id].name, static_cast<int>(n), values, lengths, formats,
+                          1);
   }
 
   Result<std::optional<StoredDocument>> Read(const std::string& path, StatementId how,
@@ -300,7 +305,7 @@ Result<Snapshot> PostgresStore::Get(const std::string& path) {
   if (auto s = c.Prepare(); !s) return s.error();
   auto doc = c.Read(path, kGet, nullptr);
   if (!doc) return doc.error();
-  return ToSnapshot(path, doc.value());
+  return ToSnapshot(path, std::move(doc.value()));
 }
 
 Result<std::vector<Snapshot>> PostgresStore::RunQuery(const Query& query) {

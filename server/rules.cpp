@@ -23,7 +23,7 @@ struct Context {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     auto doc = read(path);
     if (!doc) return doc.error();
-    return cache.emplace(path, ToSnapshot(path, doc.value())).first->second;
+    return cache.emplace(path, ToSnapshot(path, std::move(doc.value()))).first->second;
   }
 
   // The caller's own player record: "Users"/{userId} whose "AuthID" is the caller's account.

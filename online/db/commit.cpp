@@ -180,7 +180,7 @@ void OrderAndLimit(const Query& query, std::vector<Snapshot>& docs) {
     docs.resize(static_cast<size_t>(*query.limit));
 }
 
-Snapshot ToSnapshot(std::string path, const std::optional<StoredDocument>& doc) {
+Snapshot ToSnapshot(std::string path, std::optional<StoredDocument> doc) {
   Snapshot s;
   s.path = std::move(path);
   if (doc) {
@@ -188,7 +188,7 @@ Snapshot ToSnapshot(std::string path, const std::optional<StoredDocument>& doc) 
     s.version = doc->version;
     s.createTime = doc->createTime;
     s.updateTime = doc->updateTime;
-    s.fields = doc->fields;
+    s.fields = std::move(doc->fields);
   }
   return s;
 }

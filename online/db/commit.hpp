@@ -47,7 +47,7 @@ bool Matches(const Query& query, const Fields& fields);
 // Orders matching documents as the query says and applies its limit.
 void OrderAndLimit(const Query& query, std::vector<Snapshot>& docs);
 
-Snapshot ToSnapshot(std::string path, const std::optional<StoredDocument>& doc);
+Snapshot ToSnapshot(std::string path, std::optional<StoredDocument> doc);
 
 // The reads and writes of one transaction attempt: every document read becomes a precondition
 // of the commit. Reads must come before writes, as in the hosted databases the game was written
