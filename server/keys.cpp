@@ -161,6 +161,7 @@ db::Result<Caller> Keys::VerifyToken(std::string_view token, int64_t nowSeconds)
                              : Caller::Role::kPlayer;
   const int64_t expiry = std::strtoll(parts[3].c_str(), nullptr, 10);
   if (expiry <= nowSeconds) return db::PermissionDenied("the token has expired");
+  c.expiresAt = expiry;
   return c;
 }
 

@@ -14,6 +14,7 @@ struct Caller {
   enum class Role { kPlayer, kDeveloper, kOperator };
   std::string account;  // the anonymous account id; "operator" for operators
   Role role = Role::kPlayer;
+  int64_t expiresAt = 0;  // seconds since 1970, from a verified token
   bool operatorRole() const { return role == Role::kOperator; }
   bool developer() const { return role == Role::kDeveloper; }
 };

@@ -48,6 +48,7 @@ struct Statement {
 enum StatementId {
   kGet,
   kGetForUpdate,
+  kGetForShare,
   kCollection,
   kInsert,
   kUpdate,
@@ -63,6 +64,9 @@ constexpr Statement kStatements[kStatementCount] = {
     {"get", "SELECT version, create_time, update_time, fields FROM documents WHERE path = $1", 1},
     {"get_lock",
      "SELECT version, create_time, update_time, fields FROM documents WHERE path = $1 FOR UPDATE",
+     1},
+    {"get_share",
+     "SELECT version, create_time, update_time, fields FROM documents WHERE path = $1 FOR SHARE",
      1},
     {"collection",
      "SELECT path, version, create_time, update_time, fields FROM documents WHERE collection = $1 "
@@ -148,23 +152,28 @@ struct PostgresStore::Connection {
   }
 
   // Runs a prepared statement: text parameters except the last when `lastBinary`; binary
-  // results. `state` receives the SQLSTATE of a failure.
-  PGresult* Run(StatementId id, const std::vector<std::string>& params, bool lastBinary = false) {
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (size_t i = 0; i < params.size(); ++i) {
-      values.push_back(params[i].data());
-      lengths.push_back(static_cast<int>(params[i].size()));
-      formats.push_back(lastBinary && i + 1 == params.size() ? 1 : 0);
+  // results. libpq reads a text parameter up to its NUL, so each must view a whole string.
+  PGresult* Run(StatementId id, std::initializer_list<std::string_view> params,
+                bool lastBinary = false) {
+    constexpr size_t kMaxParams = 6;
+    const char* values[kMaxParams];
+    int lengths[kMaxParams], formats[kMaxParams];
+    size_t n = 0;
+    for (std::string_view p : params) {
+      if (n == kMaxParams) return nullptr;  // no statement takes more
+      values[n] = p.data();
+      lengths[n] = static_cast<int>(p.size());
+      formats[n] = lastBinary && n + 1 == params.size() ? 1 : 0;
+      ++n;
     }
-    return PQexecPrepared(conn, kStatements[id].name, static_cast<int>(params.size()),
-                          values.data(), lengths.data(), formats.data(), 1);
+    return PQexecPrepared(conn, kStatements[id].name, static_cast<int>(n), values, lengths, formats,
+                          1);
   }
 
-  Result<std::optional<StoredDocument>> Read(const std::string& path, bool lock,
+  Result<std::optional<StoredDocument>> Read(const std::string& path, StatementId how,
                                              std::string* state) {
     Res res;
-    res.r = Run(lock ? kGetForUpdate : kGet, {path});
+    res.r = Run(how, {path});
     if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
       if (state != nullptr) {
         const char* s = PQresultErrorField(res.r, PG_DIAG_SQLSTATE);
@@ -294,9 +303,9 @@ Result<Snapshot> PostgresStore::Get(const std::string& path) {
   if (!lease) return lease.error();
   Connection& c = *lease.value();
   if (auto s = c.Prepare(); !s) return s.error();
-  auto doc = c.Read(path, false, nullptr);
+  auto doc = c.Read(path, kGet, nullptr);
   if (!doc) return doc.error();
-  return ToSnapshot(path, doc.value());
+  return ToSnapshot(path, std::move(doc.value()));
 }
 
 Result<std::vector<Snapshot>> PostgresStore::RunQuery(const Query& query) {
@@ -355,7 +364,7 @@ Result<std::vector<std::string>> PostgresStore::ListCollections(const std::strin
 }
 
 Result<CommitResult> PostgresStore::CommitOnce(Connection& c, const CommitRequest& commit,
-                                               bool& retry) {
+                                               const CommitCheck* check, bool& retry) {
   retry = false;
   std::string state;
   auto fail = [&](Error e) -> Result<CommitResult> {
@@ -373,9 +382,19 @@ Result<CommitResult> PostgresStore::CommitOnce(Connection& c, const CommitReques
   for (const Precondition& p : commit.preconditions) paths.insert(p.path);
   std::map<std::string, std::optional<StoredDocument>, std::less<>> rows;
   for (const std::string& path : paths) {
-    auto doc = c.Read(path, writes, &state);
+    auto doc = c.Read(path, writes ? kGetForUpdate : kGet, &state);
     if (!doc) return fail(doc.error());
     rows.emplace(path, std::move(doc.value()));
+  }
+  if (check != nullptr && *check) {
+    StoredLookup read = [&](const std::string& path) -> Result<std::optional<StoredDocument>> {
+      if (auto it = rows.find(path); it != rows.end()) return it->second;
+      auto doc = c.Read(path, writes ? kGetForShare : kGet, &state);
+      if (!doc) return doc.error();
+      rows.emplace(path, doc.value());
+      return doc;
+    };
+    if (auto s = (*check)(read); !s) return fail(s.error());
   }
   int64_t version = 0;
   {
@@ -424,6 +443,16 @@ Result<CommitResult> PostgresStore::CommitOnce(Connection& c, const CommitReques
 }
 
 Result<CommitResult> PostgresStore::Commit(const CommitRequest& commit) {
+  return CommitWith(commit, nullptr);
+}
+
+Result<CommitResult> PostgresStore::CommitChecked(const CommitRequest& commit,
+                                                  const CommitCheck& check) {
+  return CommitWith(commit, &check);
+}
+
+Result<CommitResult> PostgresStore::CommitWith(const CommitRequest& commit,
+                                               const CommitCheck* check) {
   if (auto s = ValidateCommit(commit); !s) return s.error();
   Error last = Unavailable("the commit did not run");
   for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
@@ -432,7 +461,7 @@ Result<CommitResult> PostgresStore::Commit(const CommitRequest& commit) {
     Connection& c = *lease.value();
     if (auto s = c.Prepare(); !s) return s.error();
     bool retry = false;
-    auto done = CommitOnce(c, commit, retry);
+    auto done = CommitOnce(c, commit, check, retry);
     if (done) {
       if (!commit.writes.empty()) {
         {

@@ -44,6 +44,10 @@ class PostgresStore final : public db::Store {
   db::Result<std::vector<db::Snapshot>> RunQuery(const db::Query& query) override;
   db::Result<std::vector<std::string>> ListCollections(const std::string& documentPath) override;
   db::Result<db::CommitResult> Commit(const db::CommitRequest& commit) override;
+  // The check reads inside the commit's transaction: the documents the commit writes or
+  // depends on are locked FOR UPDATE before it runs, any other it reads FOR SHARE.
+  db::Result<db::CommitResult> CommitChecked(const db::CommitRequest& commit,
+                                             const db::CommitCheck& check) override;
   db::Result<int64_t> LastCommit() override;
 
   // Called on a thread of the store's own after every notification, from this process or any
@@ -59,8 +63,10 @@ class PostgresStore final : public db::Store {
   void Return(std::unique_ptr<Connection> c);
   void ListenLoop();
   void NotifyLoop();
+  db::Result<db::CommitResult> CommitWith(const db::CommitRequest& commit,
+                                          const db::CommitCheck* check);
   db::Result<db::CommitResult> CommitOnce(Connection& c, const db::CommitRequest& commit,
-                                          bool& retry);
+                                          const db::CommitCheck* check, bool& retry);
 
   std::string conninfo_;
   Options options_;

@@ -16,15 +16,14 @@ using namespace golf::db;
 struct Context {
   const Caller& caller;
   const CommitRequest& commit;
-  Store& store;
+  const StoredLookup& read;
   std::map<std::string, Snapshot> cache;
 
   Result<Snapshot> Current(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto s = store.Get(path);
-    if (!s) return s.error();
-    cache.emplace(path, s.value());
-    return s;
+    auto doc = read(path);
+    if (!doc) return doc.error();
+    return cache.emplace(path, ToSnapshot(path, std::move(doc.value()))).first->second;
   }
 
   // The caller's own player record: "Users"/{userId} whose "AuthID" is the caller's account.
@@ -224,10 +223,10 @@ Status CheckRead(const Caller& caller, const std::string& path) {
   return Ok();
 }
 
-Status CheckCommit(const Caller& caller, const CommitRequest& commit, Store& store) {
+Status CheckCommit(const Caller& caller, const CommitRequest& commit, const StoredLookup& read) {
   if (caller.operatorRole()) return Ok();
   if (auto s = ValidateCommit(commit); !s) return s;
-  Context c{caller, commit, store, {}};
+  Context c{caller, commit, read, {}};
   // A transaction whose reads are stale fails its commit anyway: say so first, so that it runs
   // again on fresh reads instead of being judged on documents it never saw.
   for (const Precondition& p : commit.preconditions) {

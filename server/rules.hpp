@@ -10,8 +10,10 @@
 namespace golf::server {
 
 // The access rules of the server (the table in docs/server.md). Operators may do anything;
-// players are held to the rules below, checked against the documents as they are before the
-// commit. Every refusal is kPermissionDenied naming the document and the rule.
+// players are held to the rules below, checked against the documents as the commit's own
+// transaction reads them (`read`, from Store::CommitChecked), so that nothing they judged can
+// change before the writes land. Every refusal is kPermissionDenied naming the document and the
+// rule.
 
 // Most a ranking entry's medals may move in one write: a battle gives at most 8 + 2 per world
 // index and takes at most 8 + the world index, so 64 covers every world the game can ship.
@@ -22,6 +24,7 @@ inline constexpr const char* kAccounts = "Accounts";
 inline constexpr const char* kAnalytics = "Analytics";
 
 db::Status CheckRead(const Caller& caller, const std::string& path);
-db::Status CheckCommit(const Caller& caller, const db::CommitRequest& commit, db::Store& store);
+db::Status CheckCommit(const Caller& caller, const db::CommitRequest& commit,
+                       const db::StoredLookup& read);
 
 }  // namespace golf::server

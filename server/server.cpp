@@ -12,6 +12,7 @@
 #include "online/db/path.hpp"
 #include "online/db/sqlite_store.hpp"
 #include "online/db/wire.hpp"
+#include "server/http_server.hpp"
 #include "server/postgres_store.hpp"
 #include "server/rules.hpp"
 
@@ -110,7 +111,7 @@ Result<std::unique_ptr<Server>> Server::Open(ServerOptions options) {
   server->recheckSeconds_ = dynamic_cast<PostgresStore*>(server->store_.get()) != nullptr
                                 ? kPostgresRecheckSeconds
                                 : kSqliteRecheckSeconds;
-  server->http_ = std::make_unique<httplib::Server>();
+  server->http_ = std::make_unique<HttpServer>();
   server->Routes();
   return server;
 }
@@ -158,7 +159,10 @@ void Server::Stop() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (http_) http_->stop();
+  if (http_) {
+    http_->Interrupt();
+    http_->stop();
+  }
 }
 
 void Server::Routes() {
@@ -207,11 +211,22 @@ void Server::Routes() {
                 401);
       return std::nullopt;
     }
-    auto caller = keys_.VerifyToken(std::string_view(header).substr(kBearer.size()), NowSeconds());
+    const std::string_view token = std::string_view(header).substr(kBearer.size());
+    const int64_t now = NowSeconds();
+    // A worker thread serves one connection at a time, and a client sends the same token until
+    // it expires: the last token this thread verified skips its decoding and MAC check.
+    thread_local const Keys* lastKeys = nullptr;
+    thread_local std::string lastToken;
+    thread_local Caller lastCaller;
+    if (lastKeys == &keys_ && token == lastToken && now < lastCaller.expiresAt) return lastCaller;
+    auto caller = keys_.VerifyToken(token, now);
     if (!caller) {
       SendError(res, caller.error(), 401);
       return std::nullopt;
     }
+    lastKeys = &keys_;
+    lastToken = token;
+    lastCaller = caller.value();
     return caller.value();
   };
 
@@ -322,9 +337,12 @@ void Server::Routes() {
     auto commit = CommitFromJson(body.value());
     if (!commit) return SendError(res, commit.error());
     if (auto s = ValidateCommit(commit.value()); !s) return SendError(res, s.error());
-    if (auto s = CheckCommit(*caller, commit.value(), *store_); !s)
-      return SendError(res, s.error());
-    auto done = store_->Commit(commit.value());
+    // Operators pass every rule: their commits skip the check and its reads.
+    auto done = caller->operatorRole()
+                    ? store_->Commit(commit.value())
+                    : store_->CommitChecked(commit.value(), [&](const StoredLookup& read) {
+                        return CheckCommit(*caller, commit.value(), read);
+                      });
     if (!done) return SendError(res, done.error());
     if (!commit.value().writes.empty()) Wake();
     Send(res, 200,

@@ -13,11 +13,9 @@
 #include "online/db/store.hpp"
 #include "server/keys.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace golf::server {
+
+class HttpServer;
 
 struct ServerOptions {
   std::string store;             // "sqlite:FILE" or "postgresql://..."
@@ -65,7 +63,7 @@ class Server {
   bool stopping_ = false;  // waiting long-polls answer at once
   // Last, so that they go first: the store's listener thread still wakes the members above.
   std::shared_ptr<db::Store> store_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
 };
 
 }  // namespace golf::server

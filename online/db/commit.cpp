@@ -5,6 +5,7 @@
 
 #include "online/db/codec.hpp"
 #include "online/db/path.hpp"
+#include "online/db/store.hpp"
 
 namespace golf::db {
 namespace {
@@ -179,7 +180,7 @@ void OrderAndLimit(const Query& query, std::vector<Snapshot>& docs) {
     docs.resize(static_cast<size_t>(*query.limit));
 }
 
-Snapshot ToSnapshot(std::string path, const std::optional<StoredDocument>& doc) {
+Snapshot ToSnapshot(std::string path, std::optional<StoredDocument> doc) {
   Snapshot s;
   s.path = std::move(path);
   if (doc) {
@@ -187,7 +188,7 @@ Snapshot ToSnapshot(std::string path, const std::optional<StoredDocument>& doc) 
     s.version = doc->version;
     s.createTime = doc->createTime;
     s.updateTime = doc->updateTime;
-    s.fields = doc->fields;
+    s.fields = std::move(doc->fields);
   }
   return s;
 }
@@ -219,6 +220,10 @@ void TransactionBuffer::Update(std::string path, WriteFields fields) {
 }
 void TransactionBuffer::Delete(std::string path) {
   commit_.writes.push_back({Write::Kind::kDelete, std::move(path), {}});
+}
+
+Result<CommitResult> Store::CommitChecked(const CommitRequest&, const CommitCheck&) {
+  return Unavailable("this store cannot judge a commit inside its transaction");
 }
 
 double TransactionBackoffSeconds(int attempt, double unit) {

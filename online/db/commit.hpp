@@ -7,6 +7,7 @@
 
 #include "online/db/document.hpp"
 #include "online/db/error.hpp"
+#include "online/db/store.hpp"
 
 namespace golf::db {
 
@@ -27,9 +28,6 @@ struct DocumentChange {
   std::optional<StoredDocument> after;
 };
 
-// Reads a document's current state inside the store's commit (none when missing).
-using StoredLookup = std::function<Result<std::optional<StoredDocument>>(const std::string& path)>;
-
 // Paths, field names, the write count and the preconditions, before anything is read.
 Status ValidateCommit(const CommitRequest& commit);
 
@@ -49,7 +47,7 @@ bool Matches(const Query& query, const Fields& fields);
 // Orders matching documents as the query says and applies its limit.
 void OrderAndLimit(const Query& query, std::vector<Snapshot>& docs);
 
-Snapshot ToSnapshot(std::string path, const std::optional<StoredDocument>& doc);
+Snapshot ToSnapshot(std::string path, std::optional<StoredDocument> doc);
 
 // The reads and writes of one transaction attempt: every document read becomes a precondition
 // of the commit. Reads must come before writes, as in the hosted databases the game was written

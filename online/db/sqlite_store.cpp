@@ -294,7 +294,7 @@ Result<Snapshot> SqliteStore::Get(const std::string& path) {
   if (!c) return c.error();
   auto doc = c.value()->Read(path);
   if (!doc) return doc.error();
-  return ToSnapshot(path, doc.value());
+  return ToSnapshot(path, std::move(doc.value()));
 }
 
 Result<std::vector<Snapshot>> SqliteStore::RunQuery(const Query& query) {
@@ -375,12 +375,24 @@ Result<std::vector<std::string>> SqliteStore::ListCollections(const std::string&
 }
 
 Result<CommitResult> SqliteStore::Commit(const CommitRequest& commit) {
+  return CommitWith(commit, nullptr);
+}
+
+Result<CommitResult> SqliteStore::CommitChecked(const CommitRequest& commit,
+                                                const CommitCheck& check) {
+  return CommitWith(commit, &check);
+}
+
+Result<CommitResult> SqliteStore::CommitWith(const CommitRequest& commit,
+                                             const CommitCheck* check) {
   // Refuse what can never apply before taking the write lock.
   if (auto s = ValidateCommit(commit); !s) return s.error();
   auto lease = Borrow();
   if (!lease) return lease.error();
   Connection& c = *lease.value();
   const bool writes = !commit.writes.empty();
+  std::unique_lock<std::mutex> turn(writer_, std::defer_lock);
+  if (writes) turn.lock();
   if (auto s = c.Exec(writes ? kBegin : kBeginRead); !s) return s.error();
 
   auto fail = [&c](Error e) -> Result<CommitResult> {
@@ -395,6 +407,8 @@ Result<CommitResult> SqliteStore::Commit(const CommitRequest& commit) {
 
   // Reads inside the commit see the rows as this transaction holds them.
   StoredLookup lookup = [&c](const std::string& path) { return c.Read(path); };
+  if (check != nullptr && *check)
+    if (auto s = (*check)(lookup); !s) return fail(s.error());
   auto plan = PlanCommit(commit, lookup, version, now);
   if (!plan) return fail(plan.error());
   for (const DocumentChange& change : plan.value()) {

@@ -44,6 +44,9 @@ class SqliteStore final : public Store {
   Result<std::vector<Snapshot>> RunQuery(const Query& query) override;
   Result<std::vector<std::string>> ListCollections(const std::string& documentPath) override;
   Result<CommitResult> Commit(const CommitRequest& commit) override;
+  // The check reads inside the commit's transaction, which holds the file's write lock.
+  Result<CommitResult> CommitChecked(const CommitRequest& commit,
+                                     const CommitCheck& check) override;
   Result<int64_t> LastCommit() override;
 
   const std::filesystem::path& file() const { return file_; }
@@ -57,11 +60,15 @@ class SqliteStore final : public Store {
   Result<Lease> Borrow();
   void Return(std::unique_ptr<Connection> c);
   Timestamp Now() const;
+  Result<CommitResult> CommitWith(const CommitRequest& commit, const CommitCheck* check);
 
   std::filesystem::path file_;
   Options options_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  // Writers of this process take turns here rather than in SQLite's busy handler, which
+  // sleeps in steps of up to 100 ms between attempts and starves some writers for seconds.
+  std::mutex writer_;
 };
 
 }  // namespace golf::db
