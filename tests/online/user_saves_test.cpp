@@ -3,6 +3,8 @@
 // device. On the embedded backend and through a golf-server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/engine_adapters.hpp"
 #include "core/player_record_server.hpp"
 #include "online/firebase_manager.hpp"
@@ -160,16 +162,15 @@ class UserSavesTest : public ::testing::TestWithParam<Backend> {
     manager->SavePlayerData();
   }
 
-  // The user record's save as the backend holds it, read around the game.
+  // The user record as the backend holds it, read around the game.
+  db::Snapshot Record() {
+    if (server) return Read(*server->Operator(), "Users/" + userId);
+    auto store = db::SqliteStore::Open(game->dir.path() / "cloud.sqlite");
+    EXPECT_TRUE(store);
+    return store ? Read(*store.value(), "Users/" + userId) : db::Snapshot{};
+  }
   SaveData OnServer() {
-    db::Snapshot doc;
-    if (server) {
-      doc = Read(*server->Operator(), "Users/" + userId);
-    } else {
-      auto store = db::SqliteStore::Open(game->dir.path() / "cloud.sqlite");
-      EXPECT_TRUE(store);
-      if (store) doc = Read(*store.value(), "Users/" + userId);
-    }
+    const db::Snapshot doc = Record();
     EXPECT_TRUE(doc.exists) << userId;
     if (!doc.exists) return {};
     auto save = SaveData::FromJson(doc.Text("SaveData"));
@@ -203,6 +204,29 @@ TEST_P(UserSavesTest, SavesLandInTheOrderTheyWereMade) {
   EXPECT_EQ(OnServer().totalCoins, 3);
   EXPECT_EQ(client().commits, before + 2) << "the two saves made meanwhile went as one";
   EXPECT_FALSE(manager->HasUnsavedProgress());
+}
+
+TEST_P(UserSavesTest, UpdatesMergedWhileOneIsOnItsWayKeepEveryArrayUnion) {
+  StartGame();
+  FirestoreManager& records = *FirestoreManager::Instance;
+  const int before = client().commits;
+  client().HoldNext();
+  auto first = records.UpdateUserFields("Name", "A");
+  ASSERT_TRUE(StepUntil([this] { return client().holding(); }));
+  std::vector<engine::Task<bool>> later;
+  later.push_back(records.UpdateUserFields("Matches", db::FieldValue::ArrayUnion({"m1"})));
+  later.push_back(records.UpdateUserFields("Matches", db::FieldValue::ArrayUnion({"m2"})));
+  later.push_back(records.UpdateUserFields("Name", "C"));
+  client().Release();
+  ASSERT_TRUE(StepUntil([&] {
+    return std::all_of(later.begin(), later.end(), [](const auto& t) { return t.IsDone(); });
+  }));
+  ASSERT_TRUE(first.IsCompleted() && first.Result()) << first.Error();
+  for (const auto& t : later) ASSERT_TRUE(t.IsCompleted() && t.Result()) << t.Error();
+  const db::Snapshot doc = Record();
+  EXPECT_EQ(doc.Text("Name"), "C");
+  EXPECT_EQ(doc.TextArray("Matches"), (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(client().commits, before + 3) << "the name went with the second union";
 }
 
 TEST_P(UserSavesTest, ASaveWhoseAnswerWasLostCannotLandOverANewerOne) {
