@@ -384,6 +384,13 @@ void GameManagerGod::LoadFromFirestore() {
     FinishLoad(false);
     return;
   }
+  // The device's copy is taken first, so that a record the server creates meanwhile (a first
+  // start, or an id whose record never landed) carries this device's progress, not a new
+  // player's. What an unreadable copy needs is done by FinishLoad.
+  if (prefs_.HasKey(kSavedDataKey)) {
+    if (auto onDevice = SaveData::FromJson(prefs_.GetString(kSavedDataKey)))
+      playerData = std::move(*onDevice.value);
+  }
   std::weak_ptr<GameManagerGod*> alive = alive_;
   if (prefs_.HasKey(kUserIdKey)) {
     server_->LoadUser(prefs_.GetString(kUserIdKey), [alive](PlayerRecordServer::LoadResult result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,10 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   // User records. ----------------------------------------------------------------------------
   engine::Task<void> CreateUser();
   engine::Task<SaveRequest> CreateUserData();
+  // Field updates of the record land in the order they were asked for: one is sent at a time,
+  // and the updates asked for meanwhile wait, merged into one where applying them together
+  // equals applying them in turn. Each is a transaction over the record, so an update whose
+  // answer was lost cannot land later over a newer one.
   engine::Task<bool> UpdateUserFields(std::string field, db::FieldValue value);
   engine::Task<bool> UpdateUserFields(db::WriteFields fields);
   engine::Task<std::optional<SaveRequest>> LoadUserWithID();
@@ -148,6 +153,20 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   // "SaveData" is not a save record, before anything is changed.
   SaveRequest ApplyUserRecord(const db::Snapshot& doc);
 
+  // Field updates of a user record not yet sent; `sending` while one is on its way.
+  struct UserUpdate {
+    std::string userId;
+    db::WriteFields fields;
+    engine::TaskCompletionSource<bool> done;  // shared by every update merged into this one
+  };
+  struct UserUpdates {
+    std::deque<std::shared_ptr<UserUpdate>> waiting;
+    bool sending = false;
+  };
+  // Sends the waiting updates one after the other until none is left.
+  static engine::Task<void> SendUserUpdates(std::shared_ptr<UserUpdates> updates);
+  static engine::Task<bool> SendUserUpdate(std::string userId, db::WriteFields fields);
+
   db::Client* db_ = nullptr;
   bool initialized_ = false;
   bool userSincronyzed_ = false;
@@ -157,6 +176,8 @@ class FirestoreManager : public engine::Component, public engine::SingleInstance
   db::ListenerRegistration listenerVersion;
   std::optional<db::Snapshot> versionListenerAction;
   std::unique_ptr<Rankings> rankings_;
+  // Shared with the sending coroutine, which may outlive this component at shutdown.
+  std::shared_ptr<UserUpdates> userUpdates_ = std::make_shared<UserUpdates>();
 };
 
 }  // namespace golf

@@ -1,4 +1,7 @@
 // The player's user record: "Users"/{UserID}.
+#include <deque>
+#include <functional>
+
 #include "core/game_manager_god.hpp"
 #include "engine/core/app.hpp"
 #include "engine/platform/device.hpp"
@@ -18,6 +21,20 @@ namespace {
 // The error of a failed task, thrown again in the coroutine that awaited it.
 [[noreturn]] void Rethrow(const std::string& error) {
   throw db::DbException(db::Error::Parse(error));
+}
+
+// Takes the fields of a newer update into a waiting one when sending the two together equals
+// sending them in turn: plain values replace plain values, fields the waiting one lacks join it.
+// An increment, array union or time stamp on a field both name keeps them apart.
+bool MergeNewer(db::WriteFields& waiting, const db::WriteFields& newer) {
+  for (const auto& [name, value] : newer) {
+    auto it = waiting.find(name);
+    if (it != waiting.end() &&
+        (it->second.op() != FieldValue::Op::kSet || value.op() != FieldValue::Op::kSet))
+      return false;
+  }
+  for (const auto& [name, value] : newer) waiting.insert_or_assign(name, value);
+  return true;
 }
 
 db::Client& Database() {
@@ -95,24 +112,77 @@ engine::Task<bool> FirestoreManager::UpdateUserFields(std::string field, FieldVa
 }
 
 engine::Task<bool> FirestoreManager::UpdateUserFields(db::WriteFields fields) {
+  // Taken now: the component may be gone by the time the preamble is through.
+  std::shared_ptr<UserUpdates> updates = userUpdates_;
   const std::optional<std::string> userId = co_await StandardPreamble();
   if (!userId) co_return false;
-  engine::Log::Warning("Usuario sincronizando...");
-  db::DocumentReference doc = Database().Document("Users/" + *userId);
-  const db::Snapshot current = co_await doc.Get();
-  if (!current.exists) {
-    engine::Log::Error("Usuario não encontrado para inserir o id do match");
-    co_return false;
-  }
-  engine::Log::Warning("Documento encontrado");
   if (fields.contains("LastSync"))
     throw db::DbException(
         db::InvalidArgument("\"LastSync\" is the update's own time; a caller may not set it"));
+
+  std::deque<std::shared_ptr<UserUpdate>>& waiting = updates->waiting;
+  engine::Task<bool> written;
+  if (!waiting.empty() && waiting.back()->userId == *userId &&
+      MergeNewer(waiting.back()->fields, fields)) {
+    written = waiting.back()->done.task();
+  } else {
+    auto update = std::make_shared<UserUpdate>();
+    update->userId = *userId;
+    update->fields = std::move(fields);
+    written = update->done.task();
+    waiting.push_back(std::move(update));
+  }
+  if (!updates->sending) TaskExtensions::Forget(SendUserUpdates(updates));
+  co_return co_await written;
+}
+
+engine::Task<void> FirestoreManager::SendUserUpdates(std::shared_ptr<UserUpdates> updates) {
+  updates->sending = true;
+  while (!updates->waiting.empty()) {
+    std::shared_ptr<UserUpdate> next = std::move(updates->waiting.front());
+    updates->waiting.pop_front();
+    std::optional<bool> written;
+    std::string problem;
+    bool cancelled = false;
+    try {
+      written = co_await SendUserUpdate(next->userId, std::move(next->fields));
+    } catch (const engine::TaskError& e) {
+      problem = e.what();
+      cancelled = e.cancelled();
+    }
+    // The callers resume here and may ask for more; the loop sends that too.
+    if (written)
+      next->done.SetResult(*written);
+    else if (cancelled)
+      next->done.SetCancelled();
+    else
+      next->done.SetError(problem);
+  }
+  updates->sending = false;
+}
+
+engine::Task<bool> FirestoreManager::SendUserUpdate(std::string userId, db::WriteFields fields) {
+  engine::Log::Warning("Usuario sincronizando...");
+  const std::string path = "Users/" + userId;
   fields.emplace("LastSync", FieldValue::ServerTimestamp());
-  engine::Log::Warning("Dados organizados");
-  co_await doc.Update(std::move(fields));
-  engine::Log::Warning("Objetos inseridos");
-  co_return true;
+  // Written only over the version just read: an earlier update that lands late (its answer
+  // lost on the way back) finds the record changed and is refused, instead of undoing this
+  // one; a change by another writer meanwhile makes this one read again.
+  std::function<engine::Task<bool>(db::Transaction&)> update =
+      [path, fields](db::Transaction& tx) -> engine::Task<bool> {
+    const db::Snapshot current = co_await tx.Get(path);
+    if (!current.exists) {
+      engine::Log::Error("Usuario não encontrado para inserir o id do match");
+      co_return false;
+    }
+    engine::Log::Warning("Documento encontrado");
+    engine::Log::Warning("Dados organizados");
+    tx.Update(path, fields);
+    co_return true;
+  };
+  const bool written = co_await Database().RunTransaction(update);
+  if (written) engine::Log::Warning("Objetos inseridos");
+  co_return written;
 }
 
 SaveRequest FirestoreManager::ApplyUserRecord(const db::Snapshot& doc) {

@@ -604,6 +604,31 @@ TEST_F(GameManagerServerTest, ANewDeviceCreatesItsUserFirst) {
   EXPECT_EQ(g.playerData.totalCoins, 200);
 }
 
+TEST_F(GameManagerServerTest, TheServerIsAskedOnlyOnceTheDevicesCopyIsTaken) {
+  // A record the server creates now (no id yet, or an id whose record never landed) is made
+  // from the player's record as it stands when it is asked.
+  for (const bool withId : {false, true}) {
+    gm.reset();
+    fake = FakeServer{};
+    if (withId)
+      prefs.SetString("UserID", "user-1");
+    else
+      prefs.DeleteKey("UserID");
+    prefs.SetString("SavedData", R"({"totalCoins":5,"playerName":"Bia"})");
+    GameManagerGod& g = Start();
+    ASSERT_TRUE(withId ? bool(fake.pendingLoad) : bool(fake.pendingCreate)) << withId;
+    EXPECT_FALSE(g.loadGameFinalized) << withId;
+    EXPECT_EQ(g.playerData.totalCoins, 5) << withId;
+    EXPECT_EQ(g.playerName(), "Bia") << withId;
+    if (withId)
+      fake.pendingLoad({PlayerRecordServer::LoadOutcome::kNoRecord, {}});
+    else
+      fake.pendingCreate();
+    EXPECT_TRUE(g.loadGameFinalized) << withId;
+    EXPECT_EQ(g.playerData.totalCoins, 5) << withId;
+  }
+}
+
 TEST_F(GameManagerServerTest, SavingWritesLocallyAtOnceAndLogsWhenTheServerAnswers) {
   GameManagerGod& g = Start();
   fake.pendingCreate();

@@ -245,5 +245,31 @@ TEST(DeviceGame, TheHouseAdAndTheRatePopupShowOnlyTermsOfBothLanguages) {
   }
 }
 
+// Levels are numbered across worlds, as their buttons in the worlds window show them: the first
+// course of the second world reports the number after the first world's last.
+TEST(DeviceGame, ACompletedLevelIsReportedWithItsNumberAcrossWorlds) {
+  DesktopGame g;
+  ASSERT_TRUE(g.StepUntil([] { return InitialSceneManager::Instance != nullptr; }, 10));
+  g.app.Step(2);
+  GameManagerGod& gm = g.gm();
+  ASSERT_GE(gm.WorldsCount(), 2);
+  const int32_t firstWorldLevels = static_cast<int32_t>(gm.worlds[0].Levels.size());
+  gm.CurrentWorldIndex(1);
+  gm.gameMode = GameModes::ExploreMode;
+  gm.currentLevelInSequence() = gm.GetSequencedLevelCount(0);
+  ASSERT_EQ(gm.currentLevelInSequence(), firstWorldLevels);
+  InitialSceneManager::Instance->LoadInGameScene();
+  ASSERT_TRUE(g.LevelReady());
+  InGameSceneManager::Instance->BallInTheHole(Ball::ball->position(), false);
+  ASSERT_TRUE(g.StepUntil([] {
+    return FinishLevelCanvas::Instance != nullptr && FinishLevelCanvas::Instance->sequenceDone();
+  }));
+
+  const auto events = g.EndAndReadEvents();
+  const nlohmann::json* level = Named(events, "LevelComplete");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ((*level)["params"]["level"], firstWorldLevels + 1);
+}
+
 }  // namespace
 }  // namespace golf::testing
