@@ -23,7 +23,9 @@ class GiftCodeTest : public GameBackendTest {
     ASSERT_TRUE(game().Ready());
     Prefs::SetString(FirestoreManager::kUserIdKey, "player-1");
     // The server credits a code only to the caller's own user record.
-    if (OnServer()) ASSERT_TRUE(op->Commit(SetOne("Users/player-1", {{"AuthID", playerAccount}})));
+    if (OnServer()) {
+      ASSERT_TRUE(op->Commit(SetOne("Users/player-1", {{"AuthID", playerAccount}})));
+    }
   }
   OnlineGame& game() { return *game_; }
   void MakeCode(const std::string& code, int64_t received, int64_t amount) {

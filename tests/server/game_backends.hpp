@@ -80,7 +80,9 @@ class GameBackendTest : public ::testing::TestWithParam<GameBackend> {
     std::shared_ptr<db::HttpStore> player = server->NewPlayer(&account);
     EXPECT_NE(player, nullptr);
     // Before the player's first sign-in, so that its token carries the mark.
-    if (developer) EXPECT_TRUE(op->Commit(UpdateOne("Accounts/" + account, {{"Developer", true}})));
+    if (developer) {
+      EXPECT_TRUE(op->Commit(UpdateOne("Accounts/" + account, {{"Developer", true}})));
+    }
     playerAccount = account;
     playerStore = player;
     auto before = std::move(options.setUp);
