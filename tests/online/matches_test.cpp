@@ -166,7 +166,7 @@ TEST_P(MatchesOnServer, AMatchUnderAnotherPlayersIdIsRefusedAndStoresNothing) {
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored.value().empty());
   EXPECT_TRUE(Index("level00000000000000000").empty());
-  EXPECT_TRUE(Doc("Users/rival").TextArray("Matches").empty());
+  EXPECT_FALSE(Doc("Users/rival").Has("Matches"));
 
   Prefs::SetString(FirestoreManager::kUserIdKey, user);
   EXPECT_TRUE(Await(db().AddMatch(Match(3)))) << "the player's own match is taken";
