@@ -1,6 +1,7 @@
 // Uploaded levels on the server: upload, the author's list, deletion and the match index.
 #include "online/custom_levels.hpp"
 
+#include <functional>
 #include <iostream>
 
 #include "core/game_manager_god.hpp"
@@ -60,26 +61,34 @@ engine::Task<bool> FirestoreManager::UploadCustomLevel(LevelEditorFileData level
   }
   db::Client& client = *db();
 
+  // Both documents in one commit: a refused or failed upload leaves nothing half stored.
   const std::string authorDoc = "UsersLevels/" + author;
-  if (!(co_await client.Get(authorDoc)).exists) co_await client.Set(authorDoc, {});
   const std::string copy = cl::AuthorLevel(author, levelId);
-  db::WriteFields fields{
-      {"UserID", author}, {"CreatedAt", FieldValue::ServerTimestamp()}, {"LevelData", json}};
-  if ((co_await client.Get(copy)).exists)
-    co_await client.Update(copy, std::move(fields));
-  else
-    co_await client.Set(copy, std::move(fields));
-
   const std::string world = cl::WorldDocument(level.worldID);
-  if (!(co_await client.Get(world)).exists) co_await client.Set(world, {});
   const std::string listing = cl::ListingLevel(level.worldID, levelId);
-  db::WriteFields entry{{"UserID", author}, {"Review", cl::kReviewPending}};
-  if ((co_await client.Get(listing)).exists) {
-    co_await client.Update(listing, std::move(entry));
-    co_await RemoveAllMatchesFromCustomLevel(listing);
-  } else {
-    co_await client.Set(listing, std::move(entry));
-  }
+  std::function<engine::Task<bool>(db::Transaction&)> upload =
+      [=](db::Transaction& tx) -> engine::Task<bool> {
+    const bool hasAuthor = (co_await tx.Get(authorDoc)).exists;
+    const bool hasCopy = (co_await tx.Get(copy)).exists;
+    const bool hasWorld = (co_await tx.Get(world)).exists;
+    const bool listed = (co_await tx.Get(listing)).exists;
+    if (!hasAuthor) tx.Set(authorDoc, {});
+    db::WriteFields fields{
+        {"UserID", author}, {"CreatedAt", FieldValue::ServerTimestamp()}, {"LevelData", json}};
+    if (hasCopy)
+      tx.Update(copy, std::move(fields));
+    else
+      tx.Set(copy, std::move(fields));
+    if (!hasWorld) tx.Set(world, {});
+    db::WriteFields entry{{"UserID", author}, {"Review", cl::kReviewPending}};
+    if (listed)
+      tx.Update(listing, std::move(entry));
+    else
+      tx.Set(listing, std::move(entry));
+    co_return listed;
+  };
+  // A changed level is played afresh: the old one's matches go.
+  if (co_await client.RunTransaction(upload)) co_await RemoveAllMatchesFromCustomLevel(listing);
   co_return true;
 }
 

@@ -154,13 +154,29 @@ Status PeriodHead(Context& c, const Write& w) {
   return Ok();
 }
 
-// A gift code: only "Received" from 0 to 1, in a transaction that read the code.
+// A gift code: "Received" from 0 to 1, with who took it ("ReceivedBy", the caller's own user)
+// and when ("ReceivedAt", the commit's time), in a transaction that read the code.
 Status GiftCode(Context& c, const Write& w) {
   if (w.kind != Write::Kind::kUpdate) return Deny(w, "gift codes are operators' documents");
-  if (w.fields.size() != 1) return Deny(w, "only \"Received\" may change");
   const Value* received = PlainField(w.fields, "Received");
   if (received == nullptr || *received != Value(1))
     return Deny(w, "\"Received\" may only become 1");
+  for (const auto& [name, value] : w.fields) {
+    if (name == "Received") continue;
+    if (name == "ReceivedAt" && value.op() == FieldValue::Op::kServerTimestamp) continue;
+    if (name == "ReceivedBy") {
+      const Value* by = PlainField(w.fields, name);
+      if (by == nullptr || !by->is(Value::Kind::kText))
+        return Deny(w, "\"ReceivedBy\" must name your user as text");
+      auto own = c.OwnsUser(by->text());
+      if (!own) return own.error();
+      if (!own.value()) return Deny(w, "\"ReceivedBy\" names another player");
+      continue;
+    }
+    return Deny(w,
+                "only \"Received\", \"ReceivedBy\" and \"ReceivedAt\" (the commit's time) "
+                "may change");
+  }
   auto before = c.Current(w.path);
   if (!before) return before.error();
   const Snapshot& b = before.value();
@@ -172,6 +188,53 @@ Status GiftCode(Context& c, const Write& w) {
     if (p.path == w.path && p.version == b.version) read = true;
   if (!read) return Deny(w, "a code is redeemed inside a transaction that read it");
   return Ok();
+}
+
+// An author's copy of an upload: their own, and no larger than the game sends.
+Status UploadCopy(Context& c, const Write& w) {
+  if (auto s = OwnedByField(c, w, "UserID"); !s) return s;
+  auto data = w.fields.find("LevelData");
+  if (w.kind != Write::Kind::kDelete && data != w.fields.end() &&
+      data->second.op() == FieldValue::Op::kSet && data->second.operand().is(Value::Kind::kText) &&
+      data->second.operand().text().size() > kMaxLevelDataBytes)
+    return Deny(w, fmt::format("\"LevelData\" is over {} bytes", kMaxLevelDataBytes));
+  return Ok();
+}
+
+// A world's listing of an upload: the author's, and every upload waits for the operators'
+// review again.
+Status ListingEntry(Context& c, const Write& w) {
+  if (auto s = OwnedByField(c, w, "UserID"); !s) return s;
+  if (w.kind == Write::Kind::kDelete) return Ok();
+  if (w.kind == Write::Kind::kSet || Names(w.fields, "Review")) {
+    const Value* review = PlainField(w.fields, "Review");
+    if (review == nullptr || *review != Value(kReviewPending))
+      return Deny(w, "\"Review\" is \"pending\" until the operators review the level");
+  }
+  return Ok();
+}
+
+// A match index entry under a listed level: the match's player writes it; the level's author
+// may also delete it (a re-upload or a deletion clears the level's matches).
+Status ListedLevelMatch(Context& c, const Write& w, const std::string& listing) {
+  if (w.kind == Write::Kind::kDelete) {
+    auto level = c.Current(listing);
+    if (!level) return level.error();
+    auto it = level.value().fields.find("UserID");
+    if (level.value().exists && it != level.value().fields.end() &&
+        it->second.is(Value::Kind::kText)) {
+      auto own = c.OwnsUser(it->second.text());
+      if (!own) return own.error();
+      if (own.value()) return Ok();
+    }
+  }
+  return OwnedByField(c, w, "UserID");
+}
+
+// An approved level is copied out by the operators; its author may only take it down.
+Status CommunityLevel(Context& c, const Write& w) {
+  if (w.kind != Write::Kind::kDelete) return Deny(w, "levels are approved by operators");
+  return OwnedByField(c, w, "UserID");
 }
 
 Status Container(const Write& w) {
@@ -202,13 +265,15 @@ Status CheckWrite(Context& c, const Write& w) {
     if (!own.value())
       return Deny(w, s[1] == "DevUser" ? "\"DevUser\" is for developer accounts"
                                        : "uploads go under your own user id");
-    return n == 2 ? Container(w) : OwnedByField(c, w, "UserID");
+    return n == 2 ? Container(w) : UploadCopy(c, w);
   }
   if (s[0] == "CustomLevelsInfo") {
     if (n == 2) return Container(w);
-    if (n == 4 && s[2] == "Levels") return OwnedByField(c, w, "UserID");
-    if (n == 6 && s[2] == "Levels" && s[4] == "MatchesRef") return OwnedByField(c, w, "UserID");
+    if (n == 4 && s[2] == "Levels") return ListingEntry(c, w);
+    if (n == 6 && s[2] == "Levels" && s[4] == "MatchesRef")
+      return ListedLevelMatch(c, w, s[0] + "/" + s[1] + "/" + s[2] + "/" + s[3]);
   }
+  if (s[0] == "CommunityLevels" && n == 2) return CommunityLevel(c, w);
   if (s[0] == "RedeemCode" && n == 2) return GiftCode(c, w);
   return Deny(w, "only operators write there");
 }

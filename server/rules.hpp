@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "online/db/document.hpp"
@@ -18,6 +19,11 @@ namespace golf::server {
 // Most a ranking entry's medals may move in one write: a battle gives at most 8 + 2 per world
 // index and takes at most 8 + the world index, so 64 covers every world the game can ship.
 inline constexpr int64_t kMaxMedalStep = 64;
+
+// The largest level file (with its thumbnail) an upload may carry: the game's own limit.
+inline constexpr size_t kMaxLevelDataBytes = 256 * 1024;
+// What a player's upload sets its listing's "Review" to; the operators move it on.
+inline constexpr const char* kReviewPending = "pending";
 
 // Collections only the server and operators touch.
 inline constexpr const char* kAccounts = "Accounts";

@@ -1,37 +1,46 @@
-// Gift codes over the embedded backend: which codes grant, that a code grants once across every
-// player however many ask at once, and that a grant the game closed on is credited once.
+// Gift codes on every backend: which codes grant, that a code grants once however many ask at
+// once, and that a grant the game closed on is credited once.
 #include <gtest/gtest.h>
 
 #include "engine/platform/prefs.hpp"
 #include "online/gift_codes.hpp"
 #include "tests/online/online_fixture.hpp"
+#include "tests/server/game_backends.hpp"
 
 namespace golf::testing {
 namespace {
 
 namespace Prefs = engine::PlayerPrefs;
 
-class GiftCodeTest : public ::testing::Test {
+class GiftCodeTest : public GameBackendTest {
  protected:
-  OnlineGame game;
+  std::unique_ptr<OnlineGame> game_;
 
   void SetUp() override {
-    ASSERT_TRUE(game.Ready());
+    GameBackendTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    game_ = std::make_unique<OnlineGame>(GameOptions());
+    ASSERT_TRUE(game().Ready());
     Prefs::SetString(FirestoreManager::kUserIdKey, "player-1");
+    // The server credits a code only to the caller's own user record.
+    if (OnServer()) {
+      ASSERT_TRUE(op->Commit(SetOne("Users/player-1", {{"AuthID", playerAccount}})));
+    }
   }
+  OnlineGame& game() { return *game_; }
   void MakeCode(const std::string& code, int64_t received, int64_t amount) {
-    ASSERT_TRUE(game.Operator()->Commit(
+    ASSERT_TRUE(game().Operator()->Commit(
         SetOne("RedeemCode/" + code, {{"Received", received}, {"Amount", amount}})));
   }
   RedeemOutcome Redeem(const std::string& code) {
     auto task = FirestoreManager::Instance->RedeemGiftCode(code);
-    EXPECT_TRUE(game.Settle(task));
+    EXPECT_TRUE(game().Settle(task));
     EXPECT_TRUE(task.IsCompleted()) << code;
     return task.IsCompleted() ? task.Result() : RedeemOutcome{};
   }
 };
 
-TEST_F(GiftCodeTest, OnlyAnUnusedCodeGrantsAndOnlyOnce) {
+TEST_P(GiftCodeTest, OnlyAnUnusedCodeGrantsAndOnlyOnce) {
   MakeCode("WELCOME50", 0, 50);
   MakeCode("OLDCODE", 1, 80);
   MakeCode("EMPTY", 0, 0);
@@ -55,21 +64,21 @@ TEST_F(GiftCodeTest, OnlyAnUnusedCodeGrantsAndOnlyOnce) {
     EXPECT_EQ(got.status, c.status) << "'" << c.code << "'";
     EXPECT_EQ(got.amount, c.amount) << "'" << c.code << "'";
   }
-  const db::Snapshot doc = Read(*game.Operator(), "RedeemCode/WELCOME50");
+  const db::Snapshot doc = Read(*game().Operator(), "RedeemCode/WELCOME50");
   EXPECT_EQ(doc.Integer("Received"), 1);
   EXPECT_EQ(doc.Text("ReceivedBy"), "player-1");
-  EXPECT_EQ(Read(*game.Operator(), "RedeemCode/EMPTY").Integer("Received"), 0);
+  EXPECT_EQ(Read(*game().Operator(), "RedeemCode/EMPTY").Integer("Received"), 0);
 
   auto plain = FirestoreManager::Instance->RequestRedeemCode("OLDCODE");
-  ASSERT_TRUE(game.Settle(plain));
+  ASSERT_TRUE(game().Settle(plain));
   EXPECT_EQ(plain.Result(), 0);
 }
 
-TEST_F(GiftCodeTest, FiftyPlayersAtOnceAndOneGetsTheDiamonds) {
+TEST_P(GiftCodeTest, FiftyPlayersAtOnceAndOneGetsTheDiamonds) {
   MakeCode("RACE", 0, 40);
   std::vector<engine::Task<RedeemOutcome>> asks;
   for (int i = 0; i < 50; ++i) asks.push_back(FirestoreManager::Instance->RedeemGiftCode("RACE"));
-  ASSERT_TRUE(game.StepUntil(
+  ASSERT_TRUE(game().StepUntil(
       [&] {
         for (auto& t : asks)
           if (!t.IsDone()) return false;
@@ -89,21 +98,21 @@ TEST_F(GiftCodeTest, FiftyPlayersAtOnceAndOneGetsTheDiamonds) {
   EXPECT_EQ(granted, 1);
   EXPECT_EQ(diamonds, 40);
   EXPECT_GT(refused, 0);
-  EXPECT_EQ(Read(*game.Operator(), "RedeemCode/RACE").Integer("Received"), 1);
+  EXPECT_EQ(Read(*game().Operator(), "RedeemCode/RACE").Integer("Received"), 1);
 }
 
 // The server granted the code, and the game was killed before or after the diamonds were
 // saved: the next start credits them only when they are not in the record yet.
-TEST_F(GiftCodeTest, AGrantTheGameClosedOnIsCreditedOnce) {
+TEST_P(GiftCodeTest, AGrantTheGameClosedOnIsCreditedOnce) {
   MakeCode("KILLED", 0, 30);
-  GameManagerGod& gm = *game.manager;
+  GameManagerGod& gm = *game().manager;
   gm.totalDiamonds() = 5;
   Prefs::SetString(kPendingRedeemKey, PendingRedeem{"KILLED", 5}.ToJson());
   ASSERT_EQ(Redeem("KILLED").status, RedeemStatus::kGranted);
   // ... killed here: the diamonds never reached the record.
 
   auto first = FirestoreManager::Instance->ReconcilePendingRedeem();
-  ASSERT_TRUE(game.Settle(first));
+  ASSERT_TRUE(game().Settle(first));
   EXPECT_TRUE(first.Result());
   EXPECT_EQ(gm.totalDiamonds(), 35);
   EXPECT_FALSE(Prefs::HasKey(kPendingRedeemKey));
@@ -111,22 +120,22 @@ TEST_F(GiftCodeTest, AGrantTheGameClosedOnIsCreditedOnce) {
   // Killed after the save but before the marker went: the record already holds them.
   Prefs::SetString(kPendingRedeemKey, PendingRedeem{"KILLED", 5}.ToJson());
   auto again = FirestoreManager::Instance->ReconcilePendingRedeem();
-  ASSERT_TRUE(game.Settle(again));
+  ASSERT_TRUE(game().Settle(again));
   EXPECT_FALSE(again.Result());
   EXPECT_EQ(gm.totalDiamonds(), 35);
   EXPECT_FALSE(Prefs::HasKey(kPendingRedeemKey));
 
   // A code someone else received is never credited here.
-  MakeCode("THEIRS", 0, 70);
-  Prefs::SetString(FirestoreManager::kUserIdKey, "player-2");
-  ASSERT_EQ(Redeem("THEIRS").status, RedeemStatus::kGranted);
-  Prefs::SetString(FirestoreManager::kUserIdKey, "player-1");
+  ASSERT_TRUE(game().Operator()->Commit(
+      SetOne("RedeemCode/THEIRS", {{"Received", 1}, {"Amount", 70}, {"ReceivedBy", "player-2"}})));
   Prefs::SetString(kPendingRedeemKey, PendingRedeem{"THEIRS", 35}.ToJson());
   auto theirs = FirestoreManager::Instance->ReconcilePendingRedeem();
-  ASSERT_TRUE(game.Settle(theirs));
+  ASSERT_TRUE(game().Settle(theirs));
   EXPECT_FALSE(theirs.Result());
   EXPECT_EQ(gm.totalDiamonds(), 35);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, GiftCodeTest, kAllGameBackends, GameBackendName);
 
 }  // namespace
 }  // namespace golf::testing

@@ -90,6 +90,7 @@ class TestAuth final : public AuthClient {
   int failuresLeft = 0;
   int attempts = 0;
   std::optional<AuthAccount> account;
+  std::string uid;  // the account signed in to; empty: a new one per sign-in
 
   const std::optional<AuthAccount>& currentUser() const override { return account; }
   engine::Task<AuthAccount> SignInAnonymously() override {
@@ -98,7 +99,7 @@ class TestAuth final : public AuthClient {
       --failuresLeft;
       return engine::Task<AuthAccount>::FromError("unavailable: the network is down");
     }
-    account = AuthAccount{"account-" + std::to_string(attempts), "Guest"};
+    account = AuthAccount{uid.empty() ? "account-" + std::to_string(attempts) : uid, "Guest"};
     return engine::Task<AuthAccount>::FromResult(*account);
   }
 };
@@ -113,11 +114,16 @@ class TestCloud final : public CloudApp {
   RemoteConfigService::Values remoteValues;
   bool failRemoteConfig = false;
   std::string failStart;  // non-empty: the start-up check fails with this error
+  // Another database client than the embedded one over `store` (a golf-server's).
+  std::function<std::unique_ptr<db::Client>()> makeClient;
 
   std::string Describe() const override { return "test"; }
   engine::Task<void> CheckAndFixDependencies() override {
     if (!failStart.empty()) return engine::Task<void>::FromError(failStart);
-    client_ = std::make_unique<db::EmbeddedClient>(store);
+    if (makeClient)
+      client_ = makeClient();
+    else
+      client_ = std::make_unique<db::EmbeddedClient>(store);
     return engine::Task<void>::FromResult();
   }
   db::Client* Database() override { return client_.get(); }
@@ -128,7 +134,7 @@ class TestCloud final : public CloudApp {
   }
 
  private:
-  std::unique_ptr<db::EmbeddedClient> client_;
+  std::unique_ptr<db::Client> client_;
   RemoteConfigService remoteConfig_{[this] {
     if (failRemoteConfig)
       return engine::Task<RemoteConfigService::Values>::FromError("unavailable: offline");
@@ -172,12 +178,14 @@ class OnlineGame {
   struct Options {
     bool gameManager = true;
     std::function<void(TestCloud&)> setUp;
+    // Where Operator() reads and writes when the game's client is not over `store`.
+    std::function<std::shared_ptr<db::Store>()> operatorStore;
     db::SqliteStore::Options store;
     FirestoreManager::Settings firestore;
   };
 
   OnlineGame() : OnlineGame(Options{}) {}
-  explicit OnlineGame(Options options) : game_() {
+  explicit OnlineGame(Options options) : game_(), operatorStore_(std::move(options.operatorStore)) {
     auto sqlite = storeDir.Open(options.store);
     store = std::make_shared<TestStore>(sqlite);
     cloud = std::make_shared<TestCloud>(store);
@@ -235,8 +243,15 @@ class OnlineGame {
     return StepUntil([] { return FirestoreManager::Initialized(); });
   }
 
-  // The same file through a second connection: an operator or another device.
-  std::shared_ptr<db::SqliteStore> Operator() { return storeDir.Open(); }
+  // The game's database as the operators see it: the same file through a second connection,
+  // or the server's store.
+  std::shared_ptr<db::Store> Operator() {
+    if (operatorStore_) return operatorStore_();
+    return storeDir.Open();
+  }
+  void UseOperator(std::function<std::shared_ptr<db::Store>()> store) {
+    operatorStore_ = std::move(store);
+  }
 
   StoreDir storeDir;
   std::shared_ptr<TestStore> store;
@@ -248,6 +263,7 @@ class OnlineGame {
 
  private:
   HeadlessGame game_;
+  std::function<std::shared_ptr<db::Store>()> operatorStore_;
   std::shared_ptr<double> fake_;
 };
 

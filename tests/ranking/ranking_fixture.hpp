@@ -23,11 +23,12 @@ inline DateTime At(int y, unsigned m, unsigned d, int h, int min = 0) {
   return DateTime(sys_days(year(y) / month(m) / day(d)) + hours(h) + minutes(min));
 }
 
-// One database client of a backend under test: the embedded one over the game's store, or
-// (where one runs) a server's.
-using BackendFactory = std::function<std::unique_ptr<db::Client>(OnlineGame&)>;
+// One database client of a backend under test for the player `userId`: the embedded one over
+// the game's store, or (where one runs) a server's.
+using BackendFactory =
+    std::function<std::unique_ptr<db::Client>(OnlineGame&, const std::string& userId)>;
 
-inline std::unique_ptr<db::Client> EmbeddedBackend(OnlineGame& game) {
+inline std::unique_ptr<db::Client> EmbeddedBackend(OnlineGame& game, const std::string&) {
   return std::make_unique<db::EmbeddedClient>(game.store);
 }
 
@@ -96,7 +97,7 @@ class RankingTest : public ::testing::Test {
 
   std::unique_ptr<RankingDeviceUnderTest> Device(const std::string& userId,
                                                  const BackendFactory& backend = EmbeddedBackend) {
-    return std::make_unique<RankingDeviceUnderTest>(backend(game), userId, &now);
+    return std::make_unique<RankingDeviceUnderTest>(backend(game, userId), userId, &now);
   }
 
   template <class T>

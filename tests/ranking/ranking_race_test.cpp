@@ -3,20 +3,30 @@
 #include <fmt/format.h>
 
 #include "tests/ranking/ranking_fixture.hpp"
+#include "tests/server/game_backends.hpp"
 
 namespace golf::testing {
 namespace {
 
 using namespace ranking_paths;
 
-struct Backend {
-  const char* name;
-  BackendFactory make;
+// Each player a device of its own: on a server, its own account with its own user record.
+class RankingRace : public RankingTest, public ::testing::WithParamInterface<GameBackend> {
+ protected:
+  void SetUp() override {
+    RankingTest::SetUp();
+    backend.Start(GetParam());
+    if (HasFatalFailure() || IsSkipped() || !backend.server) return;
+    std::shared_ptr<db::Store> op = backend.op;
+    game.UseOperator([op] { return op; });
+  }
+  std::unique_ptr<db::Client> Client(const std::string& userId) {
+    if (!backend.server) return EmbeddedBackend(game, userId);
+    return std::make_unique<db::RemoteClient>(backend.PlayerWithRecord(userId));
+  }
+
+  BackendServer backend;
 };
-
-void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
-
-class RankingRace : public RankingTest, public ::testing::WithParamInterface<Backend> {};
 
 // Every player reaches the end of both periods at the same moment and adds medals, which first
 // joins the next periods.
@@ -37,8 +47,8 @@ TEST_P(RankingRace, TwoHundredPlayersAtAPeriodsEndMakeOneNextPeriodOfEachKind) {
   std::vector<engine::Task<bool>> adds;
   std::vector<int> amounts;
   for (int i = 0; i < kPlayers; ++i) {
-    players.push_back(std::make_unique<RankingDeviceUnderTest>(GetParam().make(game),
-                                                               fmt::format("u{}", i), &now));
+    const std::string userId = fmt::format("u{}", i);
+    players.push_back(std::make_unique<RankingDeviceUnderTest>(Client(userId), userId, &now));
     players.back()->prefs[Rankings::kGlobalKey] = oldGlobal.ToJson();
     players.back()->prefs[Rankings::kDailyKey] = oldDaily.ToJson();
     amounts.push_back(i % 7 - 2);  // some negative
@@ -87,10 +97,7 @@ TEST_P(RankingRace, TwoHundredPlayersAtAPeriodsEndMakeOneNextPeriodOfEachKind) {
   }
 }
 
-// A server backend joins this list where the tests can start one.
-INSTANTIATE_TEST_SUITE_P(Backends, RankingRace,
-                         ::testing::Values(Backend{"Embedded", EmbeddedBackend}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Backends, RankingRace, kAllGameBackends, GameBackendName);
 
 }  // namespace
 }  // namespace golf::testing

@@ -43,6 +43,13 @@ class RulesTest : public ::testing::Test {
     add("Matches/mb", {{"UserID", "ub"}, {"LevelID", "L1"}});
     add("RedeemCode/GIFT", {{"Received", 0}, {"Amount", 50}});
     add("RedeemCode/USED", {{"Received", 1}, {"Amount", 50}});
+    add("RedeemCode/GIFT2", {{"Received", 0}, {"Amount", 20}});
+    add("CustomLevelsInfo/World_1/Levels/La", {{"UserID", "ua"}, {"Review", "pending"}});
+    add("CustomLevelsInfo/World_1/Levels/Lb", {{"UserID", "ub"}, {"Review", "approved"}});
+    add("CustomLevelsInfo/World_1/Levels/La/MatchesRef/mb", {{"UserID", "ub"}});
+    add("CustomLevelsInfo/World_1/Levels/Lb/MatchesRef/mb", {{"UserID", "ub"}});
+    add("CommunityLevels/La", {{"UserID", "ua"}});
+    add("CommunityLevels/Lb", {{"UserID", "ub"}});
     add("Versions/Editor_0.1.0", {{"Block", false}});
     auto done = op_->Commit(seed);
     ASSERT_TRUE(done) << done.error().ToString();
@@ -66,6 +73,12 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
   const auto set = Write::Kind::kSet, update = Write::Kind::kUpdate, del = Write::Kind::kDelete;
   const int64_t gift = VersionOf("RedeemCode/GIFT");
   const int64_t used = VersionOf("RedeemCode/USED");
+  const int64_t gift2 = VersionOf("RedeemCode/GIFT2");
+  const std::string atLimit(server::kMaxLevelDataBytes, 'x');
+  const std::string overLimit(server::kMaxLevelDataBytes + 1, 'x');
+  const std::string listing = "CustomLevelsInfo/World_1/Levels/";
+  CommitRequest halfForeign = One(set, "UsersLevels/ua/Levels/Lb", {{"UserID", "ua"}});
+  halfForeign.writes.push_back({update, listing + "Lb", {{"UserID", "ua"}, {"Review", "pending"}}});
   auto withRead = [](CommitRequest c, int64_t version) {
     c.preconditions.push_back({c.writes[0].path, version});
     return c;
@@ -119,6 +132,37 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
        false},
       {"an upload as DevUser without the mark",
        One(set, "UsersLevels/DevUser/Levels/L9", {{"UserID", "DevUser"}}), false},
+      {"an upload with another owner", One(set, "UsersLevels/ua/Levels/L8", {{"UserID", "ub"}}),
+       false},
+      {"an upload at the size limit",
+       One(set, "UsersLevels/ua/Levels/L7", {{"UserID", "ua"}, {"LevelData", atLimit}}), true},
+      {"an upload over the size limit",
+       One(set, "UsersLevels/ua/Levels/L6", {{"UserID", "ua"}, {"LevelData", overLimit}}), false},
+      {"own listing waiting for review",
+       One(set, listing + "L9", {{"UserID", "ua"}, {"Review", "pending"}}), true},
+      {"a listing under another's id",
+       One(set, listing + "L8", {{"UserID", "ub"}, {"Review", "pending"}}), false},
+      {"approving one's own listing", One(update, listing + "La", {{"Review", "approved"}}), false},
+      {"a listing without review", One(set, listing + "L5", {{"UserID", "ua"}}), false},
+      {"both documents of an upload over another's listing", halfForeign, false},
+      {"clearing the matches of one's own level", One(del, listing + "La/MatchesRef/mb"), true},
+      {"clearing the matches of another's level", One(del, listing + "Lb/MatchesRef/mb"), false},
+      {"taking down one's approved level", One(del, "CommunityLevels/La"), true},
+      {"taking down another's approved level", One(del, "CommunityLevels/Lb"), false},
+      {"approving a level oneself", One(set, "CommunityLevels/L9", {{"UserID", "ua"}}), false},
+      {"redeeming a code for another player",
+       withRead(One(update, "RedeemCode/GIFT2", {{"Received", 1}, {"ReceivedBy", "ub"}}), gift2),
+       false},
+      {"a receipt time of the player's choosing",
+       withRead(One(update, "RedeemCode/GIFT2", {{"Received", 1}, {"ReceivedAt", 5}}), gift2),
+       false},
+      {"redeeming a code with who and when",
+       withRead(One(update, "RedeemCode/GIFT2",
+                    {{"Received", 1},
+                     {"ReceivedBy", "ua"},
+                     {"ReceivedAt", FieldValue::ServerTimestamp()}}),
+                gift2),
+       true},
       {"redeeming a code in a transaction",
        withRead(One(update, "RedeemCode/GIFT", {{"Received", 1}}), gift), true},
       {"redeeming a code blindly", One(update, "RedeemCode/GIFT", {{"Received", 1}}), false},

@@ -1,8 +1,10 @@
-// Matches on the server (embedded backend): one match per player and level, the level's list
-// of other players' matches, and a replay with its player's name.
+// Matches on every backend: one match per player and level, the level's list of other players'
+// matches, and a replay with its player's name; a server takes a player's own match and refuses
+// one filed under another player.
 #include <gtest/gtest.h>
 
 #include "tests/online/online_fixture.hpp"
+#include "tests/server/game_backends.hpp"
 
 namespace golf::testing {
 namespace {
@@ -10,14 +12,16 @@ namespace {
 namespace Prefs = engine::PlayerPrefs;
 using db::Value;
 
-class MatchesServer : public ::testing::Test {
+class MatchesServer : public GameBackendTest {
  protected:
   std::unique_ptr<OnlineGame> game;
   FirestoreManager& db() { return *FirestoreManager::Instance; }
   std::string user;
 
   void SetUp() override {
-    game = std::make_unique<OnlineGame>();
+    GameBackendTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    game = std::make_unique<OnlineGame>(GameOptions());
     ASSERT_TRUE(game->Ready());
     ASSERT_TRUE(game->StepUntil([] { return FirestoreManager::Instance->alert().revision > 0; }));
     auto created = db().CreateUser();
@@ -52,7 +56,7 @@ class MatchesServer : public ::testing::Test {
   }
 };
 
-TEST_F(MatchesServer, ASecondMatchOnALevelReplacesTheFirstInPlace) {
+TEST_P(MatchesServer, ASecondMatchOnALevelReplacesTheFirstInPlace) {
   ASSERT_TRUE(Await(db().AddMatch(Match(3))));
   auto first = Index("level00000000000000000");
   ASSERT_EQ(first.size(), 1u);
@@ -82,7 +86,7 @@ TEST_F(MatchesServer, ASecondMatchOnALevelReplacesTheFirstInPlace) {
   EXPECT_EQ(Doc("Users/" + user).TextArray("Matches"), std::vector<std::string>{id});
 }
 
-TEST_F(MatchesServer, TheListHasTheThirtyNewestWithoutThePlayersOwn) {
+TEST_P(MatchesServer, TheListHasTheThirtyNewestWithoutThePlayersOwn) {
   auto writer = game->Operator();
   for (int i = 0; i < 35; ++i) {
     const std::string id = fmt::format("m{:02}", i);
@@ -103,7 +107,7 @@ TEST_F(MatchesServer, TheListHasTheThirtyNewestWithoutThePlayersOwn) {
   EXPECT_TRUE(Await(db().GetMatchesRef("nothing000000000000000")).empty());
 }
 
-TEST_F(MatchesServer, AReplayComesWithItsPlayersNameOrNotAtAll) {
+TEST_P(MatchesServer, AReplayComesWithItsPlayersNameOrNotAtAll) {
   ASSERT_TRUE(Await(db().AddMatch(Match(4))));
   const std::string id = Index("level00000000000000000").at(0).id();
   const std::vector<MatchRequest> found = Await(db().GetMatch(id));
@@ -119,7 +123,7 @@ TEST_F(MatchesServer, AReplayComesWithItsPlayersNameOrNotAtAll) {
   EXPECT_TRUE(Await(db().GetMatch(id)).empty());
 }
 
-TEST_F(MatchesServer, ACustomLevelsMatchIsIndexedUnderItsWorld) {
+TEST_P(MatchesServer, ACustomLevelsMatchIsIndexedUnderItsWorld) {
   ASSERT_TRUE(Await(db().AddMatchOnCustomLevel(Match(1), 7)));
   db::Query q;
   q.collection = "CustomLevelsInfo/World_7/Levels/level00000000000000000/MatchesRef";
@@ -132,7 +136,7 @@ TEST_F(MatchesServer, ACustomLevelsMatchIsIndexedUnderItsWorld) {
   EXPECT_EQ(Doc("Users/" + user).TextArray("Matches"), std::vector<std::string>{id});
 }
 
-TEST_F(MatchesServer, ALevelIdThatIsNotOneSegmentFailsAndWritesNothing) {
+TEST_P(MatchesServer, ALevelIdThatIsNotOneSegmentFailsAndWritesNothing) {
   MatchTrackingData m = Match(1);
   m.levelId = "a/Matches/b";
   auto adding = db().AddMatch(m);
@@ -140,6 +144,36 @@ TEST_F(MatchesServer, ALevelIdThatIsNotOneSegmentFailsAndWritesNothing) {
   EXPECT_FALSE(adding.IsCompleted());
   EXPECT_TRUE(Doc("Users/" + user).TextArray("Matches").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MatchesServer, kAllGameBackends, GameBackendName);
+
+// A device that files its match under another player's user id (a tampered preference).
+class MatchesOnServer : public MatchesServer {};
+
+TEST_P(MatchesOnServer, AMatchUnderAnotherPlayersIdIsRefusedAndStoresNothing) {
+  OtherPlayer("rival");
+  Prefs::SetString(FirestoreManager::kUserIdKey, "rival");
+  for (bool custom : {false, true}) {
+    SCOPED_TRACE(custom ? "custom level" : "level");
+    auto adding = custom ? db().AddMatchOnCustomLevel(Match(3), 7) : db().AddMatch(Match(3));
+    ASSERT_TRUE(game->Settle(adding));
+    ASSERT_TRUE(adding.IsFailed());
+    EXPECT_EQ(db::Error::Parse(adding.Error()).code, db::Code::kPermissionDenied) << adding.Error();
+  }
+  db::Query replays;
+  replays.collection = "Matches";
+  auto stored = game->Operator()->RunQuery(replays);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored.value().empty());
+  EXPECT_TRUE(Index("level00000000000000000").empty());
+  EXPECT_FALSE(Doc("Users/rival").Has("Matches"));
+
+  Prefs::SetString(FirestoreManager::kUserIdKey, user);
+  EXPECT_TRUE(Await(db().AddMatch(Match(3)))) << "the player's own match is taken";
+  EXPECT_EQ(Index("level00000000000000000").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MatchesOnServer, kServerGameBackends, GameBackendName);
 
 }  // namespace
 }  // namespace golf::testing
