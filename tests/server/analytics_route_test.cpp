@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fmt/format.h>
+
 #include <sstream>
 
 #include "tests/server/server_fixture.hpp"
@@ -98,14 +100,14 @@ TEST(AnalyticsRoute, RefusesABadBatchWholeAndStoresNothing) {
 
   const std::string good = Line("2026-03-10T15:30:00.250Z", "LevelComplete");
   std::vector<std::pair<std::string, std::string>> tooMany;
-  for (int i = 0; i <= 500; ++i) tooMany.emplace_back("k" + std::to_string(i), good);
+  for (int i = 0; i <= 500; ++i) tooMany.emplace_back(fmt::format("k{}", i), good);
   std::vector<std::pair<std::string, std::string>> tooBig;
   for (int i = 0; i < 80; ++i)
-    tooBig.emplace_back("k" + std::to_string(i), Json{{"time", "2026-03-10T15:30:00.250Z"},
-                                                      {"kind", "event"},
-                                                      {"name", "Big"},
-                                                      {"pad", std::string(15000, 'x')}}
-                                                     .dump());
+    tooBig.emplace_back(fmt::format("k{}", i), Json{{"time", "2026-03-10T15:30:00.250Z"},
+                                                    {"kind", "event"},
+                                                    {"name", "Big"},
+                                                    {"pad", std::string(15000, 'x')}}
+                                                   .dump());
   struct Case {
     const char* what;
     bool withToken;
