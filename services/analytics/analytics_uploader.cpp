@@ -85,7 +85,10 @@ std::vector<EventFile> Scan(const fs::path& dir) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with("events-") || !name.ends_with(".jsonl")) continue;
     const std::string digits = name.substr(7, name.size() - 7 - 6);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        digits.size() > 18)
+      continue;
     rotated.emplace_back(std::stol(digits), entry.path());
   }
   std::sort(rotated.begin(), rotated.end());
