@@ -37,9 +37,45 @@ std::string DayOf(const std::string& time) {
   return time.substr(0, 10);
 }
 
+Result<AnalyticsStore::Event> EventFromJson(const Json& e) {
+  if (!e.is_object() || !e.contains("key") || !e["key"].is_string() || !e.contains("line") ||
+      !e["line"].is_string())
+    return InvalidArgument("needs a \"key\" and a \"line\" (texts)");
+  AnalyticsStore::Event event;
+  event.key = e["key"].get<std::string>();
+  event.line = e["line"].get<std::string>();
+  if (event.key.empty() || event.key.size() > kMaxAnalyticsKeyBytes ||
+      !std::all_of(event.key.begin(), event.key.end(), KeyChar))
+    return InvalidArgument(
+        fmt::format("the key must be 1 to {} of A-Z a-z 0-9 : - _", kMaxAnalyticsKeyBytes));
+  if (event.line.size() > kMaxAnalyticsLineBytes)
+    return InvalidArgument(fmt::format("the line is over {} bytes", kMaxAnalyticsLineBytes));
+  const Json line = Json::parse(event.line, nullptr, false);
+  if (line.is_discarded() || !line.is_object())
+    return InvalidArgument("the line is not a JSON object");
+  const auto time = line.find("time");
+  const auto kind = line.find("kind");
+  if (time == line.end() || !time->is_string() ||
+      (event.day = DayOf(time->get<std::string>())).empty())
+    return InvalidArgument("the line has no \"time\" such as 2026-03-10T15:30:00.250Z");
+  if (kind == line.end() || !kind->is_string() || kind->get<std::string>().empty())
+    return InvalidArgument("the line has no \"kind\"");
+  if (kind->get<std::string>() == "event") {
+    const auto name = line.find("name");
+    if (name == line.end() || !name->is_string() || name->get<std::string>().empty())
+      return InvalidArgument("an event needs a \"name\"");
+    event.name = name->get<std::string>();
+  } else {
+    event.name = "(" + kind->get<std::string>() + ")";
+  }
+  if (event.name.size() > kMaxAnalyticsNameBytes)
+    return InvalidArgument(fmt::format("the name is over {} bytes", kMaxAnalyticsNameBytes));
+  return event;
+}
+
 }  // namespace
 
-Result<std::vector<AnalyticsStore::Event>> AnalyticsBatchFromJson(const Json& body) {
+Result<AnalyticsBatch> AnalyticsBatchFromJson(const Json& body) {
   if (!body.is_object() || !body.contains("events") || !body["events"].is_array())
     return InvalidArgument("the body must be {\"events\": [...]}");
   const Json& list = body["events"];
@@ -47,45 +83,14 @@ Result<std::vector<AnalyticsStore::Event>> AnalyticsBatchFromJson(const Json& bo
   if (list.size() > kMaxAnalyticsEvents)
     return InvalidArgument(
         fmt::format("a batch holds at most {} events (got {})", kMaxAnalyticsEvents, list.size()));
-  std::vector<AnalyticsStore::Event> out;
-  out.reserve(list.size());
+  AnalyticsBatch out;
+  out.events.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    auto bad = [i](const std::string& why) {
-      return InvalidArgument(fmt::format("event {}: {}", i, why));
-    };
-    const Json& e = list[i];
-    if (!e.is_object() || !e.contains("key") || !e["key"].is_string() || !e.contains("line") ||
-        !e["line"].is_string())
-      return bad("needs a \"key\" and a \"line\" (texts)");
-    AnalyticsStore::Event event;
-    event.key = e["key"].get<std::string>();
-    event.line = e["line"].get<std::string>();
-    if (event.key.empty() || event.key.size() > kMaxAnalyticsKeyBytes ||
-        !std::all_of(event.key.begin(), event.key.end(), KeyChar))
-      return bad(
-          fmt::format("the key must be 1 to {} of A-Z a-z 0-9 : - _", kMaxAnalyticsKeyBytes));
-    if (event.line.size() > kMaxAnalyticsLineBytes)
-      return bad(fmt::format("the line is over {} bytes", kMaxAnalyticsLineBytes));
-    const Json line = Json::parse(event.line, nullptr, false);
-    if (line.is_discarded() || !line.is_object()) return bad("the line is not a JSON object");
-    const auto time = line.find("time");
-    const auto kind = line.find("kind");
-    if (time == line.end() || !time->is_string() ||
-        (event.day = DayOf(time->get<std::string>())).empty())
-      return bad("the line has no \"time\" such as 2026-03-10T15:30:00.250Z");
-    if (kind == line.end() || !kind->is_string() || kind->get<std::string>().empty())
-      return bad("the line has no \"kind\"");
-    if (kind->get<std::string>() == "event") {
-      const auto name = line.find("name");
-      if (name == line.end() || !name->is_string() || name->get<std::string>().empty())
-        return bad("an event needs a \"name\"");
-      event.name = name->get<std::string>();
-    } else {
-      event.name = "(" + kind->get<std::string>() + ")";
-    }
-    if (event.name.size() > kMaxAnalyticsNameBytes)
-      return bad(fmt::format("the name is over {} bytes", kMaxAnalyticsNameBytes));
-    out.push_back(std::move(event));
+    auto event = EventFromJson(list[i]);
+    if (event)
+      out.events.push_back(std::move(event.value()));
+    else
+      out.refused.push_back({i, event.error().message});
   }
   return out;
 }
@@ -102,11 +107,21 @@ void AddAnalyticsRoutes(httplib::Server& h, AnalyticsStore& store, Authorize aut
     const Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded())
       return ReplyError(res, InvalidArgument("the request body is not JSON"));
-    auto events = AnalyticsBatchFromJson(body);
-    if (!events) return ReplyError(res, events.error());
-    auto added = store.Append(caller->account, events.value());
-    if (!added) return ReplyError(res, added.error());
-    Reply(res, 200, {{"accepted", events.value().size()}, {"stored", added.value()}});
+    auto batch = AnalyticsBatchFromJson(body);
+    if (!batch) return ReplyError(res, batch.error());
+    int64_t stored = 0;
+    if (!batch.value().events.empty()) {
+      auto added = store.Append(caller->account, batch.value().events);
+      if (!added) return ReplyError(res, added.error());
+      stored = added.value();
+    }
+    Json refused = Json::array();
+    for (const AnalyticsBatch::Refused& r : batch.value().refused)
+      refused.push_back({{"event", r.index}, {"error", r.why}});
+    Reply(res, 200,
+          {{"accepted", batch.value().events.size()},
+           {"stored", stored},
+           {"refused", std::move(refused)}});
   });
 
   h.Get("/v1/analytics/summary",

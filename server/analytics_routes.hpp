@@ -20,16 +20,26 @@ struct Response;
 
 namespace golf::server {
 
-// Limits of one upload: a batch is refused whole when it breaks one.
+// Limits of one upload. A batch over the first two is refused whole; an event over the others
+// is refused alone.
 constexpr size_t kMaxAnalyticsBatchBytes = 1u << 20;
 constexpr size_t kMaxAnalyticsEvents = 500;
 constexpr size_t kMaxAnalyticsLineBytes = 16u << 10;
 constexpr size_t kMaxAnalyticsKeyBytes = 64;
 constexpr size_t kMaxAnalyticsNameBytes = 100;
 
-// The events of a POST /v1/analytics body {"events": [{"key", "line"}]}, each line read for its
-// day and name; the first problem found, by event index, otherwise.
-db::Result<std::vector<AnalyticsStore::Event>> AnalyticsBatchFromJson(const nlohmann::json& body);
+struct AnalyticsBatch {
+  std::vector<AnalyticsStore::Event> events;  // the good ones, each line read for its day and name
+  struct Refused {
+    size_t index = 0;  // in the batch
+    std::string why;
+  };
+  std::vector<Refused> refused;
+};
+
+// A POST /v1/analytics body {"events": [{"key", "line"}]}. One bad event does not cost the
+// others their place: it is listed with its reason. An error when the body itself is wrong.
+db::Result<AnalyticsBatch> AnalyticsBatchFromJson(const nlohmann::json& body);
 
 using Authorize = std::function<std::optional<Caller>(const httplib::Request&, httplib::Response&)>;
 

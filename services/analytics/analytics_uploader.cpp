@@ -229,7 +229,19 @@ db::Status AnalyticsUploader::UploadPending() {
           options_.warn("Analytics: the server refused " + std::to_string(count) +
                         " event(s): " + answer.error().message);
       } else {
-        sent_ += count;
+        // Events the server judged bad one by one are not sent again either.
+        const Json& answered = answer.value();
+        const auto refused = answered.is_object() ? answered.find("refused") : answered.end();
+        size_t refusedCount = 0;
+        if (refused != answered.end() && refused->is_array() && !refused->empty()) {
+          refusedCount = std::min(count, refused->size());
+          const Json& first = refused->front();
+          if (options_.warn)
+            options_.warn(fmt::format(
+                "Analytics: the server refused {} event(s), the first: {}", refused->size(),
+                first.is_object() && first.contains("error") ? first["error"].dump() : "?"));
+        }
+        sent_ += count - refusedCount;
       }
     }
     cursor.offset = end;

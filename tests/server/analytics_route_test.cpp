@@ -1,5 +1,5 @@
-// POST /v1/analytics and the operators' summary: batches checked whole, each event stored once
-// per account, on SQLite and PostgreSQL.
+// POST /v1/analytics and the operators' summary: batches checked, bad events refused alone, each
+// event stored once per account, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -50,7 +50,7 @@ void StoresEachEventOnceAndCounts(const std::string& store) {
         Json{{"time", "2026-03-11T00:00:01.000Z"}, {"kind", "user_id"}, {"value", "u1"}}.dump()}});
   auto first = ana->Call("POST", "/v1/analytics", batch);
   ASSERT_TRUE(first) << first.error().ToString();
-  EXPECT_EQ(first.value(), (Json{{"accepted", 4}, {"stored", 4}}));
+  EXPECT_EQ(first.value(), (Json{{"accepted", 4}, {"stored", 4}, {"refused", Json::array()}}));
   // Sent again (the answer was lost): nothing more is stored.
   auto again = ana->Call("POST", "/v1/analytics", batch);
   ASSERT_TRUE(again) << again.error().ToString();
@@ -84,7 +84,7 @@ TEST(AnalyticsRoute, StoresEachEventOnceAndCountsOnPostgres) {
   StoresEachEventOnceAndCounts(url);
 }
 
-TEST(AnalyticsRoute, RefusesABadBatchWholeAndStoresNothing) {
+TEST(AnalyticsRoute, RefusesABadBatchWholeAndABadEventAlone) {
   TempDir dir;
   LocalServer s("sqlite:" + (dir.path() / "server.sqlite").string());
   ASSERT_TRUE(s.ok());
@@ -97,6 +97,11 @@ TEST(AnalyticsRoute, RefusesABadBatchWholeAndStoresNothing) {
                 "application/json");
   ASSERT_TRUE(token && token->status == 200);
   const std::string bearer = "Bearer " + Json::parse(token->body)["token"].get<std::string>();
+  auto post = [&](const std::string& body, bool withToken = true) {
+    httplib::Headers headers;
+    if (withToken) headers.emplace("Authorization", bearer);
+    return http.Post("/v1/analytics", headers, body, "application/json");
+  };
 
   const std::string good = Line("2026-03-10T15:30:00.250Z", "LevelComplete");
   std::vector<std::pair<std::string, std::string>> tooMany;
@@ -120,31 +125,53 @@ TEST(AnalyticsRoute, RefusesABadBatchWholeAndStoresNothing) {
       {"over 500 events", true, Batch(tooMany).dump(), 400, "at most 500"},
       {"over 1 MiB", true, Batch(tooBig).dump(), 413, "over"},
       {"not JSON", true, "{\"events\": [", 400, "not JSON"},
+      {"no list of events", true, Json{{"events", good}}.dump(), 400, "must be"},
       {"no events", true, Batch({}).dump(), 400, "no events"},
-      {"a line that is not JSON", true, Batch({{"k1", good}, {"k2", "{\"time\":"}}).dump(), 400,
-       "event 1"},
-      {"a line without a time", true,
-       Batch({{"k1", Json{{"kind", "event"}, {"name", "X"}}.dump()}}).dump(), 400, "time"},
-      {"a time that is not a date", true, Batch({{"k1", Line("yesterday!", "X")}}).dump(), 400,
-       "time"},
-      {"an event without a name", true,
-       Batch({{"k1", Json{{"time", "2026-03-10T00:00:00Z"}, {"kind", "event"}}.dump()}}).dump(),
-       400, "name"},
-      {"a key with a slash", true, Batch({{"a/b", good}}).dump(), 400, "key"},
-      {"an empty key", true, Batch({{"", good}}).dump(), 400, "key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    httplib::Headers headers;
-    if (c.withToken) headers.emplace("Authorization", bearer);
-    auto res = http.Post("/v1/analytics", headers, c.body, "application/json");
+    auto res = post(c.body, c.withToken);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
     EXPECT_NE(res->body.find(c.message), std::string::npos) << res->body;
   }
+  auto none = s.server().analytics().Summary();
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none.value().empty());
+
+  // Bad events between good ones: each refused with its index and reason, the rest stored.
+  const std::vector<std::pair<std::string, std::string>> mixed = {
+      {"k0", good},
+      {"k1", "{\"time\":"},
+      {"k2", Json{{"kind", "event"}, {"name", "X"}}.dump()},
+      {"k3", Line("yesterday!", "X")},
+      {"k4", Json{{"time", "2026-03-10T00:00:00Z"}, {"kind", "event"}}.dump()},
+      {"k5", Line("2026-03-10T00:00:00Z", std::string(101, 'n'))},
+      {"a/b", good},
+      {"", good},
+      {"k8", Line("2026-03-11T09:00:00.000Z", "UsePowerUp")},
+  };
+  auto res = post(Batch(mixed).dump());
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const Json answer = Json::parse(res->body);
+  EXPECT_EQ(answer["accepted"], 2);
+  EXPECT_EQ(answer["stored"], 2);
+  const std::pair<int, const char*> refused[] = {
+      {1, "not a JSON object"}, {2, "time"}, {3, "time"}, {4, "name"},
+      {5, "over 100"},          {6, "key"},  {7, "key"}};
+  ASSERT_EQ(answer["refused"].size(), std::size(refused)) << res->body;
+  for (size_t i = 0; i < std::size(refused); ++i) {
+    SCOPED_TRACE(refused[i].second);
+    EXPECT_EQ(answer["refused"][i]["event"], refused[i].first);
+    EXPECT_NE(answer["refused"][i]["error"].get<std::string>().find(refused[i].second),
+              std::string::npos);
+  }
   auto counts = s.server().analytics().Summary();
   ASSERT_TRUE(counts);
-  EXPECT_TRUE(counts.value().empty());
+  ASSERT_EQ(counts.value().size(), 2u);
+  EXPECT_EQ(counts.value()[0].name, "LevelComplete");
+  EXPECT_EQ(counts.value()[1].name, "UsePowerUp");
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "online/db/http_store.hpp"
 #include "services/analytics/analytics_uploader.hpp"
 #include "services/analytics/local_analytics_service.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tools/admin/admin.hpp"
 
 namespace golf::testing {
 namespace {
@@ -25,6 +27,15 @@ std::map<std::string, int64_t> Counts(server::Server& s) {
   if (summary)
     for (const auto& c : summary.value()) out[c.day + " " + c.name] = c.count;
   return out;
+}
+
+// What the operators' tool counts in a data folder's own files.
+std::string LocalSummary(const fs::path& dataDir) {
+  const std::string db = dataDir.string();
+  const char* argv[] = {"golf-admin", "--db", db.c_str(), "analytics", "summary"};
+  std::ostringstream out, err;
+  EXPECT_EQ(admin::Main(5, argv, out, err), 0) << err.str();
+  return out.str();
 }
 
 int64_t Total(server::Server& s) {
@@ -75,10 +86,13 @@ class AnalyticsUploadTest : public ::testing::Test {
 };
 
 TEST_F(AnalyticsUploadTest, EventsWrittenWhileTheServerIsDownArriveOnceItIsBack) {
-  // A line cut short by a crash, then the next run's events.
+  // An event the server refuses (no name) beside a good one in the same batch, a line cut short
+  // by a crash, then the next run's events.
   fs::create_directories(events);
   std::ofstream(events / "events.jsonl")
       << R"({"time":"2026-03-09T10:00:00.000Z","kind":"event","name":"Early","params":{}})"
+      << "\n"
+      << R"({"time":"2026-03-09T10:00:00.500Z","kind":"event","params":{}})"
       << "\n{\"time\":\"2026-03-09T10:00:01";
   StopServer();
   Log(7, "LevelComplete");
@@ -94,11 +108,16 @@ TEST_F(AnalyticsUploadTest, EventsWrittenWhileTheServerIsDownArriveOnceItIsBack)
   {
     AnalyticsUploader up(Options(), player);
     ASSERT_TRUE(up.UploadPending());
-    EXPECT_EQ(up.sentLines(), 8u);  // the cut line is passed over
+    EXPECT_EQ(up.sentLines(), 8u);  // the cut line is passed over, the nameless one refused
   }
   EXPECT_EQ(
       Counts(server->server()),
       (std::map<std::string, int64_t>{{"2026-03-09 Early", 1}, {"2026-03-10 LevelComplete", 7}}));
+  // The folder's own count agrees with the server's.
+  EXPECT_EQ(LocalSummary(scratch.path()),
+            "Analytics events by day (8 in all)\n"
+            "  2026-03-09  Early          1\n"
+            "  2026-03-10  LevelComplete  7\n");
 
   // More events later: only they go, from the file and offset the last run stopped at.
   Log(5, "UsePowerUp");

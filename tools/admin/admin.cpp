@@ -348,8 +348,14 @@ Result<std::vector<DayCount>> LocalAnalyticsCounts(const fs::path& dataDir) {
       const std::string time = j["time"].get<std::string>();
       const std::string kind = j["kind"].get<std::string>();
       if (time.size() < 10) continue;
-      const std::string event =
-          kind == "event" ? j.value("name", std::string("?")) : "(" + kind + ")";
+      std::string event = "(" + kind + ")";
+      if (kind == "event") {
+        // The server refuses an event without a name; so is it not counted here.
+        const auto name = j.find("name");
+        if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
+          continue;
+        event = name->get<std::string>();
+      }
       ++counts[{time.substr(0, 10), event}];
     }
   }
@@ -366,11 +372,17 @@ int AnalyticsSummary(Context& c) {
     if (!store) return exit;
     auto answer = store->Call("GET", "/v1/analytics/summary", std::nullopt);
     if (!answer) return Failure(c, answer.error().message);
-    const nlohmann::json& list = answer.value()["counts"];
-    if (!list.is_array()) return Failure(c, c.db + " sent no counts");
-    for (const nlohmann::json& row : list)
-      counts.value().push_back({row.value("day", std::string()), row.value("event", std::string()),
-                                row.value("count", int64_t{0})});
+    const nlohmann::json& body = answer.value();
+    const auto list = body.is_object() ? body.find("counts") : body.end();
+    if (list == body.end() || !list->is_array()) return Failure(c, c.db + " sent no counts");
+    for (const nlohmann::json& row : *list) {
+      if (!row.is_object() || !row.contains("day") || !row["day"].is_string() ||
+          !row.contains("event") || !row["event"].is_string() || !row.contains("count") ||
+          !row["count"].is_number_integer())
+        return Failure(c, c.db + " sent a count that is not {day, event, count}: " + row.dump());
+      counts.value().push_back({row["day"].get<std::string>(), row["event"].get<std::string>(),
+                                row["count"].get<int64_t>()});
+    }
   } else {
     std::error_code ec;
     if (!fs::is_directory(c.db, ec)) return Usage(c, "--db " + c.db + " is not a folder");
