@@ -3,11 +3,13 @@
 #include "engine/platform/log.hpp"
 #include "menus/initial_scene_manager.hpp"
 #include "menus/menu_seams.hpp"
+#include "online/db/remote_client.hpp"
 #include "online/firebase_manager.hpp"
 #include "online/remote_config_manager.hpp"
 #include "play/play_seams.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/analytics/analytics_manager.hpp"
+#include "services/analytics/analytics_uploader.hpp"
 #include "services/device_services.hpp"
 #include "services/review/rate_popup.hpp"
 
@@ -32,7 +34,28 @@ void InstallDeviceServices(engine::App& app) {
     backends.remoteLong = [](std::string_view key) { return RemoteConfigManager::GetLong(key); };
   }
   StartDeviceServices(std::move(backends));
+  StartAnalyticsUpload(app);
   ConnectDeviceServices(app);
+}
+
+void StartAnalyticsUpload(engine::App& app) {
+  AnalyticsUploader::Options options;
+  options.dir = app.dataDir() / "analytics";
+  options.warn = [post = app.MainThreadPoster()](std::string why) {
+    post([why = std::move(why)] { engine::Log::Warning(why); });
+  };
+  // With --db http://... the events go to that server once the cloud is up; the embedded
+  // database, or a cloud that failed to start, has nowhere to send them.
+  auto source = []() -> std::optional<std::shared_ptr<db::HttpStore>> {
+    if (FirebaseManager::Instance == nullptr || FirebaseManager::StartupFailed()) return nullptr;
+    CloudApp* cloud = FirebaseManager::App();
+    if (cloud == nullptr) return std::nullopt;
+    auto* remote = dynamic_cast<db::RemoteClient*>(cloud->Database());
+    return remote != nullptr ? remote->store() : nullptr;
+  };
+  engine::GameObject& object = engine::CreateObject("AnalyticsUpload");
+  engine::DontDestroyOnLoad(object);
+  object.AddComponent<AnalyticsUpload>(std::move(options), std::move(source));
 }
 
 void ConnectDeviceServices(engine::App& app) {

@@ -9,6 +9,10 @@ namespace golf {
 // return from the background. Call before the first scene loads.
 void InstallDeviceServices(engine::App& app);
 
+// Uploads the analytics event files to the server named by --db http://... from a thread of
+// its own, once the cloud is up (nothing with the embedded database).
+void StartAnalyticsUpload(engine::App& app);
+
 // Only the connections, for a game whose services were started with other backends (tests).
 void ConnectDeviceServices(engine::App& app);
 

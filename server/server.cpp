@@ -12,6 +12,7 @@
 #include "online/db/path.hpp"
 #include "online/db/sqlite_store.hpp"
 #include "online/db/wire.hpp"
+#include "server/analytics_routes.hpp"
 #include "server/http_server.hpp"
 #include "server/postgres_store.hpp"
 #include "server/rules.hpp"
@@ -108,6 +109,9 @@ Result<std::unique_ptr<Server>> Server::Open(ServerOptions options) {
   auto store = OpenStore(self->options_.store, [self] { self->Wake(); });
   if (!store) return store.error();
   server->store_ = std::move(store.value());
+  auto analytics = AnalyticsStore::Open(self->options_.store);
+  if (!analytics) return analytics.error();
+  server->analytics_ = std::move(analytics.value());
   server->recheckSeconds_ = dynamic_cast<PostgresStore*>(server->store_.get()) != nullptr
                                 ? kPostgresRecheckSeconds
                                 : kSqliteRecheckSeconds;
@@ -413,6 +417,8 @@ void Server::Routes() {
     }
     Send(res, 200, out);
   });
+
+  AddAnalyticsRoutes(h, *analytics_, authorize);
 }
 
 }  // namespace golf::server

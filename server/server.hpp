@@ -11,6 +11,7 @@
 
 #include "online/db/error.hpp"
 #include "online/db/store.hpp"
+#include "server/analytics_store.hpp"
 #include "server/keys.hpp"
 
 namespace golf::server {
@@ -43,6 +44,7 @@ class Server {
   void Stop();
 
   db::Store& store() { return *store_; }
+  AnalyticsStore& analytics() { return *analytics_; }
   const Keys& keys() const { return keys_; }
 
  private:
@@ -63,6 +65,7 @@ class Server {
   bool stopping_ = false;  // waiting long-polls answer at once
   // Last, so that they go first: the store's listener thread still wakes the members above.
   std::shared_ptr<db::Store> store_;
+  std::unique_ptr<AnalyticsStore> analytics_;
   std::unique_ptr<HttpServer> http_;
 };
 

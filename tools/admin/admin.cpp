@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 
 #include "online/db/http_store.hpp"
@@ -320,6 +321,86 @@ int Developer(Context& c, const std::string& account, bool developer) {
   return kOk;
 }
 
+struct DayCount {
+  std::string day;
+  std::string event;
+  int64_t count = 0;
+};
+
+// Counts of the event files in a data folder's "analytics" (what the game has written, sent or
+// not): by day of the event's UTC time, then name; calls that are not events count under their
+// kind in brackets, as on the server.
+Result<std::vector<DayCount>> LocalAnalyticsCounts(const fs::path& dataDir) {
+  const fs::path dir = dataDir / "analytics";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return NotFound(dataDir.string() + " holds no analytics yet");
+  std::map<std::pair<std::string, std::string>, int64_t> counts;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("events") || !name.ends_with(".jsonl")) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_object() || !j.contains("time") || !j["time"].is_string() || !j.contains("kind") ||
+          !j["kind"].is_string())
+        continue;
+      const std::string time = j["time"].get<std::string>();
+      const std::string kind = j["kind"].get<std::string>();
+      if (time.size() < 10) continue;
+      std::string event = "(" + kind + ")";
+      if (kind == "event") {
+        // The server refuses an event without a name; so is it not counted here.
+        const auto name = j.find("name");
+        if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
+          continue;
+        event = name->get<std::string>();
+      }
+      ++counts[{time.substr(0, 10), event}];
+    }
+  }
+  std::vector<DayCount> out;
+  for (const auto& [key, n] : counts) out.push_back({key.first, key.second, n});
+  return out;
+}
+
+int AnalyticsSummary(Context& c) {
+  Result<std::vector<DayCount>> counts = std::vector<DayCount>{};
+  if (c.db.starts_with("http://") || c.db.starts_with("https://")) {
+    int exit = kOk;
+    auto store = std::dynamic_pointer_cast<HttpStore>(OpenFor(c, false, exit));
+    if (!store) return exit;
+    auto answer = store->Call("GET", "/v1/analytics/summary", std::nullopt);
+    if (!answer) return Failure(c, answer.error().message);
+    const nlohmann::json& body = answer.value();
+    const auto list = body.is_object() ? body.find("counts") : body.end();
+    if (list == body.end() || !list->is_array()) return Failure(c, c.db + " sent no counts");
+    for (const nlohmann::json& row : *list) {
+      if (!row.is_object() || !row.contains("day") || !row["day"].is_string() ||
+          !row.contains("event") || !row["event"].is_string() || !row.contains("count") ||
+          !row["count"].is_number_integer())
+        return Failure(c, c.db + " sent a count that is not {day, event, count}: " + row.dump());
+      counts.value().push_back({row["day"].get<std::string>(), row["event"].get<std::string>(),
+                                row["count"].get<int64_t>()});
+    }
+  } else {
+    std::error_code ec;
+    if (!fs::is_directory(c.db, ec)) return Usage(c, "--db " + c.db + " is not a folder");
+    counts = LocalAnalyticsCounts(c.db);
+    if (!counts) return Failure(c, counts.error().message);
+  }
+  int64_t total = 0;
+  size_t width = 5;
+  for (const DayCount& d : counts.value()) {
+    total += d.count;
+    width = std::max(width, d.event.size());
+  }
+  c.out << fmt::format("Analytics events by day ({} in all)\n", total);
+  for (const DayCount& d : counts.value())
+    c.out << fmt::format("  {}  {:<{}}  {}\n", d.day, d.event, width, d.count);
+  return kOk;
+}
+
 }  // namespace
 
 int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -411,6 +492,11 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     cmd->add_option("level", levelId, "Level id")->required();
   }
 
+  auto* analytics =
+      cli.add_subcommand("analytics", "The games' analytics events")->require_subcommand(1);
+  auto* asummary = analytics->add_subcommand(
+      "summary", "Events per name and day (a server's uploads, or a data folder's files)");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -444,6 +530,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   if (show->parsed()) return LevelsShow(review, world, levelId);
   if (approve->parsed()) return LevelsApprove(review, world, levelId);
   if (reject->parsed()) return LevelsReject(review, world, levelId);
+  if (asummary->parsed()) return AnalyticsSummary(c);
   return Usage(c, "nothing to do");
 }
 
