@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -27,8 +28,17 @@
 #include "play/in_game_scene_manager.hpp"
 #include "play/objects/ball.hpp"
 #include "play/objects/ball_force_manager.hpp"
+#include "play/objects/brakeble_block.hpp"
+#include "play/objects/color_switch.hpp"
+#include "play/objects/door.hpp"
+#include "play/objects/laser_ray.hpp"
+#include "play/objects/moving_block.hpp"
+#include "play/objects/running_machine.hpp"
+#include "play/objects/triangle_block.hpp"
+#include "play/objects/two_states_block.hpp"
 #include "play/play_events.hpp"
 #include "tools/headless_run.hpp"
+#include "tools/sim_replay.hpp"
 #include "versus/match_player.hpp"
 #include "versus/scene_players.hpp"
 #include "versus/versus_install.hpp"
@@ -41,6 +51,9 @@ constexpr int kDirections = 120;  // the 3-degree grid a shot snaps to
 constexpr float kDefaultStrengths[] = {0.8f, 1.3f, 1.9f, 2.5f, 3.1f, 3.7f, 4.4f, 5.05f};
 // Game time a shot may take to come to rest before it counts as stuck (a cannon, a loop).
 constexpr double kShotTimeLimit = 40;
+// A recorded player's longest pause between strokes, seconds, and the shortest, frames.
+constexpr double kLongestPause = 2.4;
+constexpr int kShortestPauseFrames = 54;
 
 using tools::ScratchDir;
 
@@ -50,7 +63,8 @@ engine::AppOptions HeadlessOptions(const std::filesystem::path& dataDir,
 }
 
 // Kinds whose state a shot can change (taken keys, broken blocks, switched colours) or that
-// change with time: on such a course the shots from each point start from a fresh scene.
+// change with time: on such a course a shot is only played in a scene whose objects are as the
+// shot's line of strokes left them.
 bool HasChangingObjects(const LevelData& level) {
   for (const ObjectData& o : level.objectsData) switch (o._id) {
       case 3:
@@ -65,6 +79,45 @@ bool HasChangingObjects(const LevelData& level) {
       default: break;
     }
   return false;
+}
+
+// The state of the objects of the player's course that a ball can change, as text: keys still
+// there, open doors, switched colours, broken blocks, where pushed blocks rest. Two scenes with
+// the same text play a shot alike (but for what changes with time: ovens, turrets, cannons).
+std::string ObjectsState() {
+  InGameSceneManager* manager = InGameSceneManager::Instance;
+  if (manager == nullptr || manager->placeholdersFather == nullptr) return {};
+  std::string text;
+  const std::string_view remote = InGameSceneManager::kRemoteSuffix;
+  for (BaseObject* o : manager->placeholdersFather->GetComponentsInChildren<BaseObject>(true)) {
+    if (o->gameObject().tag.ends_with(remote)) continue;
+    int32_t state = -1;
+    engine::Vector2 at = o->objectData._position;
+    if (auto* door = dynamic_cast<Door*>(o))
+      state = door->isOpen();
+    else if (o->objectData._id == 7)
+      state = o->gameObject().activeInHierarchy();
+    else if (auto* lever = dynamic_cast<ColorSwitch*>(o))
+      state = lever->isOn;
+    else if (auto* laser = dynamic_cast<LaserRay*>(o))
+      state = laser->isActive;
+    else if (auto* belt = dynamic_cast<RunningMachine*>(o))
+      state = belt->isActive;
+    else if (auto* wedge = dynamic_cast<TriangleBlock*>(o))
+      state = wedge->isActive;
+    else if (auto* block = dynamic_cast<TwoStatesBlock*>(o))
+      state = block->isActive;
+    else if (auto* field = dynamic_cast<BrakebleBlock*>(o))
+      state = field->broken();
+    else if (auto* pushed = dynamic_cast<MovingBlock*>(o)) {
+      state = 0;
+      at = pushed->target;
+    }
+    if (state < 0) continue;
+    text += fmt::format("{}@{},{}={};", o->objectData._id, std::lround(at.x * 10),
+                        std::lround(at.y * 10), state);
+  }
+  return text;
 }
 
 engine::Vector2 Direction(int k) {
@@ -105,7 +158,8 @@ enum class Outcome : uint8_t { Rest, Hole, Hazard, Stuck };
 
 struct ShotResult {
   Outcome outcome = Outcome::Stuck;
-  engine::Vector2 at;  // where the ball came to rest
+  engine::Vector2 at;   // where the ball came to rest
+  std::string objects;  // ObjectsState() there, on a course whose objects change
 };
 
 // What a shot is: the strength and direction of a finger's shot, or (for a recorded shot
@@ -116,6 +170,23 @@ struct Launch {
   std::optional<engine::Vector2> velocity;
 };
 
+// How a scene reaches a state of the search on a course whose objects change: its strokes from
+// the start, each taken as soon as the ball is ready (as golf sim takes them), and the state of
+// the objects they leave.
+struct Setup {
+  std::vector<Launch> line;
+  std::string objects;
+};
+using SetupPtr = std::shared_ptr<const Setup>;
+
+SetupPtr Then(const SetupPtr& before, const Launch& launch, std::string objects) {
+  auto next = std::make_shared<Setup>();
+  if (before) next->line = before->line;
+  next->line.push_back(launch);
+  next->objects = std::move(objects);
+  return next;
+}
+
 // Physics runs at 50 steps a second and frames at 60: which of the six frames of a cycle a
 // shot is taken on decides how the per-frame rules (drag, the stop) fall between the steps.
 constexpr long kPhases = 6;
@@ -123,17 +194,22 @@ constexpr long kPhases = 6;
 struct Job {
   engine::Vector2 from;
   Launch launch;
-  int phase = 0;  // the frame of the cycle to shoot on
+  int phase = 0;   // the frame of the cycle to shoot on
+  SetupPtr setup;  // none: the scene as the level opens
 };
 
 // One game on this thread, with the level open: a shot from any point is played through the
-// in-game scene, the ball put down there first.
+// in-game scene, the ball put down there first. On a course whose objects change, the scene is
+// first brought to the job's objects: kept when it already has them (most shots change
+// nothing), else opened afresh and the job's line of strokes replayed in it.
 class Course {
  public:
   Course(const LevelData& level, const std::filesystem::path& assetsDir)
       : level_(level),
         app_(HeadlessOptions(scratch_.path(), assetsDir, 1)),
-        fresh_(HasChangingObjects(level)) {
+        changing_(HasChangingObjects(level)),
+        heats_(std::any_of(level.objectsData.begin(), level.objectsData.end(),
+                           [](const ObjectData& o) { return o._id == 3; })) {
     gm_ = EnsureGameManager();
     if (gm_ == nullptr) return;
     clubId_ = gm_->CurrentClub().id;
@@ -145,73 +221,128 @@ class Course {
     InstallInGameCanvas();
     RegisterInGameScene(app_);
     ok_ = Reopen();
+    fresh_ = objects_;
   }
 
   bool ok() const { return ok_; }
   const LevelData& level() const { return level_; }
+  int64_t replays() const { return replays_; }
+  const std::string& objects() const { return objects_; }
+
+  // Brings the scene to `setup`: false when its line does not lead there (a bounce that went
+  // another way, a hole on the way).
+  bool Reach(const SetupPtr& setup) {
+    if (!changing_) return ok_;
+    const std::string& want = setup ? setup->objects : fresh_;
+    if (ok_ && objects_ == want) return true;
+    const std::optional<ShotResult> end = Follow(setup ? setup->line : std::vector<Launch>{});
+    return end && end->objects == want;
+  }
+
+  // Opens the level afresh and plays `line` in it: where the ball rests after it and the
+  // objects' state; none when it holes or sticks on the way.
+  std::optional<ShotResult> Follow(const std::vector<Launch>& line) {
+    ok_ = Reopen();
+    if (!ok_) return std::nullopt;
+    ++replays_;
+    for (const Launch& launch : line) {
+      // A player's shortest pause first: a door still opening or a block still sliding when
+      // the ball is ready would meet the next stroke otherwise, which no recorded battle does.
+      for (int frame = 0; frame < kShortestPauseFrames; ++frame) app_.Frame();
+      Ball* ball = Ball::ball;
+      if (ball == nullptr || !Ready(*ball, app_.input())) return std::nullopt;
+      holed_ = hazard_ = false;
+      Hit(*ball, launch);
+      if (!Settle(engine::Time::time() + kShotTimeLimit) || holed_) {
+        ok_ = Reopen();
+        return std::nullopt;
+      }
+    }
+    ShotResult end;
+    end.outcome = Outcome::Rest;
+    end.at = Ball::ball->position();
+    end.objects = objects_ = changing_ ? ObjectsState() : std::string{};
+    return end;
+  }
 
   ShotResult Shoot(const Job& job) {
     const engine::Vector2 from = job.from;
-    const Launch& launch = job.launch;
     ShotResult result;
-    if (!ok_) return result;
-    // A course whose objects change starts every point's fan from a fresh scene.
-    if (fresh_ && dirty_ && from != lastFrom_ && !Reopen()) return result;
-    dirty_ = true;
-    lastFrom_ = from;
+    if (!ok_ || !Reach(job.setup)) return result;
     while (engine::Time::frameCount() % kPhases != job.phase) app_.Frame();
     Ball* ball = Ball::ball;
     if (ball == nullptr) return result;
     PlaceBall(*ball, from);
     InGameSceneManager::Instance->strokes = 0;
     holed_ = hazard_ = false;
-    if (launch.velocity) {
-      // As a replayed stroke is applied.
-      ball->canBeShooted = false;
-      ball->ballState = Ball::BallState::Moving;
-      ball->SetVelocity(*launch.velocity);
-    } else {
-      const HitData hit{clubId_, Direction(launch.direction), launch.force};
-      if (auto* player = dynamic_cast<PlayerBall*>(ball))
-        player->ShootFromRelease(hit);
-      else
-        ball->Shoot(hit);
+    Hit(*ball, job.launch);
+    const bool settled = Settle(engine::Time::time() + kShotTimeLimit);
+    if (holed_) {
+      result.outcome = Outcome::Hole;
+      result.at = from;
+      ok_ = Reopen();
+      return result;
     }
-    const double until = engine::Time::time() + kShotTimeLimit;
-    for (;;) {
-      app_.Frame();
-      if (holed_) {
-        result.outcome = Outcome::Hole;
-        result.at = from;
-        ok_ = Reopen();
-        return result;
-      }
-      ball = Ball::ball;
-      if (ball == nullptr) {
-        ok_ = Reopen();
-        return result;
-      }
-      if (Ready(*ball, app_.input())) break;
-      if (engine::Time::time() > until) {
+    if (!settled) {
+      ok_ = Reopen();
+      return result;
+    }
+    // A ball at rest on a cool oven is sent back when it heats: a rest counts only once it
+    // has lasted a player's longest pause.
+    if (heats_) {
+      const double until = engine::Time::time() + kLongestPause;
+      while (!hazard_ && !holed_ && Ball::ball != nullptr && engine::Time::time() < until)
+        app_.Frame();
+      if (holed_ || Ball::ball == nullptr) {
         ok_ = Reopen();
         return result;
       }
     }
     result.outcome = hazard_ ? Outcome::Hazard : Outcome::Rest;
-    result.at = ball->position();
+    result.at = Ball::ball->position();
+    if (changing_) result.objects = objects_ = ObjectsState();
     return result;
   }
 
  private:
+  void Hit(Ball& ball, const Launch& launch) {
+    if (launch.velocity) {
+      // As a replayed stroke is applied.
+      ball.canBeShooted = false;
+      ball.ballState = Ball::BallState::Moving;
+      ball.SetVelocity(*launch.velocity);
+      return;
+    }
+    const HitData hit{clubId_, Direction(launch.direction), launch.force};
+    if (auto* player = dynamic_cast<PlayerBall*>(&ball))
+      player->ShootFromRelease(hit);
+    else
+      ball.Shoot(hit);
+  }
+
+  // Plays frames until the ball is ready again (true), holed (true, `holed_` set), or gone,
+  // held in a cannon (a tap is not searched) or still moving at `until` (false).
+  bool Settle(double until) {
+    for (;;) {
+      app_.Frame();
+      if (holed_) return true;
+      Ball* ball = Ball::ball;
+      if (ball == nullptr || ball->ballState == Ball::BallState::IntoCannon) return false;
+      if (Ready(*ball, app_.input())) return true;
+      if (engine::Time::time() > until) return false;
+    }
+  }
+
   bool Reopen() {
-    dirty_ = false;
     if (gm_ == nullptr || !OpenBattle(app_, *gm_, level_)) return false;
     for (int frame = 0; frame < 3000; ++frame) {
       app_.Frame();
       InGameSceneManager* manager = InGameSceneManager::Instance;
       if (manager != nullptr && manager->sceneReady() && !manager->cameraMoving() &&
-          Ball::ball != nullptr && Ready(*Ball::ball, app_.input()))
+          Ball::ball != nullptr && Ready(*Ball::ball, app_.input())) {
+        if (changing_) objects_ = ObjectsState();
         return true;
+      }
     }
     return false;
   }
@@ -222,9 +353,11 @@ class Course {
   GameManagerGod* gm_ = nullptr;
   int32_t clubId_ = 0;
   engine::Signal<const PlayEvent&>::Subscription news_;
-  bool fresh_ = false;
-  bool dirty_ = false;
-  engine::Vector2 lastFrom_;
+  bool changing_ = false;
+  bool heats_ = false;   // ovens on the course
+  std::string fresh_;    // the objects as the level opens
+  std::string objects_;  // the objects of the scene now
+  int64_t replays_ = 0;
   bool ok_ = false;
   bool holed_ = false;
   bool hazard_ = false;
@@ -264,12 +397,12 @@ std::vector<float> Strengths(const Options& options) {
 
 // Every shot of the grid from one point.
 std::vector<Job> Fan(engine::Vector2 from, const std::vector<float>& strengths, int phase,
-                     int every = 1) {
+                     const SetupPtr& setup, int every = 1) {
   std::vector<Job> jobs;
   jobs.reserve(strengths.size() * kDirections);
   for (float s : strengths)
     for (int d = 0; d < kDirections; d += every)
-      jobs.push_back({from, {d, s, std::nullopt}, phase});
+      jobs.push_back({from, {d, s, std::nullopt}, phase, setup});
   return jobs;
 }
 
@@ -287,18 +420,22 @@ constexpr int32_t kHoleState = -1;
 constexpr int32_t kNoState = -2;
 constexpr int32_t kUnknown = std::numeric_limits<int32_t>::max();
 
-// The rest positions found, merged when close: a grid of cells as wide as the merge radius.
+// The rest positions found, merged when close (a grid of cells as wide as the merge radius),
+// each with the objects' state it was reached with: the same rest with a door open and shut
+// is two states.
 class States {
  public:
   explicit States(float radius) : radius_(radius) {}
 
-  int32_t Find(engine::Vector2 p) const {
+  int32_t Find(engine::Vector2 p, const std::string& objects) const {
+    auto id = objectIds_.find(objects);
+    if (id == objectIds_.end()) return kNoState;
     const auto [cx, cy] = Cell(p);
     int32_t found = kNoState;
     float nearest = radius_;
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells_.find(Key(cx + dx, cy + dy));
+        auto it = cells_.find(Key(id->second, cx + dx, cy + dy));
         if (it == cells_.end()) continue;
         for (int32_t s : it->second) {
           const float d = (points_[static_cast<size_t>(s)] - p).Magnitude();
@@ -311,28 +448,47 @@ class States {
     return found;
   }
   // The state of `p`, made when it is new; `made` tells which.
-  int32_t Add(engine::Vector2 p, bool& made) {
+  int32_t Add(engine::Vector2 p, const std::string& objects, bool& made) {
     made = false;
-    if (int32_t s = Find(p); s != kNoState) return s;
+    if (int32_t s = Find(p, objects); s != kNoState) return s;
     made = true;
     const auto s = static_cast<int32_t>(points_.size());
     points_.push_back(p);
+    const auto id = objectIds_.emplace(objects, static_cast<int32_t>(objectIds_.size())).first;
     const auto [cx, cy] = Cell(p);
-    cells_[Key(cx, cy)].push_back(s);
+    cells_[Key(id->second, cx, cy)].push_back(s);
     return s;
+  }
+  // Every state near `p`, whatever its objects.
+  std::vector<int32_t> Near(engine::Vector2 p) const {
+    std::vector<int32_t> near;
+    const auto [cx, cy] = Cell(p);
+    for (const auto& [objects, id] : objectIds_)
+      for (int64_t dx = -1; dx <= 1; ++dx)
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+          auto it = cells_.find(Key(id, cx + dx, cy + dy));
+          if (it == cells_.end()) continue;
+          for (int32_t s : it->second)
+            if ((points_[static_cast<size_t>(s)] - p).Magnitude() < radius_) near.push_back(s);
+        }
+    return near;
   }
   engine::Vector2 point(int32_t s) const { return points_[static_cast<size_t>(s)]; }
   int32_t size() const { return static_cast<int32_t>(points_.size()); }
+  int32_t objectStates() const { return static_cast<int32_t>(objectIds_.size()); }
 
  private:
   std::pair<int64_t, int64_t> Cell(engine::Vector2 p) const {
     return {static_cast<int64_t>(std::floor(p.x / radius_)),
             static_cast<int64_t>(std::floor(p.y / radius_))};
   }
-  static int64_t Key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  static int64_t Key(int64_t objects, int64_t x, int64_t y) {
+    return (objects << 40) ^ ((x & 0xfffff) << 20) ^ (y & 0xfffff);
+  }
 
   float radius_;
   std::vector<engine::Vector2> points_;
+  std::unordered_map<std::string, int32_t> objectIds_;
   std::unordered_map<int64_t, std::vector<int32_t>> cells_;
 };
 
@@ -341,6 +497,7 @@ class States {
 struct Graph {
   explicit Graph(float radius) : states(radius) {}
   States states;
+  std::vector<SetupPtr> setups;             // per state, on a course whose objects change
   std::vector<std::vector<int32_t>> edges;  // per expanded state, per shot of the fan
   std::vector<int32_t> toHole;              // per state; kUnknown when not known to hole
   int64_t shots = 0;
@@ -358,7 +515,21 @@ struct Graph {
 int32_t Classify(const Graph& g, const ShotResult& r) {
   if (r.outcome == Outcome::Hole) return kHoleState;
   if (r.outcome != Outcome::Rest) return kNoState;
-  return g.states.Find(r.at);
+  const int32_t exact = g.states.Find(r.at, r.objects);
+  if (exact != kNoState && g.After(exact) != kUnknown) return exact;
+  // A rest the map knows only with other objects (the map expands a spread of its states):
+  // the nearest such state with a known way to the hole stands in for it. Whatever is
+  // planned on it is still tried in the battle itself.
+  int32_t stand = exact;
+  float nearest = std::numeric_limits<float>::max();
+  for (int32_t s : g.states.Near(r.at)) {
+    const float d = (g.states.point(s) - r.at).Magnitude();
+    if (g.After(s) != kUnknown && d < nearest) {
+      nearest = d;
+      stand = s;
+    }
+  }
+  return stand;
 }
 
 void ComputeToHole(Graph& g) {
@@ -377,6 +548,16 @@ void ComputeToHole(Graph& g) {
   }
 }
 
+// The objects as the level opens.
+std::string StartObjects(const LevelData& level, const Options& options) {
+  if (!HasChangingObjects(level)) return {};
+  Course course(level, options.assetsDir);
+  return course.ok() ? course.objects() : std::string{};
+}
+
+// New states expanded per stroke of a sparse search, at most.
+constexpr size_t kLayerCap = 300;
+
 // Breadth-first over rest positions from the start: every state first reached with d strokes
 // is expanded with every shot of the fan, until the hole is found (or, with `full`, until the
 // stroke limit).
@@ -384,16 +565,27 @@ ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_
                            const Options& options) {
   using Out = ParseResult<Graph>;
   Graph g(options.mergeRadius);
+  const bool changing = HasChangingObjects(level);
+  // Shots on a course whose objects change cost many more scenes: its search, like a
+  // recording's map, uses the sparser fan and expands a spread of each stroke's new states.
+  const bool sparse = options.full || changing;
   const std::vector<float> strengths =
-      options.full ? SparseStrengths(Strengths(options)) : Strengths(options);
-  const int every = options.full ? kSparseEvery : 1;
+      sparse ? SparseStrengths(Strengths(options)) : Strengths(options);
+  const int every = sparse ? kSparseEvery : 1;
   bool made = false;
-  g.states.Add(start, made);
+  g.states.Add(start, StartObjects(level, options), made);
+  g.setups.push_back(nullptr);
   std::vector<int32_t> layer{0};
   for (int32_t depth = 0; depth < maxStrokes && !layer.empty(); ++depth) {
+    if (sparse && layer.size() > kLayerCap) {
+      std::vector<int32_t> spread;
+      for (size_t i = 0; i < kLayerCap; ++i) spread.push_back(layer[i * layer.size() / kLayerCap]);
+      layer = std::move(spread);
+    }
     std::vector<Job> jobs;
     for (int32_t s : layer) {
-      std::vector<Job> fan = Fan(g.states.point(s), strengths, 0, every);
+      std::vector<Job> fan =
+          Fan(g.states.point(s), strengths, 0, g.setups[static_cast<size_t>(s)], every);
       jobs.insert(jobs.end(), fan.begin(), fan.end());
     }
     auto results = PlayAll(level, jobs, options);
@@ -412,16 +604,21 @@ ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_
           out[k] = kHoleState;
           holed = true;
         } else if (r.outcome == Outcome::Rest) {
-          out[k] = g.states.Add(r.at, made);
-          if (made) next.push_back(out[k]);
+          out[k] = g.states.Add(r.at, r.objects, made);
+          if (!made) continue;
+          next.push_back(out[k]);
+          g.setups.push_back(changing ? Then(g.setups[static_cast<size_t>(layer[i])],
+                                             jobs[i * fanSize + k].launch, r.objects)
+                                      : nullptr);
         }
       }
     }
     g.edges.resize(static_cast<size_t>(g.states.size()));
     if (options.progress != nullptr)
-      *options.progress << fmt::format("golf solve: {} stroke{}: {} positions, {} shots{}\n",
-                                       depth + 1, depth ? "s" : "", g.states.size(), g.shots,
-                                       holed ? ", holed" : "");
+      *options.progress << fmt::format(
+          "golf solve: {} stroke{}: {} positions ({} states of the objects), {} shots{}\n",
+          depth + 1, depth ? "s" : "", g.states.size(), g.states.objectStates(), g.shots,
+          holed ? ", holed" : "");
     if (holed && g.best == 0) g.best = depth + 1;
     if (holed && !options.full) break;
     layer = std::move(next);
@@ -496,10 +693,10 @@ sim::Scenario LineScenario(const LevelData& level, const std::filesystem::path& 
 
 // Whether a shot that leaves one stroke really leaves one: the map merges close rest
 // positions, and from where this ball stops the hole may be out of reach.
-bool LastStrokeHoles(const LevelData& level, const ShotResult& landing, int32_t remaining,
-                     const Options& options) {
+bool LastStrokeHoles(const LevelData& level, const ShotResult& landing, const SetupPtr& setup,
+                     int32_t remaining, const Options& options) {
   if (remaining != 2 || landing.outcome != Outcome::Rest) return true;
-  auto fan = PlayAll(level, Fan(landing.at, Strengths(options), 0), options);
+  auto fan = PlayAll(level, Fan(landing.at, Strengths(options), 0, setup), options);
   if (!fan) return false;
   return std::any_of(fan->begin(), fan->end(),
                      [](const ShotResult& r) { return r.outcome == Outcome::Hole; });
@@ -515,7 +712,9 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
                                                    const Options& options) {
   using Out = ParseResult<std::vector<sim::DirectShot>>;
   const std::vector<float> strengths = Strengths(options);
+  const bool changing = HasChangingObjects(level);
   std::vector<sim::DirectShot> line;
+  std::vector<Launch> launches;
   for (int32_t taken = 0; taken < strokes; ++taken) {
     // A probe stroke after the line shows where the ball is when the next stroke is taken.
     std::vector<sim::DirectShot> probe = line;
@@ -533,19 +732,32 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
         phase = static_cast<int>(std::llround(e.time * 60) % kPhases);
       }
     if (!at) return Out::Fail(fmt::format("golf sim took no stroke {} of the line", taken + 1));
-    const std::vector<Job> fanJobs = Fan(*at, strengths, phase);
+    // The fan is played where the line so far has left the objects.
+    SetupPtr setup;
+    if (changing) {
+      Course course(level, options.assetsDir);
+      const std::optional<ShotResult> end = course.ok() ? course.Follow(launches) : std::nullopt;
+      if (!end) return Out::Fail(fmt::format("the line's first {} strokes do not replay", taken));
+      setup = std::make_shared<Setup>(Setup{launches, end->objects});
+    }
+    const std::vector<Job> fanJobs = Fan(*at, strengths, phase, setup);
     auto fan = PlayAll(level, fanJobs, options);
     if (!fan) return Out::Fail("the in-game scene could not open the level");
     std::vector<bool> refused(fan->size(), false);
     std::optional<size_t> k;
     for (int tries = 0; tries < kChoiceTries; ++tries) {
       k = Choose(g, *fan, strokes - taken, refused);
-      if (!k || LastStrokeHoles(level, (*fan)[*k], strokes - taken, options)) break;
+      if (!k ||
+          LastStrokeHoles(level, (*fan)[*k],
+                          changing ? Then(setup, fanJobs[*k].launch, (*fan)[*k].objects) : nullptr,
+                          strokes - taken, options))
+        break;
       refused[*k] = true;
       k.reset();
     }
     if (!k) return Out::Fail(fmt::format("no shot leads on from stroke {}", taken + 1));
     line.push_back(ShotOf(fanJobs[*k].launch));
+    launches.push_back(fanJobs[*k].launch);
     if ((*fan)[*k].outcome == Outcome::Hole) break;
   }
   return Out::Ok(std::move(line));
@@ -610,6 +822,8 @@ std::optional<Grade> ParseGrade(std::string_view text) {
 namespace {
 
 constexpr uint64_t kRecordAttempts = 4;
+constexpr int kLongerWaits = 4;
+constexpr int64_t kLongerWait = 41;  // frames
 
 // A player's pause before a stroke: longer before the first, never the same twice.
 double Pause(std::mt19937_64& rng, bool first) {
@@ -619,30 +833,54 @@ double Pause(std::mt19937_64& rng, bool first) {
 
 // Whether the stroke holds when replayed from its recorded numbers (two decimals), with room
 // for the opponent's course being elsewhere: it holes on the last stroke and only then.
-bool Replayable(const LevelData& level, engine::Vector2 from, engine::Vector2 velocity, bool last,
-                const Options& options) {
+// On a course whose objects change, it must also leave them as the stroke itself did.
+bool Replayable(const LevelData& level, const SetupPtr& setup, engine::Vector2 from,
+                engine::Vector2 velocity, const ShotResult& expected, const Options& options) {
   const engine::Vector2 at = RoundedTo2(from);
   const engine::Vector2 v = RoundedTo2(velocity);
+  const bool last = expected.outcome == Outcome::Hole;
   std::vector<Job> jobs;
   for (int phase = 0; phase < kPhases; ++phase)
     for (engine::Vector2 nudge : {engine::Vector2{0, 0}, engine::Vector2{0.003f, -0.003f}})
-      jobs.push_back({at + nudge, {0, 0, v}, phase});
+      jobs.push_back({at + nudge, {0, 0, v}, phase, setup});
   auto results = PlayAll(level, jobs, options);
   if (!results) return false;
-  for (const ShotResult& r : *results)
+  for (const ShotResult& r : *results) {
     if ((r.outcome == Outcome::Hole) != last) return false;
+    if (!last && r.objects != expected.objects) return false;
+  }
   return true;
 }
 
-// One battle played through the scene: at each stroke the ball waits a player's pause, then
-// takes the shot the graph says leads to the hole in the strokes the grade has left.
-ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph& g, int32_t strokes,
-                                            const Options& options, uint64_t seed) {
-  using Out = ParseResult<MatchTrackingData>;
+// A stroke of a planned battle: the frame it is taken on and the hit.
+struct PlannedStroke {
+  int64_t frame = 0;
+  Launch launch;
+};
+
+// What a planned battle came to.
+struct BattleEnd {
+  bool played = false;  // every planned stroke was taken on its frame
+  bool holed = false;
+  // After the last stroke, once the ball has been ready for the pause: the frame the next
+  // stroke would be taken on, where the ball is then and the objects' state.
+  int64_t frame = 0;
+  engine::Vector2 at;
+  std::string objects;
+  int32_t clubId = 0;
+  std::optional<MatchTrackingData> match;  // the game's own record, when holed
+};
+
+// Plays a battle through the scene in a game of its own, taking each planned stroke on its
+// frame. The same plan gives the same battle in every game (the same seed, the fixed frame
+// step), so a stroke is tried in a battle that is the recorded one up to that stroke.
+BattleEnd PlayBattle(const LevelData& level, const std::vector<PlannedStroke>& plan,
+                     int64_t pauseFrames, const Options& options, uint64_t seed) {
+  BattleEnd end;
   ScratchDir scratch("golf-solve");
   engine::App app(HeadlessOptions(scratch.path(), options.assetsDir, seed));
   GameManagerGod* gm = EnsureGameManager();
-  if (gm == nullptr) return Out::Fail("the game's content could not be read");
+  if (gm == nullptr) return end;
   bool holed = false;
   const auto news = PlayEvents().Subscribe([&holed](const PlayEvent& e) {
     if (!e.isRemote && e.kind == PlayEvent::Kind::Hole) holed = true;
@@ -650,70 +888,194 @@ ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph&
   InstallInGameCanvas();
   RegisterInGameScene(app);
   InstallVersus(app);
-  if (!OpenBattle(app, *gm, level)) return Out::Fail("there is no versus world to play in");
-  std::mt19937_64 rng(seed);
-  const std::vector<float> strengths = Strengths(options);
-  int32_t taken = 0;
-  double readyAt = -1;
-  double pause = Pause(rng, true);
-  const double until = 60.0 * (strokes + 2);
-  while (!holed) {
+  if (!OpenBattle(app, *gm, level)) return end;
+  const bool changing = HasChangingObjects(level);
+  const int32_t clubId = end.clubId = gm->CurrentClub().id;
+  size_t next = 0;
+  int64_t readySince = -1;
+  const double until = 60.0 * (static_cast<double>(plan.size()) + 3);
+  while (engine::Time::time() < until) {
     app.Frame();
-    if (engine::Time::time() > until) return Out::Fail("the recorded battle ran out of time");
+    const int64_t frame = engine::Time::frameCount();
+    if (holed) {
+      end.played = next == plan.size();
+      end.holed = true;
+      // The record is closed as the hole is reached.
+      for (int f = 0; f < 10; ++f) app.Frame();
+      if (ScenePlayers::Instance != nullptr) {
+        MatchTrackingData match = ScenePlayers::Local().CurrentMatchTracking();
+        if (!match.duration.empty()) end.match = std::move(match);
+      }
+      return end;
+    }
     InGameSceneManager* manager = InGameSceneManager::Instance;
     Ball* ball = Ball::ball;
-    if (manager == nullptr || ball == nullptr || !manager->sceneReady() ||
-        manager->cameraMoving() || !Ready(*ball, app.input())) {
-      readyAt = -1;
+    const bool ready = manager != nullptr && ball != nullptr && manager->sceneReady() &&
+                       !manager->cameraMoving() && Ready(*ball, app.input());
+    if (next < plan.size()) {
+      if (frame < plan[next].frame) continue;
+      if (frame > plan[next].frame || !ready) return end;  // the battle went another way
+      const Launch& launch = plan[next].launch;
+      const HitData hit{clubId, Direction(launch.direction), launch.force};
+      if (auto* player = dynamic_cast<PlayerBall*>(ball))
+        player->ShootFromRelease(hit);
+      else
+        ball->Shoot(hit);
+      ++next;
       continue;
     }
-    if (readyAt < 0) readyAt = engine::Time::time();
-    if (engine::Time::time() - readyAt < pause) continue;
-    if (taken >= strokes)
-      return Out::Fail(fmt::format("{} strokes were played and the ball is not in", taken));
-    const engine::Vector2 at = ball->position();
-    std::vector<Job> fanJobs =
-        Fan(at, strengths, static_cast<int>(engine::Time::frameCount() % kPhases));
-    auto fan = PlayAll(level, fanJobs, options);
-    if (!fan) return Out::Fail("the in-game scene could not open the level");
-    std::vector<bool> refused(fan->size(), false);
-    std::optional<size_t> k;
-    // The closest shot that also holds from its recorded numbers; a few tries.
-    for (int tries = 0; tries < kChoiceTries; ++tries) {
-      k = Choose(g, *fan, strokes - taken, refused);
-      if (!k) break;
-      const bool last = (*fan)[*k].outcome == Outcome::Hole;
-      const HitData hit{gm->CurrentClub().id, Direction(fanJobs[*k].launch.direction),
-                        fanJobs[*k].launch.force};
-      if (Replayable(level, at, Ball::ShotVelocity(hit), last, options) &&
-          LastStrokeHoles(level, (*fan)[*k], strokes - taken, options))
-        break;
-      refused[*k] = true;
-      k.reset();
+    if (!ready) {
+      readySince = -1;
+      continue;
     }
-    if (!k) return Out::Fail(fmt::format("no replayable shot leads on from stroke {}", taken + 1));
-    const HitData hit{gm->CurrentClub().id, Direction(fanJobs[*k].launch.direction),
-                      fanJobs[*k].launch.force};
-    if (auto* player = dynamic_cast<PlayerBall*>(ball))
-      player->ShootFromRelease(hit);
-    else
-      ball->Shoot(hit);
-    ++taken;
-    readyAt = -1;
-    pause = Pause(rng, false);
+    if (readySince < 0) readySince = frame;
+    if (frame - readySince < pauseFrames) continue;
+    end.played = true;
+    end.frame = frame + 1;
+    end.at = ball->position();
+    end.objects = changing ? ObjectsState() : std::string{};
+    return end;
   }
-  // The record is closed as the hole is reached.
-  for (int frame = 0; frame < 10; ++frame) app.Frame();
-  if (ScenePlayers::Instance == nullptr) return Out::Fail("the battle recorded nothing");
-  MatchTrackingData match = ScenePlayers::Local().CurrentMatchTracking();
-  if (match.duration.empty()) return Out::Fail("the battle's record was not closed at the hole");
+  return end;
+}
+
+// Plays several plans at once, one game per thread.
+std::vector<BattleEnd> PlayBattles(const LevelData& level,
+                                   const std::vector<std::vector<PlannedStroke>>& plans,
+                                   int64_t pauseFrames, const Options& options, uint64_t seed) {
+  std::vector<BattleEnd> ends(plans.size());
+  std::vector<std::thread> pool;
+  pool.reserve(plans.size());
+  for (size_t i = 0; i < plans.size(); ++i)
+    pool.emplace_back(
+        [&, i] { ends[i] = PlayBattle(level, plans[i], pauseFrames, options, seed); });
+  for (std::thread& t : pool) t.join();
+  return ends;
+}
+
+int64_t PauseFrames(std::mt19937_64& rng, bool first) {
+  return std::llround(Pause(rng, first) * 60);
+}
+
+// One battle planned stroke by stroke: the ball waits a player's pause, then takes a shot the
+// graph says leads to the hole in the strokes the grade has left. Each candidate stroke is
+// tried in the battle itself, replayed up to it in a game of its own, before it is planned;
+// the battle is then played once more and recorded.
+ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph& g, int32_t strokes,
+                                            const Options& options, uint64_t seed) {
+  using Out = ParseResult<MatchTrackingData>;
+  std::mt19937_64 rng(seed);
+  const std::vector<float> strengths = Strengths(options);
+  const bool changing = HasChangingObjects(level);
+  const bool timed = std::any_of(level.objectsData.begin(), level.objectsData.end(),
+                                 [](const ObjectData& o) { return o._id == 3 || o._id == 5; });
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const auto batch =
+      static_cast<size_t>(std::max(1, options.threads > 0 ? options.threads : cores));
+  std::vector<int64_t> pauses;
+  for (int32_t i = 0; i <= strokes; ++i) pauses.push_back(PauseFrames(rng, i == 0));
+  std::vector<PlannedStroke> plan;
+  std::vector<Launch> launches;
+  BattleEnd now = PlayBattle(level, plan, pauses[0], options, seed);
+  if (!now.played) return Out::Fail("the battle could not be opened");
+  for (int32_t taken = 0; taken < strokes; ++taken) {
+    const int32_t remaining = strokes - taken;
+    std::optional<BattleEnd> chosen;
+    Launch chosenLaunch;
+    // When nothing leads on, the player waits a little longer (an oven cools, a turret turns).
+    for (int wait = 0; wait < kLongerWaits && !chosen; ++wait) {
+      if (wait > 0) {
+        now = PlayBattle(level, plan, pauses[static_cast<size_t>(taken)] + wait * kLongerWait,
+                         options, seed);
+        if (!now.played) break;
+      }
+      const SetupPtr setup =
+          changing ? std::make_shared<Setup>(Setup{launches, now.objects}) : nullptr;
+      const std::vector<Job> fanJobs =
+          Fan(now.at, strengths, static_cast<int>(now.frame % kPhases), setup);
+      auto fan = PlayAll(level, fanJobs, options);
+      if (!fan) return Out::Fail("the in-game scene could not open the level");
+      std::vector<bool> refused(fan->size(), false);
+      for (int tries = 0; tries < kChoiceTries && !chosen;) {
+        // A few candidates that hold from their recorded numbers, tried in the battle at once.
+        std::vector<size_t> candidates;
+        while (candidates.size() < batch && tries < kChoiceTries) {
+          const std::optional<size_t> k = Choose(g, *fan, remaining, refused);
+          if (!k) break;
+          refused[*k] = true;
+          ++tries;
+          const HitData hit{now.clubId, Direction(fanJobs[*k].launch.direction),
+                            fanJobs[*k].launch.force};
+          // Ovens and turrets are at another moment of their cycle in the search's scenes,
+          // so there only the battle's own try and the record's replay judge a stroke.
+          if (timed ||
+              Replayable(level, setup, now.at, Ball::ShotVelocity(hit), (*fan)[*k], options))
+            candidates.push_back(*k);
+        }
+        if (candidates.empty()) break;
+        std::vector<std::vector<PlannedStroke>> plans;
+        for (size_t k : candidates) {
+          plans.push_back(plan);
+          plans.back().push_back({now.frame, fanJobs[k].launch});
+        }
+        const std::vector<BattleEnd> ends =
+            PlayBattles(level, plans, pauses[static_cast<size_t>(taken) + 1], options, seed);
+        for (size_t c = 0; c < candidates.size() && !chosen; ++c) {
+          const BattleEnd& end = ends[c];
+          if (!end.played) continue;
+          if (remaining == 1) {
+            if (end.holed) chosen = end, chosenLaunch = fanJobs[candidates[c]].launch;
+            continue;
+          }
+          // Landing nearer the hole than the grade has strokes for is fine: a later stroke
+          // can dawdle. Holing early is not.
+          if (end.holed) continue;
+          ShotResult landing{Outcome::Rest, end.at, end.objects};
+          if (g.After(Classify(g, landing)) > remaining - 1) continue;
+          if (!LastStrokeHoles(
+                  level, landing,
+                  changing ? Then(setup, fanJobs[candidates[c]].launch, end.objects) : nullptr,
+                  remaining, options))
+            continue;
+          chosen = end;
+          chosenLaunch = fanJobs[candidates[c]].launch;
+        }
+      }
+    }
+    if (!chosen)
+      return Out::Fail(
+          fmt::format("no shot tried in the battle leads on from stroke {}", taken + 1));
+    plan.push_back({now.frame, chosenLaunch});
+    launches.push_back(chosenLaunch);
+    now = *chosen;
+  }
+  if (!now.holed || !now.match) return Out::Fail("the battle's record was not closed at the hole");
+  return Out::Ok(std::move(*now.match));
+}
+
+// The record as it will be stored, replayed as a battle's opponent: it must hole with its
+// strokes there too.
+ParseResult<MatchTrackingData> ReplaysAsPlayed(MatchTrackingData match, const LevelData& level,
+                                               int32_t strokes, const Options& options) {
+  using Out = ParseResult<MatchTrackingData>;
+  auto stored = MatchTrackingData::FromJson(match.ToJson());
+  if (!stored) return Out::Fail(fmt::format("its record does not read back: {}", stored.error));
+  sim::ReplayOptions replayOptions;
+  replayOptions.assetsDir = options.assetsDir;
+  auto replay = sim::Replay(*stored.value, level, replayOptions);
+  if (!replay) return Out::Fail(fmt::format("its record does not replay: {}", replay.error));
+  if (!replay.value->holed || replay.value->strokes != strokes)
+    return Out::Fail(fmt::format("replayed, it {} in {} strokes",
+                                 replay.value->holed ? "holes" : "does not hole",
+                                 replay.value->strokes));
   return Out::Ok(std::move(match));
 }
 
 }  // namespace
 
 ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::vector<Grade>& grades,
-                                           const Options& options, uint64_t seed) {
+                                           const Options& options, uint64_t seed,
+                                           std::vector<std::string>* failures) {
   using Out = ParseResult<std::vector<Recording>>;
   if (std::string problem = PlayProblem(level); !problem.empty())
     return Out::Fail(fmt::format("level \"{}\" cannot be played: {}", level.name, problem));
@@ -732,9 +1094,13 @@ ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::ve
   for (size_t i = 0; i < grades.size(); ++i) {
     const Grade& grade = grades[i];
     const int32_t strokes = grade.best ? graph.value->best : level.par + grade.parOffset;
-    if (strokes < graph.value->best)
-      return Out::Fail(fmt::format("grade {} ({} strokes) is below the best, {}", grade.name,
-                                   strokes, graph.value->best));
+    if (strokes < graph.value->best) {
+      std::string problem = fmt::format("grade {} ({} strokes) is below the best found, {}",
+                                        grade.name, strokes, graph.value->best);
+      if (failures == nullptr) return Out::Fail(std::move(problem));
+      failures->push_back(std::move(problem));
+      continue;
+    }
     // A battle whose ball strays from the map (a bounce the map did not foresee) is played
     // again with other pauses.
     ParseResult<MatchTrackingData> match = ParseResult<MatchTrackingData>::Fail("not played");
@@ -744,10 +1110,15 @@ ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::ve
       if (match && match.value->strokes != strokes)
         match = ParseResult<MatchTrackingData>::Fail(
             fmt::format("it holed in {} strokes, not {}", match.value->strokes, strokes));
+      if (match) match = ReplaysAsPlayed(std::move(*match.value), level, strokes, options);
       if (match) break;
       if (options.progress != nullptr)
         *options.progress << fmt::format("golf solve: grade {}, attempt {}: {}\n", grade.name,
                                          attempt + 1, match.error);
+    }
+    if (!match && failures != nullptr) {
+      failures->push_back(fmt::format("grade {}: {}", grade.name, match.error));
+      continue;
     }
     if (!match) return Out::Fail(fmt::format("grade {}: {}", grade.name, match.error));
     if (options.progress != nullptr)
@@ -811,7 +1182,8 @@ int Main(const MainOptions& options, std::ostream& out, std::ostream& err) {
   const std::string name = options.levelFile.string();
 
   if (!grades.empty()) {
-    auto recordings = Record(*level.value, grades, search, options.seed);
+    std::vector<std::string> failures;
+    auto recordings = Record(*level.value, grades, search, options.seed, &failures);
     if (!recordings) {
       err << "golf solve: " << name << ": " << recordings.error << "\n";
       return 1;
@@ -829,7 +1201,9 @@ int Main(const MainOptions& options, std::ostream& out, std::ostream& err) {
       out << fmt::format("{}: {} strokes, {} s\n", file.string(), r.match.strokes,
                          r.match.duration);
     }
-    return 0;
+    for (const std::string& failure : failures)
+      err << "golf solve: " << name << ": " << failure << "\n";
+    return failures.empty() ? 0 : 1;
   }
 
   auto result = Solve(*level.value, search);

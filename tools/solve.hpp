@@ -50,13 +50,15 @@ std::optional<Grade> ParseGrade(std::string_view text);
 
 // One recorded attempt per grade: a battle played through the in-game scene with a player's
 // pauses between strokes, recorded as the game records a match. A grade the level cannot be
-// holed in is an error naming it.
+// holed in is an error naming it; with `failures`, it is listed there instead and the other
+// grades are still recorded.
 struct Recording {
   Grade grade;
   MatchTrackingData match;
 };
 ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::vector<Grade>& grades,
-                                           const Options& options, uint64_t seed);
+                                           const Options& options, uint64_t seed,
+                                           std::vector<std::string>* failures = nullptr);
 
 // golf solve LEVEL.json [--record GRADES --out DIR]: prints the fewest strokes and a holing
 // line as a golf sim scenario; 0 when the level can be holed within its limit, 1 when it cannot,

@@ -34,6 +34,25 @@ LevelData Dogleg() {
   return level;
 }
 
+// The dogleg's gap shut by a door whose key lies by the wall on the ball's side: no line
+// reaches the hole before the key is taken.
+LevelData LockedDogleg() {
+  LevelData level = Dogleg();
+  level.name = "Locked";
+  level.id = "locked00000000000000000";
+  level.par = 3;
+  level.strokes = 5;
+  ObjectData door;
+  door._id = 6;
+  door._position = {4.5f, 4.5f};
+  ObjectData key;
+  key._id = 7;
+  key._position = {0.5f, 3.5f};
+  level.objectsData.push_back(door);
+  level.objectsData.push_back(key);
+  return level;
+}
+
 // A short ladder of strengths keeps the searches small.
 solve::Options Quick() {
   solve::Options o;
@@ -160,6 +179,34 @@ TEST(Solve, EachGradeIsARealAttemptThatReplaysToTheSameEnd) {
     EXPECT_NEAR(replay.value->at.x, 1.5, 0.01);
     EXPECT_NEAR(replay.value->at.y, 6.5, 0.01);
   }
+}
+
+// The line and the recordings on a course whose objects change are attempts played from the
+// start, not shots tried in a scene where the key had been taken by another line.
+TEST(Solve, OnACourseWithADoorTheLineAndTheRecordingTakeTheKeyFirst) {
+  const LevelData level = LockedDogleg();
+  auto found = solve::Solve(level, Quick());
+  ASSERT_TRUE(found) << found.error;
+  ASSERT_GE(found.value->best, 2);
+  TempDir dir;
+  sim::Scenario scenario;
+  scenario.levelFile = dir.path() / "locked.json";
+  std::ofstream(*scenario.levelFile) << *level.ToJson().value;
+  scenario.steps.assign(found.value->line.begin(), found.value->line.end());
+  auto played = sim::Run(scenario);
+  ASSERT_TRUE(played) << played.error;
+  EXPECT_TRUE(played.value->holed);
+  EXPECT_EQ(played.value->strokes, found.value->best);
+
+  auto recorded = solve::Record(level, {*solve::ParseGrade("par")}, Quick(), 3);
+  ASSERT_TRUE(recorded) << recorded.error;
+  ASSERT_EQ(recorded.value->size(), 1u);
+  const MatchTrackingData& match = recorded.value->front().match;
+  EXPECT_EQ(match.strokes, 3);
+  auto replay = sim::Replay(*MatchTrackingData::FromJson(match.ToJson()).value, level);
+  ASSERT_TRUE(replay) << replay.error;
+  EXPECT_TRUE(replay.value->holed);
+  EXPECT_EQ(replay.value->strokes, 3);
 }
 
 }  // namespace
