@@ -1217,9 +1217,9 @@ int Main(const MainOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
   err << fmt::format(
-      "golf solve: \"{}\" holed in {} strokes (par {}, limit {}); {} positions, {} shots\n",
-      level.value->name, result.value->best, level.value->par, result.value->maxStrokes,
-      result.value->states, result.value->shots);
+      "golf solve: \"{}\" holed in {} stroke{} (par {}, limit {}); {} positions, {} shots\n",
+      level.value->name, result.value->best, result.value->best == 1 ? "" : "s", level.value->par,
+      result.value->maxStrokes, result.value->states, result.value->shots);
   out << LineJson(std::filesystem::absolute(options.levelFile), result.value->line);
   return 0;
 }
