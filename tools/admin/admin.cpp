@@ -484,6 +484,9 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   auto* show = levels->add_subcommand("show", "Show one upload and check it");
   auto* approve = levels->add_subcommand("approve", "Approve an upload: players can play it");
   auto* reject = levels->add_subcommand("reject", "Reject an upload");
+  bool solveLevels = false;
+  pending->add_flag("--solve", solveLevels,
+                    "Also search each valid level for a holing line (golf level check --solve)");
   for (CLI::App* cmd : {pending, show, approve, reject})
     cmd->add_option("--thumbnails", thumbnails, "Folder for the thumbnails' PNG files")
         ->capture_default_str();
@@ -525,7 +528,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   if (clist->parsed()) return CodeList(c);
   if (dadd->parsed()) return Developer(c, account, true);
   if (dremove->parsed()) return Developer(c, account, false);
-  const LevelReview review{c.db, thumbnails, out, err};
+  const LevelReview review{c.db, thumbnails, out, err, solveLevels};
   if (pending->parsed()) return LevelsPending(review);
   if (show->parsed()) return LevelsShow(review, world, levelId);
   if (approve->parsed()) return LevelsApprove(review, world, levelId);

@@ -5,7 +5,11 @@
 #include "tools/admin/admin_levels.hpp"
 
 #include <fmt/format.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <ostream>
 
@@ -143,6 +147,54 @@ std::optional<Listed> Find(const LevelReview& r, Store& store, int world, const 
   return Listed{world, id, TextField(entry.value(), "UserID"), TextField(entry.value(), "Review")};
 }
 
+// Runs `golf level check --solve` on the level (the game's own search, which this program does
+// not link) and says whether it holes within its limit. No shell: the arguments go as they are.
+std::string SolveVerdict(const LevelData& level, const std::string& id) {
+  std::error_code ec;
+  const fs::path golf = fs::read_symlink("/proc/self/exe", ec).parent_path() / "golf";
+  if (ec || !fs::exists(golf, ec)) return "not searched (no golf program beside golf-admin)";
+  auto text = level.ToJson();
+  if (!text) return "not searched: " + text.error;
+  const fs::path file = fs::temp_directory_path(ec) /
+                        fmt::format("golf-review-{}-{}.json", id, static_cast<long>(getpid()));
+  {
+    std::ofstream f(file);
+    f << *text.value;
+    if (!f) return "not searched: " + file.string() + " could not be written";
+  }
+  std::array<int, 2> pipe{};
+  if (::pipe(pipe.data()) != 0) return "not searched: no pipe";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe[0]);
+  const std::string program = golf.string(), path = file.string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("level"),
+                          const_cast<char*>("check"),         const_cast<char*>("--solve"),
+                          const_cast<char*>(path.c_str()),    nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(n));
+  close(pipe[0]);
+  int status = 0;
+  if (spawned == 0) waitpid(pid, &status, 0);
+  fs::remove(file, ec);
+  if (spawned != 0) return "not searched: " + program + " could not be started";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "holes within its limit";
+  // The checker names the file first; the reason is what follows it.
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  std::string reason = output.substr(output.rfind('\n') + 1);
+  if (reason.starts_with(path)) reason = reason.substr(path.size());
+  while (!reason.empty() && (reason.front() == ':' || reason.front() == ' ')) reason.erase(0, 1);
+  return "does not hole: " + (reason.empty() ? std::string("the search failed") : reason);
+}
+
 }  // namespace
 
 int LevelsPending(const LevelReview& r) {
@@ -160,8 +212,10 @@ int LevelsPending(const LevelReview& r) {
     auto u = ReadUpload(r, *store, l);
     if (!u) continue;
     const std::string thumb = WriteThumbnail(r, *u, l.id);
+    std::string verdict = Verdict(*u);
+    if (r.solve && u->problems.empty()) verdict += ", " + SolveVerdict(u->level, l.id);
     r.out << fmt::format("World_{}  {}  \"{}\"  by {}  {}  thumbnail {}\n", l.world, l.id,
-                         u->level.name, l.author, Verdict(*u), thumb.empty() ? "none" : thumb);
+                         u->level.name, l.author, verdict, thumb.empty() ? "none" : thumb);
   }
   r.out << fmt::format("{} level{} waiting for review\n", count, count == 1 ? "" : "s");
   return kOk;

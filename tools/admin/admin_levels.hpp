@@ -13,6 +13,9 @@ struct LevelReview {
   std::filesystem::path thumbnails;
   std::ostream& out;
   std::ostream& err;
+  // `pending` also searches each valid level for a holing line with `golf level check --solve`
+  // (the golf program beside this one).
+  bool solve = false;
 };
 
 int LevelsPending(const LevelReview& r);
