@@ -119,7 +119,11 @@ TEST_F(EditorCloud, AnUploadWaitsForReviewIsApprovedAndIsDeletedFromTheList) {
   EXPECT_NE(out.find("1 level waiting"), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(data() / "thumbs" / (id + ".png"))) << "the thumbnail";
   // The reviewer's search plays the level through the game itself (golf, beside the tests).
-  ASSERT_EQ(Admin(data(), {"levels", "pending", "--solve"}, out), 0) << out;
+  ASSERT_EQ(
+      Admin(data(), {"levels", "pending", "--solve", "--thumbnails", (data() / "thumbs").string()},
+            out),
+      0)
+      << out;
   EXPECT_NE(out.find("valid, holes within its limit"), std::string::npos) << out;
   ASSERT_EQ(Admin(data(), {"levels", "approve", std::to_string(world), id}, out), 0) << out;
   EXPECT_EQ(Doc(cl::ListingLevel(world, id)).Text("Review"), "approved");
