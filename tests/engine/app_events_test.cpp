@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,17 +92,24 @@ TEST(AppEvents, WindowEventsFromThePlatformQueueBecomeApplicationEvents) {
   app.Frame();
   app.applicationEvents().Subscribe([&](AppEvent e) { heard.push_back(e); });
 
-  const Uint8 windowEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
-                                SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED};
-  for (Uint8 windowEvent : windowEvents) {
+  // Each pushed event is told in its own frame. Other windows on the same X server (tests run
+  // side by side) can add real focus changes, so a frame may tell more than its own event.
+  const std::pair<Uint8, std::string> windowEvents[] = {
+      {SDL_WINDOWEVENT_FOCUS_LOST, "FocusLost"},
+      {SDL_WINDOWEVENT_MINIMIZED, "Paused"},
+      {SDL_WINDOWEVENT_RESTORED, "Resumed"},
+      {SDL_WINDOWEVENT_FOCUS_GAINED, "FocusGained"}};
+  for (const auto& [windowEvent, name] : windowEvents) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = windowEvent;
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    const size_t before = heard.size();
     app.Frame();
+    const std::vector<std::string> told = Names(
+        std::vector<AppEvent>(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()));
+    EXPECT_NE(std::find(told.begin(), told.end(), name), told.end()) << name;
   }
-  EXPECT_EQ(Names(heard),
-            (std::vector<std::string>{"FocusLost", "Paused", "Resumed", "FocusGained"}));
   EXPECT_FALSE(app.applicationPaused());
 }
 
