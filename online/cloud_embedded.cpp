@@ -121,6 +121,8 @@ void StartRankingsIfMissing(db::SqliteStore& store) {
       {"Ranking/Daily", now + kStart, now + days{1} + kStart, {10, 6, 4, 2}, true},
   };
   for (const Head& head : heads) {
+    // A read, so that the usual start (both heads there) takes no write lock.
+    if (auto existing = store.Get(head.path); existing && existing.value().exists) continue;
     const std::string id = db::NewDocumentId();
     db::CommitRequest commit;
     commit.writes.push_back({db::Write::Kind::kSet,
