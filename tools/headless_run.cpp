@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/input.hpp"
+#include "play/objects/ball.hpp"
+
 namespace golf::tools {
 
 ScratchDir::ScratchDir(std::string_view prefix) {
@@ -29,6 +32,11 @@ engine::AppOptions HeadlessRunOptions(const std::filesystem::path& dataDir,
   o.assetsDir = assetsDir;
   o.seed = seed;
   return o;
+}
+
+bool BallReady(const Ball& ball, const engine::Input& input) {
+  return ball.canBeShooted && ball.canInteract && ball.ballState == Ball::BallState::Stoped &&
+         !ball.mouseDown && input.scriptIdle();
 }
 
 }  // namespace golf::tools

@@ -6,6 +6,10 @@
 
 #include "engine/core/app.hpp"
 
+namespace golf {
+class Ball;
+}
+
 namespace golf::tools {
 
 // A data folder of its own for one headless game, removed afterwards: nothing of the player's
@@ -25,5 +29,8 @@ class ScratchDir {
 // A game with no window, no drawing, no audio and no console log, on the fixed frame step.
 engine::AppOptions HeadlessRunOptions(const std::filesystem::path& dataDir,
                                       const std::filesystem::path& assetsDir, uint64_t seed = 1);
+
+// The ball can take a scripted shot: still, shootable, not held, and no scripted input pending.
+bool BallReady(const Ball& ball, const engine::Input& input);
 
 }  // namespace golf::tools

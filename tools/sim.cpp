@@ -27,6 +27,7 @@
 #include "play/objects/object_kinds.hpp"
 #include "play/play_events.hpp"
 #include "play/play_seams.hpp"
+#include "tools/headless_run.hpp"
 #include "tools/sim_content.hpp"
 
 namespace golf::sim {
@@ -99,11 +100,6 @@ std::optional<SavedLevelData> SavedEntry(GameManagerGod& gm, const LevelData& le
       if (entry.levelID == level.id) return entry;
   }
   return std::nullopt;
-}
-
-bool BallReady(const Ball& ball, const engine::Input& input) {
-  return ball.canBeShooted && ball.canInteract && ball.ballState == Ball::BallState::Stoped &&
-         !ball.mouseDown && input.scriptIdle();
 }
 
 double Round(double v, double scale) { return std::round(v * scale) / scale; }
@@ -329,7 +325,7 @@ class Attempt {
       manager_->SetGameFast();
       fastSet_ = true;
     }
-    return Ball::ball != nullptr && BallReady(*Ball::ball, app_.input());
+    return Ball::ball != nullptr && tools::BallReady(*Ball::ball, app_.input());
   }
 
   bool TakeStep(const Step& step, std::string& error) {

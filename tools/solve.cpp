@@ -125,11 +125,6 @@ engine::Vector2 Direction(int k) {
   return {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
 }
 
-bool Ready(const Ball& ball, const engine::Input& input) {
-  return ball.canBeShooted && ball.canInteract && ball.ballState == Ball::BallState::Stoped &&
-         !ball.mouseDown && input.scriptIdle();
-}
-
 // Puts the ball down at `at`, still, as the point a hazard sends it back to.
 void PlaceBall(Ball& ball, engine::Vector2 at) {
   if (ball.body != nullptr) {
@@ -250,7 +245,7 @@ class Course {
       // the ball is ready would meet the next stroke otherwise, which no recorded battle does.
       for (int frame = 0; frame < kShortestPauseFrames; ++frame) app_.Frame();
       Ball* ball = Ball::ball;
-      if (ball == nullptr || !Ready(*ball, app_.input())) return std::nullopt;
+      if (ball == nullptr || !tools::BallReady(*ball, app_.input())) return std::nullopt;
       holed_ = hazard_ = false;
       Hit(*ball, launch);
       if (!Settle(engine::Time::time() + kShotTimeLimit) || holed_) {
@@ -328,7 +323,7 @@ class Course {
       if (holed_) return true;
       Ball* ball = Ball::ball;
       if (ball == nullptr || ball->ballState == Ball::BallState::IntoCannon) return false;
-      if (Ready(*ball, app_.input())) return true;
+      if (tools::BallReady(*ball, app_.input())) return true;
       if (engine::Time::time() > until) return false;
     }
   }
@@ -339,7 +334,7 @@ class Course {
       app_.Frame();
       InGameSceneManager* manager = InGameSceneManager::Instance;
       if (manager != nullptr && manager->sceneReady() && !manager->cameraMoving() &&
-          Ball::ball != nullptr && Ready(*Ball::ball, app_.input())) {
+          Ball::ball != nullptr && tools::BallReady(*Ball::ball, app_.input())) {
         if (changing_) objects_ = ObjectsState();
         return true;
       }
@@ -911,7 +906,7 @@ BattleEnd PlayBattle(const LevelData& level, const std::vector<PlannedStroke>& p
     InGameSceneManager* manager = InGameSceneManager::Instance;
     Ball* ball = Ball::ball;
     const bool ready = manager != nullptr && ball != nullptr && manager->sceneReady() &&
-                       !manager->cameraMoving() && Ready(*ball, app.input());
+                       !manager->cameraMoving() && tools::BallReady(*ball, app.input());
     if (next < plan.size()) {
       if (frame < plan[next].frame) continue;
       if (frame > plan[next].frame || !ready) return end;  // the battle went another way
