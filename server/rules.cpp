@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <set>
+#include <string_view>
 
 #include "online/db/commit.hpp"
 #include "online/db/path.hpp"
@@ -17,6 +19,7 @@ struct Context {
   const Caller& caller;
   const CommitRequest& commit;
   const StoredLookup& read;
+  Timestamp now;
   std::map<std::string, Snapshot> cache;
 
   Result<Snapshot> Current(const std::string& path) {
@@ -139,18 +142,140 @@ Status RankingEntry(Context& c, const Write& w, const std::string& userId) {
   return Deny(w, "\"Medals\" starts at 0 and changes only by increments");
 }
 
-// Players roll the periods over but never change their rewards.
-Status PeriodHead(Context& c, const Write& w) {
+// The written value of a field when it is a plain value of `kind`.
+const Value* PlainOf(const WriteFields& fields, std::string_view name, Value::Kind kind) {
+  const Value* v = PlainField(fields, name);
+  return v != nullptr && v->is(kind) ? v : nullptr;
+}
+
+// One path segment that names a document: what a period or group id must be.
+bool IsDocumentId(const std::string& id) {
+  return id.find('/') == std::string::npos && Path::Document("Ranking/" + id).ok();
+}
+
+// Whether the commit creates `path` (a full write of a document that is not stored yet).
+Result<bool> CreatesHere(Context& c, const std::string& path) {
+  bool written = false;
+  for (const Write& w : c.commit.writes)
+    if (w.path == path) written = w.kind == Write::Kind::kSet;
+  if (!written) return false;
+  auto before = c.Current(path);
+  if (!before) return before.error();
+  return !before.value().exists;
+}
+
+// A period head: players roll a finished period over to the next one, as the game's own
+// roll-over computes it, and never touch "Rewards".
+Status PeriodHead(Context& c, const Write& w, bool daily) {
   if (w.kind == Write::Kind::kDelete) return Deny(w, "period heads are operators' documents");
   auto before = c.Current(w.path);
   if (!before) return before.error();
-  if (!before.value().exists) return Deny(w, "period heads are created by operators");
+  const Snapshot& b = before.value();
+  if (!b.exists) return Deny(w, "period heads are created by operators");
+  for (const auto& [name, value] : w.fields)
+    if (name != "Current" && name != "StartedAt" && name != "EndAt" && name != "Rewards")
+      return Deny(w, fmt::format("a roll-over writes no \"{}\"", name));
   auto rewards = w.fields.find("Rewards");
-  if (w.kind == Write::Kind::kUpdate && rewards == w.fields.end()) return Ok();
-  auto old = before.value().fields.find("Rewards");
-  const bool same = rewards != w.fields.end() && rewards->second.op() == FieldValue::Op::kSet &&
-                    old != before.value().fields.end() && rewards->second.operand() == old->second;
-  if (!same) return Deny(w, "\"Rewards\" are set by operators");
+  auto oldRewards = b.fields.find("Rewards");
+  if (w.kind == Write::Kind::kSet || rewards != w.fields.end()) {
+    const bool same = rewards != w.fields.end() && rewards->second.op() == FieldValue::Op::kSet &&
+                      oldRewards != b.fields.end() &&
+                      rewards->second.operand() == oldRewards->second;
+    if (!same) return Deny(w, "\"Rewards\" are set by operators");
+  }
+
+  auto oldEnd = b.fields.find("EndAt");
+  auto oldCurrent = b.fields.find("Current");
+  if (oldEnd == b.fields.end() || !oldEnd->second.is(Value::Kind::kTimestamp) ||
+      oldCurrent == b.fields.end() || !oldCurrent->second.is(Value::Kind::kText))
+    return Deny(w, "the stored period has no \"Current\" and \"EndAt\" to roll over");
+  const Timestamp end = oldEnd->second.timestamp();
+  if (end - kRankingEarlyEnd > c.now + kRankingClockSkew)
+    return Deny(w, "the running period has not finished");
+
+  const Value* current = PlainOf(w.fields, "Current", Value::Kind::kText);
+  const Value* startedAt = PlainOf(w.fields, "StartedAt", Value::Kind::kTimestamp);
+  const Value* endAt = PlainOf(w.fields, "EndAt", Value::Kind::kTimestamp);
+  if (current == nullptr || startedAt == nullptr || endAt == nullptr)
+    return Deny(w,
+                "a roll-over writes \"Current\" as text and \"StartedAt\" and \"EndAt\" as "
+                "timestamps");
+  if (current->text() == oldCurrent->second.text())
+    return Deny(w, "a roll-over names a new period in \"Current\"");
+  if (!IsDocumentId(current->text())) return Deny(w, "\"Current\" is not a document id");
+  const std::string period = w.path + "/List/" + current->text();
+  auto stored = c.Current(period);
+  if (!stored) return stored.error();
+  if (!stored.value().exists) {
+    auto created = CreatesHere(c, period);
+    if (!created) return created.error();
+    if (!created.value()) return Deny(w, "the new period " + period + " does not exist");
+  }
+
+  const Timestamp nextStart = startedAt->timestamp(), nextEnd = endAt->timestamp();
+  const std::chrono::days length = daily ? kDailyPeriodLength : kGlobalPeriodLength;
+  if (nextStart > c.now + std::chrono::days(1) + kRankingClockSkew)
+    return Deny(w, "the new period starts more than a day from now");
+  if (nextEnd <= c.now - kRankingClockSkew) return Deny(w, "the new period has already ended");
+  if (nextEnd > c.now + length + std::chrono::days(1) + kRankingClockSkew)
+    return Deny(w, fmt::format("the new period ends more than {} days from now",
+                               (length + std::chrono::days(1)).count()));
+  // Each roll-over moves the end on by a whole period at least, so that a period made to end
+  // at once cannot be rolled over again and again.
+  if (nextEnd < end + length - kRankingClockSkew)
+    return Deny(w, std::string("the new period ends less than ") + (daily ? "a day" : "a week") +
+                       " after the last one");
+  return Ok();
+}
+
+// A global period's document is only a parent of its entries: written empty, never deleted.
+Status GlobalPeriod(const Write& w) {
+  if (w.kind == Write::Kind::kDelete) return Deny(w, "ranking periods are not deleted by players");
+  if (!w.fields.empty()) return Deny(w, "a global period's document stays empty");
+  return Ok();
+}
+
+// A daily period's counters of its newest group: a new period starts with no group, or with
+// the group its first player opens in the same commit; later a player takes a seat in the newest
+// group while it holds fewer than kDailyGroupSize, or opens the next one.
+Status DailyPeriod(Context& c, const Write& w) {
+  if (w.kind == Write::Kind::kDelete) return Deny(w, "ranking periods are not deleted by players");
+  auto before = c.Current(w.path);
+  if (!before) return before.error();
+  const Snapshot& b = before.value();
+  if (w.kind == Write::Kind::kSet && b.exists)
+    return Deny(w, "a daily period's counters are not written over");
+
+  auto count = w.fields.find("UsersCount");
+  if (w.kind == Write::Kind::kUpdate && w.fields.size() == 1 && count != w.fields.end() &&
+      count->second.op() == FieldValue::Op::kIncrement) {
+    auto old = b.fields.find("UsersCount");
+    if (count->second.operand().integer() != 1)
+      return Deny(w, "\"UsersCount\" moves by one player at a time");
+    if (old == b.fields.end() || !old->second.is(Value::Kind::kInteger))
+      return Deny(w, "the period holds no \"UsersCount\" to count on");
+    if (old->second.integer() >= kDailyGroupSize)
+      return Deny(w, fmt::format("the newest group already holds {} players", kDailyGroupSize));
+    return Ok();
+  }
+
+  const Value* last = PlainOf(w.fields, "LastGroup", Value::Kind::kText);
+  const Value* users = PlainOf(w.fields, "UsersCount", Value::Kind::kInteger);
+  if (w.fields.size() != 2 || last == nullptr || users == nullptr)
+    return Deny(w,
+                "\"UsersCount\" moves by an increment of 1, or \"LastGroup\" and \"UsersCount\" "
+                "are set together");
+  if (last->text() == "-") {
+    if (w.kind == Write::Kind::kSet && users->integer() == 0) return Ok();
+    return Deny(w, "a period starts with no group (\"-\") and \"UsersCount\" 0");
+  }
+  if (users->integer() != 1) return Deny(w, "a new group starts \"UsersCount\" at 1");
+  if (!IsDocumentId(last->text())) return Deny(w, "\"LastGroup\" is not a document id");
+  const std::string group = w.path + "/Groups/" + last->text();
+  auto created = CreatesHere(c, group);
+  if (!created) return created.error();
+  if (!created.value())
+    return Deny(w, "\"LastGroup\" names a group that this commit does not create");
   return Ok();
 }
 
@@ -251,8 +376,9 @@ Status CheckWrite(Context& c, const Write& w) {
   if (s[0] == "Matches" && n == 2) return OwnedByField(c, w, "UserID");
   if (s[0] == "Levels" && n == 4 && s[2] == "Matches") return OwnedByField(c, w, "UserID");
   if (s[0] == "Ranking" && (s[1] == "Global" || s[1] == "Daily")) {
-    if (n == 2) return PeriodHead(c, w);
-    if (n == 4 && s[2] == "List") return Container(w);
+    const bool daily = s[1] == "Daily";
+    if (n == 2) return PeriodHead(c, w, daily);
+    if (n == 4 && s[2] == "List") return daily ? DailyPeriod(c, w) : GlobalPeriod(w);
     if (s[1] == "Global" && n == 6 && s[2] == "List" && s[4] == "Users")
       return RankingEntry(c, w, s[5]);
     if (s[1] == "Daily" && n == 6 && s[2] == "List" && s[4] == "Groups") return Container(w);
@@ -288,10 +414,18 @@ Status CheckRead(const Caller& caller, const std::string& path) {
   return Ok();
 }
 
-Status CheckCommit(const Caller& caller, const CommitRequest& commit, const StoredLookup& read) {
+Status CheckCommit(const Caller& caller, const CommitRequest& commit, const StoredLookup& read,
+                   Timestamp now) {
   if (caller.operatorRole()) return Ok();
   if (auto s = ValidateCommit(commit); !s) return s;
-  Context c{caller, commit, read, {}};
+  // Each rule judges one write against the stored document; a second write of the same ranking
+  // document would be judged against the same state and could step past a bound (a medal step,
+  // a group's seats).
+  std::set<std::string_view> ranking;
+  for (const Write& w : commit.writes)
+    if (w.path.starts_with("Ranking/") && !ranking.insert(w.path).second)
+      return Deny(w, "a commit writes each ranking document once");
+  Context c{caller, commit, read, now, {}};
   // A transaction whose reads are stale fails its commit anyway: say so first, so that it runs
   // again on fresh reads instead of being judged on documents it never saw.
   for (const Precondition& p : commit.preconditions) {

@@ -33,6 +33,10 @@ constexpr size_t kMaxWatched = 100;
 constexpr double kSqliteRecheckSeconds = 1.0;
 constexpr double kPostgresRecheckSeconds = 10.0;
 
+Timestamp SystemNow() {
+  return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
 int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -127,6 +131,8 @@ void Server::Wake() {
   }
   changed_.notify_all();
 }
+
+Timestamp Server::Clock() const { return options_.clock ? options_.clock() : SystemNow(); }
 
 bool Server::Stopping() {
   std::lock_guard lock(mutex_);
@@ -345,7 +351,7 @@ void Server::Routes() {
     auto done = caller->operatorRole()
                     ? store_->Commit(commit.value())
                     : store_->CommitChecked(commit.value(), [&](const StoredLookup& read) {
-                        return CheckCommit(*caller, commit.value(), read);
+                        return CheckCommit(*caller, commit.value(), read, Clock());
                       });
     if (!done) return SendError(res, done.error());
     if (!commit.value().writes.empty()) Wake();

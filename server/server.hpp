@@ -25,6 +25,8 @@ struct ServerOptions {
   int port = 0;                     // 0: any free port
   int threads = 96;                 // long-polls hold one each while they wait
   size_t maxBodyBytes = 24u << 20;  // a full batch of large documents fits
+  // The time the access rules judge the ranking periods' roll-overs by; empty: the system clock.
+  std::function<db::Timestamp()> clock;
 };
 
 // Opens the store named by "sqlite:FILE" or "postgresql://..." (schema created or migrated).
@@ -53,6 +55,7 @@ class Server {
   void Wake();
   int64_t Generation();
   bool Stopping();
+  db::Timestamp Clock() const;
   // Waits until the generation moves past `seen` or `seconds` pass.
   void WaitForCommit(int64_t seen, double seconds);
 

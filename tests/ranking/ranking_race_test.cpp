@@ -15,6 +15,8 @@ class RankingRace : public RankingTest, public ::testing::WithParamInterface<Gam
  protected:
   void SetUp() override {
     RankingTest::SetUp();
+    // The server judges roll-overs on its own clock: the same moment as the devices'.
+    backend.clock = [this] { return ToTimestamp(now); };
     backend.Start(GetParam());
     if (HasFatalFailure() || IsSkipped() || !backend.server) return;
     std::shared_ptr<db::Store> op = backend.op;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,7 @@ struct BackendServer {
       store = "sqlite:" + dir.file.string();
     }
     if (store.empty()) return;
-    server = std::make_unique<LocalServer>(store);
+    server = std::make_unique<LocalServer>(store, std::filesystem::path{}, 0, 0, clock);
     ASSERT_TRUE(server->ok());
     op = server->Operator();
     ASSERT_NE(op, nullptr);
@@ -55,6 +56,8 @@ struct BackendServer {
     return player;
   }
 
+  // The server's clock for ranking roll-overs (set before Start; empty: the system clock).
+  std::function<db::Timestamp()> clock;
   StoreDir dir;
   std::unique_ptr<LocalServer> server;
   std::shared_ptr<db::HttpStore> op;  // signed in as the operators

@@ -3,6 +3,8 @@
 // request checks that come before the rules.
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 
 #include "online/db/json_values.hpp"
@@ -79,6 +81,18 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
   const std::string listing = "CustomLevelsInfo/World_1/Levels/";
   CommitRequest halfForeign = One(set, "UsersLevels/ua/Levels/Lb", {{"UserID", "ua"}});
   halfForeign.writes.push_back({update, listing + "Lb", {{"UserID", "ua"}, {"Review", "pending"}}});
+  // The seeded period ended long ago; the next one runs a week from the server's now.
+  const auto now =
+      std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+  CommitRequest rollOver = One(set, "Ranking/Global/List/r4");
+  rollOver.writes.push_back({update,
+                             "Ranking/Global",
+                             {{"Current", "r4"},
+                              {"StartedAt", Timestamp(now)},
+                              {"EndAt", Timestamp(now + std::chrono::days(7))}}});
+  CommitRequest twice =
+      One(update, "Ranking/Global/List/r1/Users/ua", {{"Medals", FieldValue::Increment(60)}});
+  twice.writes.push_back(twice.writes[0]);
   auto withRead = [](CommitRequest c, int64_t version) {
     c.preconditions.push_back({c.writes[0].path, version});
     return c;
@@ -117,9 +131,8 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
        false},
       {"another's daily entry",
        One(set, "Ranking/Daily/List/d1/Groups/g1/Users/ub", {{"Medals", 0}}), false},
-      {"a period roll-over",
-       One(update, "Ranking/Global", {{"Current", "r2"}, {"EndAt", FieldValue::ServerTimestamp()}}),
-       true},
+      {"own medals stepped twice in one commit", twice, false},
+      {"a finished period's roll-over", rollOver, true},
       {"a period's rewards", One(update, "Ranking/Global", {{"Rewards", Value(Value::Array{999})}}),
        false},
       {"own match", One(set, "Matches/ma", {{"UserID", "ua"}, {"LevelID", "L1"}}), true},
@@ -316,6 +329,250 @@ TEST_F(RulesTest, TokensPathsAndBodiesAreCheckedBeforeAnything) {
 
   EXPECT_FALSE(Read(*op_, "Users/new").exists) << "nothing above was stored";
 }
+
+// The players' games roll the ranking periods over; the server lets only a roll-over of a
+// finished period through, to a next period such as the game computes, and keeps the daily
+// groups at ten. On both stores, with the server's clock set.
+class RankingRules : public ::testing::TestWithParam<bool> {
+ protected:
+  static Timestamp At(unsigned day, int hour, int minute = 0) {
+    using namespace std::chrono;
+    return Timestamp(sys_days(year(2026) / January / day) + hours(hour) + minutes(minute));
+  }
+
+  void SetUp() override {
+    std::string spec = "sqlite:" + dir_.file.string();
+    if (GetParam()) {
+      GOLF_NEED_POSTGRES(url);
+      spec = url;
+    }
+    server_ = std::make_unique<LocalServer>(spec, std::filesystem::path{}, 0, 0,
+                                            [this] { return now_.load(); });
+    ASSERT_TRUE(server_->ok());
+    op_ = server_->Operator();
+    player_ = server_->NewPlayer(&account_);
+    ASSERT_TRUE(op_ && player_);
+    ASSERT_TRUE(op_->Commit(SetOne("Users/ua", {{"AuthID", account_}})));
+  }
+
+  // A week from Sunday 03:00 and a day from Saturday 03:00, both ending at Sunday 2026-01-18
+  // 03:00; the daily period "d1" has one seat left in its newest group, "d2" none.
+  void Seed() {
+    CommitRequest seed;
+    auto add = [&seed](std::string path, WriteFields f) {
+      seed.writes.push_back({Write::Kind::kSet, std::move(path), std::move(f)});
+    };
+    add("Ranking/Global", {{"Current", "g1"},
+                           {"StartedAt", At(11, 3)},
+                           {"EndAt", At(18, 3)},
+                           {"Rewards", Value(Value::Array{500, 300})}});
+    add("Ranking/Global/List/g1", {});
+    add("Ranking/Global/List/gnext", {});
+    add("Ranking/Daily", {{"Current", "d1"},
+                          {"StartedAt", At(17, 3)},
+                          {"EndAt", At(18, 3)},
+                          {"Rewards", Value(Value::Array{50, 30})}});
+    add("Ranking/Daily/List/d1", {{"LastGroup", "ga"}, {"UsersCount", 9}});
+    add("Ranking/Daily/List/d1/Groups/ga", {});
+    add("Ranking/Daily/List/d2", {{"LastGroup", "gb"}, {"UsersCount", 10}});
+    add("Ranking/Daily/List/d2/Groups/gb", {});
+    auto done = op_->Commit(seed);
+    ASSERT_TRUE(done) << done.error().ToString();
+  }
+
+  int64_t VersionOf(const std::string& path) { return Read(*op_, path).version; }
+
+  StoreDir dir_;
+  std::atomic<Timestamp> now_{At(18, 1)};
+  std::unique_ptr<LocalServer> server_;
+  std::shared_ptr<HttpStore> op_, player_;
+  std::string account_;
+};
+
+// The commit of the game's global join at a roll-over, in a transaction that read the head.
+CommitRequest GlobalRollOver(const std::string& id, Timestamp start, Timestamp end,
+                             bool createsPeriod = true, WriteFields extra = {}) {
+  CommitRequest c;
+  if (createsPeriod) c.writes.push_back({Write::Kind::kSet, "Ranking/Global/List/" + id, {}});
+  WriteFields head = {{"StartedAt", start}, {"EndAt", end}, {"Current", id}};
+  head.merge(extra);
+  c.writes.push_back({Write::Kind::kUpdate, "Ranking/Global", std::move(head)});
+  c.writes.push_back({Write::Kind::kSet,
+                      "Ranking/Global/List/" + id + "/Users/ua",
+                      {{"UserName", "Ana"}, {"Medals", 0}}});
+  return c;
+}
+
+// The commit of the game's daily join at a roll-over: the new period opens its first group.
+CommitRequest DailyRollOver(const std::string& id, Timestamp start, Timestamp end) {
+  const std::string period = "Ranking/Daily/List/" + id;
+  CommitRequest c;
+  c.writes.push_back({Write::Kind::kSet, period, {{"LastGroup", "g0"}, {"UsersCount", 1}}});
+  c.writes.push_back({Write::Kind::kSet, period + "/Groups/g0", {}});
+  c.writes.push_back({Write::Kind::kUpdate,
+                      "Ranking/Daily",
+                      {{"StartedAt", start}, {"EndAt", end}, {"Current", id}}});
+  c.writes.push_back({Write::Kind::kSet, period + "/Groups/g0/Users/ua", {{"Medals", 0}}});
+  return c;
+}
+
+CommitRequest Writes(std::vector<Write> writes) {
+  CommitRequest c;
+  c.writes = std::move(writes);
+  return c;
+}
+
+TEST_P(RankingRules, PlayersRollOnlyFinishedPeriodsOverAndFillGroupsToTen) {
+  const auto set = Write::Kind::kSet, update = Write::Kind::kUpdate, del = Write::Kind::kDelete;
+  const std::string d1 = "Ranking/Daily/List/d1", d2 = "Ranking/Daily/List/d2";
+  const FieldValue seat = FieldValue::Increment(1);
+  const Timestamp nextStart = At(18, 3), nextEnd = At(25, 3);
+  const Timestamp dayStart = At(18, 3), dayEnd = At(19, 3);
+  struct Case {
+    const char* name;
+    CommitRequest commit;
+    bool allowed;
+    Timestamp now = At(18, 1);  // two hours before the periods end: both finished
+  };
+  const std::vector<Case> cases = {
+      {"the game's global roll-over", GlobalRollOver("g2", nextStart, nextEnd), true},
+      {"the same, three hours before the end", GlobalRollOver("g2", nextStart, nextEnd), true,
+       At(18, 0)},
+      {"the same, within the clock allowance", GlobalRollOver("g2", nextStart, nextEnd), true,
+       At(17, 23, 55)},
+      {"an early roll-over", GlobalRollOver("g2", nextStart, nextEnd), false, At(17, 23, 45)},
+      {"the game's roll-over found on Tuesday", GlobalRollOver("g2", nextStart, nextEnd), true,
+       At(20, 10)},
+      {"onto a period document made before",
+       GlobalRollOver("gnext", nextStart, nextEnd, /*createsPeriod=*/false), true},
+      {"onto a period with no document",
+       GlobalRollOver("g3", nextStart, nextEnd, /*createsPeriod=*/false), false},
+      {"onto a period id with a slash", GlobalRollOver("g1/Users/ua", nextStart, nextEnd, false),
+       false},
+      {"keeping the running period's id", GlobalRollOver("g1", nextStart, nextEnd, false), false},
+      {"an end at the furthest bound", GlobalRollOver("g2", nextStart, At(26, 1)), true},
+      {"an end far ahead", GlobalRollOver("g2", nextStart, At(26, 2)), false},
+      {"an end within minutes", GlobalRollOver("g2", nextStart, At(18, 1, 5)), false},
+      {"an end a day on, to roll over again", GlobalRollOver("g2", nextStart, At(19, 3)), false},
+      {"an end already past", GlobalRollOver("g2", nextStart, At(18, 0)), false},
+      {"a start over a day ahead", GlobalRollOver("g2", At(19, 2), nextEnd), false},
+      {"changed rewards",
+       GlobalRollOver("g2", nextStart, nextEnd, true, {{"Rewards", Value(Value::Array{999})}}),
+       false},
+      {"the same rewards named again",
+       GlobalRollOver("g2", nextStart, nextEnd, true, {{"Rewards", Value(Value::Array{500, 300})}}),
+       true},
+      {"another field on the head",
+       GlobalRollOver("g2", nextStart, nextEnd, true, {{"Open", true}}), false},
+      {"a roll-over without a start",
+       One(update, "Ranking/Global", {{"Current", "gnext"}, {"EndAt", nextEnd}}), false},
+      {"the end as the commit's time",
+       One(update, "Ranking/Global",
+           {{"Current", "gnext"},
+            {"StartedAt", nextStart},
+            {"EndAt", FieldValue::ServerTimestamp()}}),
+       false},
+      {"a full write of the head keeping its rewards",
+       One(set, "Ranking/Global",
+           {{"Current", "gnext"},
+            {"StartedAt", nextStart},
+            {"EndAt", nextEnd},
+            {"Rewards", Value(Value::Array{500, 300})}}),
+       true},
+      {"a full write of the head without rewards",
+       One(set, "Ranking/Global",
+           {{"Current", "gnext"}, {"StartedAt", nextStart}, {"EndAt", nextEnd}}),
+       false},
+      {"deleting a head", One(del, "Ranking/Global"), false},
+      {"a global period document with fields", One(set, "Ranking/Global/List/g9", {{"Medals", 5}}),
+       false},
+      {"a field on a global period's document", One(update, "Ranking/Global/List/g1", {{"X", 1}}),
+       false},
+      {"deleting a period", One(del, "Ranking/Global/List/g1"), false},
+
+      {"the game's daily roll-over", DailyRollOver("d3", dayStart, dayEnd), true},
+      {"the same, found two days late", DailyRollOver("d4", At(20, 3), At(21, 3)), true,
+       At(20, 15)},
+      {"an early daily roll-over", DailyRollOver("d5", dayStart, dayEnd), false, At(17, 20)},
+      {"a daily end over two days ahead", DailyRollOver("d6", dayStart, At(20, 3)), false},
+      {"a daily end that repeats the last", DailyRollOver("d7", dayStart, At(18, 3)), false},
+
+      {"a seat in the newest group",
+       Writes({{update, d1, {{"UsersCount", seat}}},
+               {set, d1 + "/Groups/ga/Users/ua", {{"Medals", 0}}}}),
+       true},
+      {"an eleventh seat", One(update, d2, {{"UsersCount", seat}}), false},
+      {"two seats in one commit",
+       Writes({{update, d1, {{"UsersCount", seat}}}, {update, d1, {{"UsersCount", seat}}}}), false},
+      {"a count jumping by two", One(update, d1, {{"UsersCount", FieldValue::Increment(2)}}),
+       false},
+      {"a count emptied to fill again",
+       One(update, d1, {{"UsersCount", FieldValue::Increment(-9)}}), false},
+      {"a count set outright", One(update, d1, {{"UsersCount", 3}}), false},
+      {"opening the next group",
+       Writes(
+           {{update, d2, {{"LastGroup", "gc"}, {"UsersCount", 1}}}, {set, d2 + "/Groups/gc", {}}}),
+       true},
+      {"a newest group that is missing", One(update, d2, {{"LastGroup", "gz"}, {"UsersCount", 1}}),
+       false},
+      {"a full group made newest again",
+       Writes(
+           {{update, d2, {{"LastGroup", "gb"}, {"UsersCount", 1}}}, {set, d2 + "/Groups/gb", {}}}),
+       false},
+      {"a new group counting two",
+       Writes(
+           {{update, d2, {{"LastGroup", "gd"}, {"UsersCount", 2}}}, {set, d2 + "/Groups/gd", {}}}),
+       false},
+      {"a newest group without its count",
+       Writes({{update, d2, {{"LastGroup", "ge"}}}, {set, d2 + "/Groups/ge", {}}}), false},
+      {"a new period with no group",
+       One(set, "Ranking/Daily/List/d8", {{"LastGroup", "-"}, {"UsersCount", 0}}), true},
+      {"a new period already counting",
+       One(set, "Ranking/Daily/List/d9", {{"LastGroup", "-"}, {"UsersCount", 5}}), false},
+      {"a period's counters written over", One(set, d2, {{"LastGroup", "-"}, {"UsersCount", 0}}),
+       false},
+      {"deleting a daily period", One(del, d1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seed();
+    now_ = c.now;
+    std::map<std::string, int64_t> before;
+    for (const Write& w : c.commit.writes) before[w.path] = VersionOf(w.path);
+    auto r = player_->Commit(c.commit);
+    if (c.allowed) {
+      EXPECT_TRUE(r) << r.error().ToString();
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, Code::kPermissionDenied) << r.error().message;
+    for (const auto& [path, version] : before) EXPECT_EQ(VersionOf(path), version) << path;
+  }
+
+  // A roll-over the game ran in a transaction whose head another player has rolled since fails
+  // its precondition (and runs again), rather than being refused on the new head.
+  Seed();
+  now_ = At(18, 1);
+  CommitRequest first = GlobalRollOver("g7", nextStart, nextEnd);
+  CommitRequest second = GlobalRollOver("g8", nextStart, nextEnd);
+  second.preconditions.push_back({"Ranking/Global", VersionOf("Ranking/Global")});
+  ASSERT_TRUE(player_->Commit(first));
+  auto late = player_->Commit(second);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().code, Code::kFailedPrecondition) << late.error().message;
+  EXPECT_EQ(Read(*op_, "Ranking/Global").Text("Current"), "g7");
+
+  // Operators set a head as they like, while its period runs.
+  auto init = op_->Commit(One(set, "Ranking/Global",
+                              {{"Current", "g9"},
+                               {"StartedAt", At(1, 0)},
+                               {"EndAt", At(31, 0)},
+                               {"Rewards", Value(Value::Array{1})}}));
+  EXPECT_TRUE(init) << init.error().ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RankingRules, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
 
 TEST(KeysTest, TokensAreSignedExpireAndSecretsAreKeyedHashes) {
   TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -94,10 +95,13 @@ inline bool PostgresRequired() {
 // A golf-server inside the test process, on a free loopback port.
 class LocalServer {
  public:
+  // `clock`, when given, is the time the access rules judge ranking roll-overs by.
   explicit LocalServer(std::string store, std::filesystem::path keyDir = {},
-                       size_t maxBodyBytes = 0, int port = 0) {
+                       size_t maxBodyBytes = 0, int port = 0,
+                       std::function<db::Timestamp()> clock = {}) {
     server::ServerOptions o;
     o.port = port;
+    o.clock = std::move(clock);
     o.store = std::move(store);
     o.keyDir = keyDir.empty() ? dir_.path() / "keys" : keyDir;
     o.threads = 32;
