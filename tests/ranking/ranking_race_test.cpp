@@ -16,7 +16,7 @@ class RankingRace : public RankingTest, public ::testing::WithParamInterface<Gam
   void SetUp() override {
     RankingTest::SetUp();
     // The server judges roll-overs on its own clock: the same moment as the devices'.
-    backend.clock = [this] { return ToTimestamp(now); };
+    backend.clock = [this] { return ToTimestamp(now - serverBehind); };
     backend.Start(GetParam());
     if (HasFatalFailure() || IsSkipped() || !backend.server) return;
     std::shared_ptr<db::Store> op = backend.op;
@@ -28,6 +28,7 @@ class RankingRace : public RankingTest, public ::testing::WithParamInterface<Gam
   }
 
   BackendServer backend;
+  std::chrono::minutes serverBehind{0};  // how far the server's clock is behind the devices'
 };
 
 // Every player reaches the end of both periods at the same moment and adds medals, which first
@@ -96,6 +97,39 @@ TEST_P(RankingRace, TwoHundredPlayersAtAPeriodsEndMakeOneNextPeriodOfEachKind) {
     EXPECT_EQ(p->Stored(Rankings::kGlobalKey).id, global);
     EXPECT_EQ(p->Stored(Rankings::kDailyKey).id, daily);
     ASSERT_EQ(p->handedOver.size(), 2u) << p->player.userId;
+  }
+}
+
+// Whenever a device finds a period finished, from its early end to days later, the roll-over
+// the game computes passes the server's rules (which judge it on the server's clock).
+TEST_P(RankingRace, TheGamesRollOverAtAnyMomentAfterTheEarlyEndIsTaken) {
+  const DateTime end = At(2024, 1, 14, 3);  // a Sunday, for both periods
+  struct Moment {
+    DateTime device;
+    std::chrono::minutes serverBehind{0};
+  };
+  std::vector<Moment> moments;
+  for (int h = -3; h < 6 * 24 + 21; h += 7) moments.push_back({end + std::chrono::hours(h)});
+  moments.push_back({At(2024, 1, 14, 0), std::chrono::minutes(8)});  // a device clock ahead
+  moments.push_back({At(2024, 1, 16, 10)});                          // found on Tuesday
+  moments.push_back({At(2024, 2, 8, 18)});                           // three weeks late
+  int round = 0;
+  for (const auto& [moment, behind] : moments) {
+    SCOPED_TRACE(FormatDate(moment));
+    SeedHead(kGlobalHead, "g0", At(2024, 1, 7, 3), end);
+    SeedHead(kDailyHead, "d0", At(2024, 1, 13, 3), end);
+    now = moment;
+    serverBehind = behind;
+    const std::string userId = fmt::format("u{}", round++);
+    RankingDeviceUnderTest device(Client(userId), userId, &now);
+    const RankingInfo global = Await(device.rankings->CheckGlobal());
+    const RankingInfo daily = Await(device.rankings->CheckDaily());
+    EXPECT_NE(global.id, "g0");
+    EXPECT_NE(daily.id, "d0");
+    EXPECT_GT(global.GetEndTime(), moment);
+    EXPECT_GT(daily.GetEndTime(), moment);
+    EXPECT_EQ(Read(*game.Operator(), kGlobalHead).Text("Current"), global.id);
+    EXPECT_EQ(Read(*game.Operator(), kDailyHead).Text("Current"), daily.id);
   }
 }
 
