@@ -112,7 +112,8 @@ TEST_P(RankingRace, TheGamesRollOverAtAnyMomentAfterTheEarlyEndIsTaken) {
   for (int h = -3; h < 6 * 24 + 21; h += 7) moments.push_back({end + std::chrono::hours(h)});
   moments.push_back({At(2024, 1, 14, 0), std::chrono::minutes(8)});  // a device clock ahead
   moments.push_back({At(2024, 1, 16, 10)});                          // found on Tuesday
-  moments.push_back({At(2024, 2, 8, 18)});                           // three weeks late
+  moments.push_back({At(2024, 1, 21, 2)});  // a week late: the game's period ends within hours
+  moments.push_back({At(2024, 2, 8, 18)});  // three weeks late
   int round = 0;
   for (const auto& [moment, behind] : moments) {
     SCOPED_TRACE(FormatDate(moment));
