@@ -1,8 +1,11 @@
 #include "menus/menu_clips.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
+#include "engine/core/app.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 
@@ -117,6 +120,41 @@ void ClubSwing::Turn(float degrees) {
 namespace {
 engine::Transform* Child(GameObject& root, const char* name) { return root.transform().Find(name); }
 
+// The club and the body a figure's swing moves, found again only when the hierarchy changed:
+// the swing plays on every frame of a level, and finding both by name was most of its cost.
+struct FigureParts {
+  const GameObject* root = nullptr;
+  uint64_t version = 0;
+  ClubSwing* club = nullptr;
+  engine::Transform* body = nullptr;
+};
+
+// Kept by the game, so that no pointer outlives the objects of the game that found it.
+struct FigurePartsCache {
+  std::array<FigureParts, 2> parts;  // one golfer, or both of a battle
+  size_t next = 0;
+};
+
+const FigureParts& PartsOf(GameObject& root) {
+  static FigureParts loose;  // no game runs: nothing is kept
+  engine::App* app = engine::App::Current();
+  const uint64_t version = engine::HierarchyVersion();
+  FigureParts* slot = &loose;
+  if (app != nullptr) {
+    FigurePartsCache& cache = app->Context<FigurePartsCache>();
+    for (const FigureParts& p : cache.parts)
+      if (p.root == &root && p.version == version) return p;
+    slot = &cache.parts[cache.next];
+    cache.next = (cache.next + 1) % cache.parts.size();
+  }
+  slot->root = &root;
+  slot->version = version;
+  engine::Transform* club = Child(root, "Club");
+  slot->club = club != nullptr ? club->gameObject().GetComponent<ClubSwing>() : nullptr;
+  slot->body = Child(root, "Body");
+  return *slot;
+}
+
 // Piecewise: a slow backswing, a quick stroke through the ball, an easy return to rest.
 float SwingAngle(float t) {
   constexpr float kBack = 62, kThrough = -38;
@@ -133,10 +171,9 @@ float SwingAngle(float t) {
 std::shared_ptr<const AnimatorController> CharacterClips() {
   static const auto controller = [] {
     auto pose = [](GameObject& root, float angle, float dip) {
-      if (engine::Transform* club = Child(root, "Club"))
-        if (auto* swing = club->gameObject().GetComponent<ClubSwing>()) swing->Turn(angle);
-      if (engine::Transform* body = Child(root, "Body"))
-        body->localPosition = {body->localPosition.x, -dip, 0};
+      const FigureParts& parts = PartsOf(root);
+      if (parts.club != nullptr) parts.club->Turn(angle);
+      if (parts.body != nullptr) parts.body->localPosition = {parts.body->localPosition.x, -dip, 0};
     };
     auto c = std::make_shared<AnimatorController>();
     c->AddState("Idle",
