@@ -130,6 +130,7 @@ void Renderer::BeginFrame(Color clear) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipped_ = false;
   clearPending_ = true;
+  clearFrom_ = 0;
   clearColor_ = clear;
   const long ow = outputWidth(), oh = outputHeight();
   fillsOutput_ = ow * kLogicalHeight == oh * kLogicalWidth;
@@ -143,8 +144,38 @@ void Renderer::FlushClear() {
   if (clipped_) SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, Byte(clearColor_.r), Byte(clearColor_.g), Byte(clearColor_.b),
                          255);
-  SDL_RenderClear(renderer_);
+  if (clearFrom_ > 0) {
+    // Only right of the band already drawn, from the column its copy ended on (the renderer
+    // maps a filled rectangle's left edge as it maps a copy's).
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_FRect rest{clearFrom_, 0, float(kLogicalWidth), float(kLogicalHeight)};
+    SDL_RenderFillRectF(renderer_, &rest);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_RenderClear(renderer_);
+  }
   if (clipped_) SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+bool Renderer::TakeBand(const Rect& dst) {
+  if (!fillsOutput_ || clipped_ || dst.y > 0 || dst.y + dst.height < kLogicalHeight ||
+      dst.x > clearFrom_ || dst.x + dst.width <= clearFrom_)
+    return false;
+  // Where the copy ends on the output, rounded as the renderer rounds its place and its size:
+  // a band that reaches the canvas's right edge may still end a column short of the output's.
+  // The canvas fills the output, so the viewport starts at the output's left edge.
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  const int right = static_cast<int>(dst.x * sx) + static_cast<int>(dst.width * sx);
+  if (right >= outputWidth()) {
+    clearPending_ = false;
+    return true;
+  }
+  // Only a band from the left edge moves where the clear starts: it ends where a fill from its
+  // right edge begins. A band further on that ends short leaves the clear to do as it was.
+  if (dst.x != 0) return false;
+  clearFrom_ = dst.width;
+  return true;
 }
 
 bool Renderer::CoversOutput(const Rect& dst) const {
@@ -236,7 +267,7 @@ void Renderer::Draw(const Texture& texture, Rect src, Rect dst, float angle, Vec
   if (clearPending_ && !inTarget_) {
     if (copy && CoversOutput(dst))
       clearPending_ = false;
-    else
+    else if (!(copy && TakeBand(dst)))
       FlushClear();
   }
   const int mode = copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;

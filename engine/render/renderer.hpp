@@ -114,12 +114,19 @@ class Renderer {
   void FlushClear();
   /// Whether `dst` (canvas pixels) covers the whole output, letterbox bars included.
   bool CoversOutput(const Rect& dst) const;
+  /// An opaque copy to `dst` while the clear waits, taken as part of it: true when it is a
+  /// band of the canvas's whole height at its left edge (the clear then waits right of it) or
+  /// one that goes on from such a band to the output's right edge (no clear is needed).
+  bool TakeBand(const Rect& dst);
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::map<std::string, TextureRef> cache_;
   TextureRef missing_;
   bool clearPending_ = false;
+  // Left of this the canvas holds an opaque copy drawn since the frame began: a scrolling
+  // backdrop drawn as two bands side by side needs no clear under them.
+  float clearFrom_ = 0;
   Color clearColor_;
   bool fillsOutput_ = false;  // the canvas fills the output with no letterbox bars
   bool inTarget_ = false;

@@ -2,6 +2,7 @@
 // they draw (read back from the off-screen renderer).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,68 @@ TEST(ScreenShakes, OffsetTheCameraAndSettleBack) {
   shake.Shake(0.2f);
   g.app->Frame();
   EXPECT_EQ(g.camera->shakeOffset, (Vector2{}));
+}
+
+// A frame's clear is left out under opaque bands of the canvas's whole height drawn side by side
+// from its left edge (the scrolling sky), and still made wherever they leave canvas showing.
+TEST(Drawing, OpaqueBandsSideBySideTakeTheClearsPlace) {
+  DrawGame g;
+  Renderer& r = *g.app->renderer();
+  const TextureRef white = r.CreateTexture(2, 2, std::vector<uint8_t>(16, 255));
+  ASSERT_TRUE(white && white->opaque);
+  const auto W = static_cast<float>(Renderer::kLogicalWidth);
+  const auto H = static_cast<float>(Renderer::kLogicalHeight);
+  struct Case {
+    const char* name;
+    std::vector<Rect> bands;
+    bool tintedAfter;  // a blended drawing after the bands, away from the edges
+    bool leftWhite, rightWhite;
+  };
+  // 300 canvas pixels are 150 output columns; 300.3 ends inside one, and the renderer, which
+  // truncates a copy's place and width, then leaves the last column to the clear.
+  const std::vector<Case> cases = {
+      {"two bands meet on a column", {{0, 0, 300, H}, {300, 0, W - 300, H}}, false, true, true},
+      {"two bands meet inside a column",
+       {{0, 0, 300.3f, H}, {300.3f, 0, W - 300.3f, H}},
+       false,
+       true,
+       false},
+      {"one band, then a blended drawing", {{0, 0, 300, H}}, true, true, false},
+      {"one band alone", {{0, 0, 300, H}}, false, true, false},
+      {"a band that does not start at the edge", {{300, 0, W - 300, H}}, false, false, true},
+      {"a band short of the full height",
+       {{0, 0, 300, H - 10}, {300, 0, W - 300, H}},
+       false,
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The frame before leaves green everywhere: whatever is not drawn or cleared shows it.
+    r.BeginFrame(Color::FromBytes(0, 255, 0));
+    r.Present();
+    r.BeginFrame(Color::FromBytes(255, 0, 0));
+    for (const Rect& band : c.bands) r.Draw(*white, {}, band);
+    if (c.tintedAfter)
+      r.Draw(*white, {}, {W / 2, H / 2, 4, 4}, 0, {}, false, false, {1, 1, 1, 0.5f});
+    r.Present();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r.ReadPixels(rgba, w, h));
+    auto at = [&](int x, int y) {
+      const size_t i =
+          (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    const std::array<int, 3> white3{255, 255, 255}, red{255, 0, 0}, stale{0, 255, 0};
+    for (int y : {0, h / 2}) {
+      EXPECT_EQ(at(0, y), c.leftWhite ? white3 : red) << "left edge, row " << y;
+      EXPECT_EQ(at(w - 1, y), c.rightWhite ? white3 : red) << "right edge, row " << y;
+    }
+    // No pixel keeps the frame before, between the bands or under the short one.
+    for (int y : {h / 2, h - 1})
+      for (int x = 0; x < w; ++x) ASSERT_NE(at(x, y), stale) << x << ", " << y;
+  }
 }
 
 }  // namespace
