@@ -25,6 +25,21 @@ std::shared_ptr<const AnimatorController> SharedController(
   return built.emplace(key, build()).first->second;
 }
 
+float CycleTime(float time, float length) {
+  if (time >= 0 && time < length) return time;  // the first cycle
+  // In doubles the remainder of one float by another is exact whenever the quotient's whole
+  // part has at most 29 bits (its product with a float's 24 then fits a double's 53), so it is
+  // std::fmod's own result; a quotient one off from rounding is put right by one length.
+  if (!(time > 0) || !(length > 0) || !(time / length < 5.0e8f)) return std::fmod(time, length);
+  const double x = time, y = length;
+  double r = x - std::floor(x / y) * y;
+  if (r < 0)
+    r += y;
+  else if (r >= y)
+    r -= y;
+  return static_cast<float>(r);
+}
+
 // ---------------------------------------------------------------- controller
 
 AnimatorController& AnimatorController::AddState(std::string name,
@@ -208,7 +223,8 @@ void Animator::Advance(float dt) {
   float length = s->clip ? std::max(s->clip->length, 1e-4f) : 1.0f;
   bool loops = s->clip && s->clip->loop;
   if (!loops && time_ >= length) time_ = length;
-  if (!finished_ || includeStart) FireEvents(from, time_, includeStart);
+  const bool hasEvents = s->clip && !s->clip->events.empty();
+  if (hasEvents && (!finished_ || includeStart)) FireEvents(from, time_, includeStart);
   // An event handler played another state.
   if (entries_ != entered && current() != s) return;
   if (!loops && time_ >= length && !finished_) {
@@ -226,10 +242,7 @@ void Animator::ApplyPose() {
   if (!s || !s->clip) return;
   const AnimationClip& clip = *s->clip;
   float length = std::max(clip.length, 1e-4f);
-  // Within the first cycle fmod gives the time itself: the library call is left for later ones.
-  float t = !clip.loop                     ? std::min(time_, length)
-            : time_ >= 0 && time_ < length ? time_
-                                           : std::fmod(time_, length);
+  float t = !clip.loop ? std::min(time_, length) : CycleTime(time_, length);
   // Checked before every track: setting one object active may change the hierarchy.
   auto refresh = [&] {
     const uint64_t version = HierarchyVersion();

@@ -100,6 +100,10 @@ std::shared_ptr<const AnimatorController> SharedController(Build build) {
   return SharedController(std::type_index(typeid(Build)), build);
 }
 
+/// Where `time` falls in a looping clip of `length` seconds: std::fmod's result, got without
+/// the library call (each looping clip asks for it on every frame).
+float CycleTime(float time, float length);
+
 /// Components that want clip events implement this (as a second base).
 class AnimationEventReceiver {
  public:

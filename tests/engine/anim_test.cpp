@@ -1,6 +1,8 @@
 // Easing, curves, tweens and the animator, through the real frame loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,27 @@ std::shared_ptr<AnimatorController> CoinController() {
   ctl->AddState("Flag", Clip("Flag", 0.4f, false, AnimationCurve::Linear(0, 1, 0.4f, 3)), "Idle");
   ctl->AddTransition("", "Pop", "PopStar");
   return ctl;
+}
+
+TEST(Animator, CycleTimeIsTheRemainderBitForBit) {
+  // Times a looping clip reaches: inside the first cycle, on and a float beside the end of a
+  // cycle (where a rounded quotient is one off), long runs, odd lengths, and past the bound
+  // where it leaves the sum to the library.
+  std::vector<std::pair<float, float>> cases;
+  for (float length : {1.0f, 0.3f, 1.4f, 2.2f, 3.0f, 1e-4f, 0.35f}) {
+    for (float n : {0.0f, 1.0f, 2.0f, 3.0f, 7.0f, 10.0f, 1000.0f, 123457.0f}) {
+      const float at = n * length;
+      for (float t : {at, std::nextafter(at, 0.0f), std::nextafter(at, 1e30f), at + 0.37f * length})
+        cases.emplace_back(t, length);
+    }
+    cases.emplace_back(6.0e8f * length, length);
+  }
+  for (float t = 0; t < 40; t += 0.02f) cases.emplace_back(t, 2.2f);  // frame after frame
+  for (auto [time, length] : cases) {
+    const float want = std::fmod(time, length), got = engine::CycleTime(time, length);
+    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0)
+        << time << " in " << length << ": " << got << " against " << want;
+  }
 }
 
 TEST(Animator, LoopingStateFiresItsEventsEveryCycle) {
