@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "core/object_kind_list.hpp"
 #include "engine/tilemap/tile_word.hpp"
 
 namespace golf {
@@ -107,19 +108,61 @@ TEST_F(ShippedContent, LevelsArePlayableCourses) {
   }
 }
 
-TEST_F(ShippedContent, FirstWorldRisesInDifficultyAndUsesEveryTerrain) {
-  const WorldData& first = content_->worlds.front();
+TEST_F(ShippedContent, WorldsRiseInDifficultyAndTheFirstUsesEveryTerrain) {
+  for (const auto* list : {&content_->worlds, &content_->versusWorlds}) {
+    for (const WorldData& world : *list) {
+      int previous = 0;
+      for (const LevelData& level : world.Levels) {
+        EXPECT_GE(level.difficulty, previous) << world.worldName << " / " << level.name;
+        previous = level.difficulty;
+      }
+      EXPECT_GT(world.Levels.back().difficulty, world.Levels.front().difficulty) << world.worldName;
+    }
+  }
   std::set<uint32_t> brushes;
-  int previous = 0;
-  for (const LevelData& level : first.Levels) {
-    EXPECT_GE(level.difficulty, previous) << level.name;
-    previous = level.difficulty;
+  for (const LevelData& level : content_->worlds.front().Levels) {
     for (uint32_t word : level.levelTileMapData) {
       if (word != engine::TileWord::kEmpty) brushes.insert(engine::TileWord::Brush(word));
     }
   }
   EXPECT_EQ(brushes, (std::set<uint32_t>{1, 2, 3, 4}));
-  EXPECT_GT(first.Levels.back().difficulty, first.Levels.front().difficulty);
+}
+
+// Every obstacle is met on a few courses, not only on the one that introduces it.
+TEST_F(ShippedContent, EveryObstacleKindIsOnAtLeastThreeCourses) {
+  std::map<int32_t, int> coursesWith;
+  for (const auto* list : {&content_->worlds, &content_->versusWorlds}) {
+    for (const WorldData& world : *list) {
+      for (const LevelData& level : world.Levels) {
+        std::set<int32_t> kinds;
+        for (const ObjectData& o : level.objectsData) kinds.insert(o._id);
+        for (int32_t kind : kinds) ++coursesWith[kind];
+      }
+    }
+  }
+  // Kinds 0 and 1 are the ball and the hole.
+#define GOLF_EXPECT_ON_THREE(id, Name, summary) \
+  if (id >= 2) {                                \
+    EXPECT_GE(coursesWith[id], 3) << #Name;     \
+  }
+  GOLF_OBJECT_KINDS(GOLF_EXPECT_ON_THREE)
+#undef GOLF_EXPECT_ON_THREE
+}
+
+// A battle draws a level of the chosen arena that is not among the player's last five: with at
+// most three wins only difficulty 0 is drawn, with four to seven difficulty 0 or 1. Every arena
+// must keep six and eight such levels, or a new player's draw runs dry.
+TEST_F(ShippedContent, EveryArenaHasLevelsForEveryBattleGrade) {
+  for (const WorldData& world : content_->versusWorlds) {
+    SCOPED_TRACE(world.worldName);
+    EXPECT_GE(world.Levels.size(), 10u);
+    const auto atMost = [&world](int32_t difficulty) {
+      return std::count_if(world.Levels.begin(), world.Levels.end(),
+                           [difficulty](const LevelData& l) { return l.difficulty <= difficulty; });
+    };
+    EXPECT_GE(atMost(0), 6);
+    EXPECT_GE(atMost(1), 8);
+  }
 }
 
 TEST_F(ShippedContent, ClubsAndCharactersCoverTheirScales) {

@@ -59,8 +59,8 @@ std::string FileName(const ::testing::TestParamInfo<fs::path>& info) {
 
 INSTANTIATE_TEST_SUITE_P(ShotLists, Solution, ::testing::ValuesIn(SolutionFiles()), FileName);
 
-// Every level of the first two solo worlds, and every showcase level, has a shot list.
-TEST(Solutions, CoverTheFirstTwoWorldsAndEveryShowcase) {
+// Every level of every shipped world, and every showcase level, has a shot list.
+TEST(Solutions, CoverEveryShippedLevelAndEveryShowcase) {
   std::set<fs::path> solved;
   for (const fs::path& file : SolutionFiles()) {
     auto json = nlohmann::json::parse(ReadText(file));
@@ -68,11 +68,11 @@ TEST(Solutions, CoverTheFirstTwoWorldsAndEveryShowcase) {
         fs::weakly_canonical(file.parent_path() / json["level"]["file"].get<std::string>()));
   }
   std::vector<fs::path> levels;
-  for (const char* world : {"solo_0", "solo_1"}) {
-    auto listing = nlohmann::json::parse(ReadText(kWorlds / world / "world.json"));
-    ASSERT_GE(listing["levels"].size(), 10u) << world;
+  for (const auto& world : fs::directory_iterator(kWorlds)) {
+    auto listing = nlohmann::json::parse(ReadText(world.path() / "world.json"));
+    ASSERT_FALSE(listing["levels"].empty()) << world.path();
     for (const auto& level : listing["levels"])
-      levels.push_back(kWorlds / world / level.get<std::string>());
+      levels.push_back(world.path() / level.get<std::string>());
   }
   // The cannon's course needs a tap, which golf sim cannot script: its scene test plays it.
   for (const auto& entry : fs::directory_iterator(kLevels)) {
