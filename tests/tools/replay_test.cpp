@@ -40,7 +40,7 @@ std::map<std::string, ShippedLevel> BattleLevels() {
 
 TEST(BotRecordings, EveryBattleLevelHasThreeGradesThatHoleWithTheirStrokes) {
   const auto levels = BattleLevels();
-  ASSERT_EQ(levels.size(), 11u);
+  ASSERT_EQ(levels.size(), 32u);  // 30 arena courses and the two tutorial battles
   for (const auto& [id, shipped] : levels) {
     const std::filesystem::path folder = kAssets / "Levels" / "Bots" / id;
     std::set<int32_t> strokes;
