@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/box2d_convert.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -92,6 +93,27 @@ void AddConvex(const std::vector<Vector2>& pts, Add add) {
   }
 }
 
+// b2PolygonShape::Set works out the hull of its points every time, and a course's hundreds of
+// cells hand it the same four corners in their bodies' space. Set depends on its points alone,
+// so the last points' shape is reused as it stands when the points are the same bits.
+void SetPolygon(b2PolygonShape& poly, const b2Vec2* v, int n) {
+  struct Last {
+    b2Vec2 points[b2_maxPolygonVertices];
+    int count = 0;
+    b2PolygonShape shape;
+  };
+  thread_local Last last;
+  const size_t bytes = sizeof(b2Vec2) * static_cast<size_t>(n);
+  if (n == last.count && std::memcmp(v, last.points, bytes) == 0) {
+    poly = last.shape;
+    return;
+  }
+  poly.Set(v, n);
+  std::memcpy(last.points, v, bytes);
+  last.count = n;
+  last.shape = poly;
+}
+
 template <class Sink>
 bool AddPolygon(const Vector2* pts, size_t count, float radius, Sink& sink) {
   if (count < 3) return false;
@@ -104,11 +126,16 @@ bool AddPolygon(const Vector2* pts, size_t count, float radius, Sink& sink) {
     for (int j = i + 1; j < n; ++j)
       if (b2DistanceSquared(v[i], v[j]) <= kMinEdge * kMinEdge) return false;
   b2PolygonShape poly;
-  poly.Set(v, n);
+  SetPolygon(poly, v, n);
   if (radius > 0) poly.m_radius = radius;
   sink.Add(poly);
   return true;
 }
+
+// The cosine and sine of ±0 are exactly 1 and ±0, and most transforms are not turned: the
+// same values without the calls.
+float Cos(float radians) { return radians == 0 ? 1.0f : std::cos(radians); }
+float Sin(float radians) { return radians == 0 ? radians : std::sin(radians); }
 
 // Points of a transform's space in the world, worked out as Transform::TransformPoint does,
 // operation for operation, with each level's cosine and sine taken once for all the points.
@@ -121,8 +148,7 @@ class WorldMap {
         return;
       }
       const float r = c->localRotation * kDeg2Rad;
-      levels_[count_++] = {
-          std::cos(r), std::sin(r), c->localScale, {c->localPosition.x, c->localPosition.y}};
+      levels_[count_++] = {Cos(r), Sin(r), c->localScale, {c->localPosition.x, c->localPosition.y}};
     }
   }
   Vector2 Apply(Vector2 local) const {
@@ -275,7 +301,7 @@ Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform) c
   Vector3 bp3 = bodyTransform.position();
   Vector2 bodyPos{bp3.x, bp3.y};
   float bodyRot = bodyTransform.rotation() * kDeg2Rad;
-  float c = std::cos(-bodyRot), s = std::sin(-bodyRot);
+  float c = Cos(-bodyRot), s = Sin(-bodyRot);
   auto toBody = [&](Vector2 world) {
     Vector2 d = world - bodyPos;
     return Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
