@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/physics/box2d_convert.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -188,7 +189,18 @@ Collider2D::~Collider2D() {
 }
 
 Rigidbody2D* Collider2D::FindRigidbody() const {
-  return gameObject().GetComponentInParent<Rigidbody2D>();
+  // What GetComponentInParent finds. A Rigidbody2D is of no derived type, so an object can hold
+  // one only in a component of exactly that type: comparing types is far cheaper than a cast of
+  // every component of every ancestor, and a course has hundreds of colliders with none.
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    const GameObject& object = t->gameObject();
+    for (const auto& c : object.components()) {
+      const Component& component = *c;
+      if (typeid(component) != typeid(Rigidbody2D)) continue;
+      if (auto* body = object.GetComponent<Rigidbody2D>()) return body;
+    }
+  }
+  return nullptr;
 }
 
 bool Collider2D::Dying() const {

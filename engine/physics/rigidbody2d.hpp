@@ -26,7 +26,7 @@ enum class ForceMode2D {
 ///
 /// After each physics step the body moves its transform; moving the transform (or calling
 /// SetPosition / SetRotation) moves the body before the next step, for every body type.
-class Rigidbody2D : public Component {
+class Rigidbody2D final : public Component {
  public:
   Rigidbody2D();
   ~Rigidbody2D() override;
