@@ -1,4 +1,6 @@
 // Physics through the real frame loop: drag, triggers, tunnelling, queries, contacts, sync.
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -398,6 +400,44 @@ TEST(PhysicsSync, ScaledAndMovedCollidersRebuildTheirShapes) {
   g.app->Step(1);
   EXPECT_NE(Physics2D::OverlapPoint({10, 2}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({10, 2})->name(), "bumper");
+}
+
+TEST(PhysicsShapes, EachBoxGetsTheShapeBox2DMakesOfItsOwnCorners) {
+  // Boxes made one after another, as a course's cells are: the same corners again, other
+  // corners, a rounded box between two plain ones, a box moved off its object's centre.
+  struct Case {
+    Vector2 size;
+    float edgeRadius;
+    Vector2 offset;
+  };
+  const Case cases[] = {{{1, 1}, 0, {}},       {{1, 1}, 0, {}}, {{2, 0.5f}, 0, {}},
+                        {{1, 1}, 0.1f, {}},    {{1, 1}, 0, {}}, {{1, 1}, 0, {0.25f, -0.5f}},
+                        {{0.9f, 0.9f}, 0, {}}, {{1, 1}, 0, {}}};
+  StepGame g;
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.y << ", radius " << c.edgeRadius
+                                    << ", offset " << c.offset.x << ", " << c.offset.y);
+    GameObject& go = StaticBox(g.scene(), "box", {x += 3, 0.5f}, c.size);
+    auto* box = static_cast<BoxCollider2D*>(go.GetComponent<Collider2D>());
+    box->SetEdgeRadius(c.edgeRadius);
+    box->SetOffset(c.offset);
+    g.app->Step(1);
+    ASSERT_EQ(box->fixtures().size(), 1u);
+    const auto& made = *static_cast<const b2PolygonShape*>(box->fixtures()[0]->GetShape());
+    const float hx = c.size.x / 2, hy = c.size.y / 2, ox = c.offset.x, oy = c.offset.y;
+    const b2Vec2 corners[4] = {
+        {ox - hx, oy - hy}, {ox + hx, oy - hy}, {ox + hx, oy + hy}, {ox - hx, oy + hy}};
+    b2PolygonShape expected;
+    expected.Set(corners, 4);
+    if (c.edgeRadius > 0) expected.m_radius = c.edgeRadius;
+    ASSERT_EQ(made.m_count, expected.m_count);
+    const size_t bytes = sizeof(b2Vec2) * static_cast<size_t>(made.m_count);
+    EXPECT_EQ(std::memcmp(made.m_vertices, expected.m_vertices, bytes), 0);
+    EXPECT_EQ(std::memcmp(made.m_normals, expected.m_normals, bytes), 0);
+    EXPECT_EQ(std::memcmp(&made.m_centroid, &expected.m_centroid, sizeof(b2Vec2)), 0);
+    EXPECT_EQ(made.m_radius, expected.m_radius);
+  }
 }
 
 TEST(PhysicsSync, BodiesThatChangeKindStepAsTheirNewKind) {
