@@ -216,7 +216,10 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
   const int32_t w = level.mapWidth;
   const int32_t h = level.mapHeight;
   map.ClearAllTiles({-2, -2, w + 4, h + 4});  // the level and its two rings
+  const std::vector<uint32_t>& words = level.levelTileMapData;
   for (int32_t x = -2; x <= w + 1; ++x) {
+    // The level's words of this column, bottom up (what TileAt reads, one cell at a time).
+    const size_t column = x >= 0 ? static_cast<size_t>(engine::TileWord::CellIndex(x, 0, h)) : 0;
     for (int32_t y = -2; y <= h + 1; ++y) {
       if (x == -2 || x == w + 1 || y == -2 || y == h + 1) {
         map.SetTile(x, y, 0, 0);
@@ -226,9 +229,9 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
         map.SetTile(x, y, 0, engine::TileWord::kBorderBrush);
         continue;
       }
-      const uint32_t word = level.TileAt(x, y);
-      map.SetTile(x, y, engine::TileWord::Tile(word), engine::TileWord::Brush(word),
-                  engine::TileWord::Flags(word));
+      const size_t index = column + static_cast<size_t>(y);
+      const uint32_t word = index < words.size() ? words[index] : engine::TileWord::kEmpty;
+      map.SetTileWord(x, y, word);
       const engine::Vector3 centre{offset + x + 0.5f, y + 0.5f, 0};
       switch (engine::TileWord::Brush(word)) {
         case engine::TileWord::kSandBrush:
