@@ -506,12 +506,13 @@ struct Graph {
   }
 };
 
-// The state a result leads to: the hole, a known state, or none.
-int32_t Classify(const Graph& g, const ShotResult& r) {
+// The state a result leads to: the hole, a known state, or none. With `standIn`, a rest known
+// only with other objects counts as the nearest such state.
+int32_t Classify(const Graph& g, const ShotResult& r, bool standIn = true) {
   if (r.outcome == Outcome::Hole) return kHoleState;
   if (r.outcome != Outcome::Rest) return kNoState;
   const int32_t exact = g.states.Find(r.at, r.objects);
-  if (exact != kNoState && g.After(exact) != kUnknown) return exact;
+  if (!standIn || (exact != kNoState && g.After(exact) != kUnknown)) return exact;
   // A rest the map knows only with other objects (the map expands a spread of its states):
   // the nearest such state with a known way to the hole stands in for it. Whatever is
   // planned on it is still tried in the battle itself.
@@ -553,10 +554,18 @@ std::string StartObjects(const LevelData& level, const Options& options) {
 // New states expanded per stroke of a sparse search, at most.
 constexpr size_t kLayerCap = 300;
 
-// Breadth-first over rest positions from the start: every state first reached with d strokes
+// Where a search starts: the ball at `from` with the objects as `setup`'s strokes left them
+// (none: as the level opens), its first stroke taken on frame `phase` of the cycle.
+struct Root {
+  engine::Vector2 from;
+  SetupPtr setup;
+  int phase = 0;
+};
+
+// Breadth-first over rest positions from the root: every state first reached with d strokes
 // is expanded with every shot of the fan, until the hole is found (or, with `full`, until the
 // stroke limit).
-ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_t maxStrokes,
+ParseResult<Graph> Explore(const LevelData& level, const Root& root, int32_t maxStrokes,
                            const Options& options) {
   using Out = ParseResult<Graph>;
   Graph g(options.mergeRadius);
@@ -568,8 +577,8 @@ ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_
       sparse ? SparseStrengths(Strengths(options)) : Strengths(options);
   const int every = sparse ? kSparseEvery : 1;
   bool made = false;
-  g.states.Add(start, StartObjects(level, options), made);
-  g.setups.push_back(nullptr);
+  g.states.Add(root.from, root.setup ? root.setup->objects : StartObjects(level, options), made);
+  g.setups.push_back(root.setup);
   std::vector<int32_t> layer{0};
   for (int32_t depth = 0; depth < maxStrokes && !layer.empty(); ++depth) {
     if (sparse && layer.size() > kLayerCap) {
@@ -579,8 +588,8 @@ ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_
     }
     std::vector<Job> jobs;
     for (int32_t s : layer) {
-      std::vector<Job> fan =
-          Fan(g.states.point(s), strengths, 0, g.setups[static_cast<size_t>(s)], every);
+      std::vector<Job> fan = Fan(g.states.point(s), strengths, depth == 0 ? root.phase : 0,
+                                 g.setups[static_cast<size_t>(s)], every);
       jobs.insert(jobs.end(), fan.begin(), fan.end());
     }
     auto results = PlayAll(level, jobs, options);
@@ -626,12 +635,12 @@ ParseResult<Graph> Explore(const LevelData& level, engine::Vector2 start, int32_
 // that holes when one is left, else one landing where the hole is exactly remaining - 1
 // strokes away. The closest to that, when none is exact; none when nothing leads on.
 std::optional<size_t> Choose(const Graph& g, const std::vector<ShotResult>& fan, int32_t remaining,
-                             const std::vector<bool>& refused) {
+                             const std::vector<bool>& refused, bool standIn = true) {
   std::optional<size_t> best;
   int32_t bestMiss = kUnknown;
   for (size_t k = 0; k < fan.size(); ++k) {
     if (refused[k]) continue;
-    const int32_t t = Classify(g, fan[k]);
+    const int32_t t = Classify(g, fan[k], standIn);
     if (t == kNoState) continue;
     const int32_t after = g.After(t);
     if (after == kUnknown) continue;
@@ -699,34 +708,100 @@ bool LastStrokeHoles(const LevelData& level, const ShotResult& landing, const Se
 
 constexpr int kChoiceTries = 24;
 
+// Where golf sim's ball is when a stroke is taken, and the frame of the cycle it is taken on.
+struct Stance {
+  engine::Vector2 at;
+  int phase = 0;
+};
+
+// `line` played through golf sim with a probe stroke after it: the probe shows where the ball
+// is when the next stroke is taken.
+ParseResult<sim::Result> PlayProbed(const LevelData& level, const std::filesystem::path& file,
+                                    std::vector<sim::DirectShot> line, const Options& options) {
+  line.push_back({{0, 1}, 0.01f});
+  sim::RunOptions runOptions;
+  runOptions.assetsDir = options.assetsDir;
+  return sim::Run(LineScenario(level, file, line), runOptions);
+}
+
+// Stroke `index` (from 0) of a run as golf sim took it; none when it took no such stroke.
+std::optional<Stance> StanceAt(const sim::Result& run, size_t index) {
+  size_t seen = 0;
+  for (const sim::Event& e : run.events)
+    if (e.name == "shot" && seen++ == index)
+      return Stance{e.position, static_cast<int>(std::llround(e.time * 60) % kPhases)};
+  return std::nullopt;
+}
+
+// What golf sim makes of the last stroke of `line`: whether it holes, else where the ball is
+// when the next stroke is taken (none after a hazard or a run that went wrong).
+struct Tried {
+  bool holed = false;
+  std::optional<Stance> next;
+};
+
+Tried TryInSim(const LevelData& level, const std::filesystem::path& file,
+               const std::vector<sim::DirectShot>& line, const Options& options) {
+  Tried tried;
+  auto run = PlayProbed(level, file, line, options);
+  if (!run) return tried;
+  if (run.value->holed) {
+    tried.holed = run.value->strokes == static_cast<int32_t>(line.size());
+    return tried;
+  }
+  size_t shots = 0;
+  for (const sim::Event& e : run.value->events) {
+    if (e.name == "shot") ++shots;
+    if (e.name == "hazard" && shots == line.size()) return tried;
+  }
+  tried.next = StanceAt(*run.value, line.size());
+  return tried;
+}
+
+// Each line through golf sim, one game per thread.
+std::vector<Tried> TryAllInSim(const LevelData& level, const std::filesystem::path& file,
+                               const std::vector<std::vector<sim::DirectShot>>& lines,
+                               const Options& options) {
+  std::vector<Tried> tried(lines.size());
+  std::vector<std::thread> pool;
+  pool.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i)
+    pool.emplace_back([&, i] { tried[i] = TryInSim(level, file, lines[i], options); });
+  for (std::thread& t : pool) t.join();
+  return tried;
+}
+
 // Plays the search's line through golf sim, one stroke at a time: each stroke is chosen from
-// where golf sim's ball really is when the stroke is taken.
+// where golf sim's ball really is when the stroke is taken. On a course whose objects change
+// (or change with time), a stroke is taken only once golf sim has played it and its ball rests
+// where the map leads on. When nothing leads on from where the ball really is, the course is
+// searched again from there (the objects as the line has left them) with the strokes the limit
+// leaves, and the line goes on with that map.
 ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
-                                                   const std::filesystem::path& file,
-                                                   const Graph& g, int32_t strokes,
+                                                   const std::filesystem::path& file, Graph g,
+                                                   int32_t strokes, int32_t limit,
                                                    const Options& options) {
   using Out = ParseResult<std::vector<sim::DirectShot>>;
   const std::vector<float> strengths = Strengths(options);
   const bool changing = HasChangingObjects(level);
+  const bool timed = std::any_of(level.objectsData.begin(), level.objectsData.end(),
+                                 [](const ObjectData& o) { return o._id == 3 || o._id == 5; });
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const auto batch = static_cast<size_t>(
+      changing ? std::max(1, options.threads > 0 ? options.threads : cores) : 1);
   std::vector<sim::DirectShot> line;
   std::vector<Launch> launches;
+  std::optional<Stance> known;  // where the last stroke's try in golf sim left the ball
   for (int32_t taken = 0; taken < strokes; ++taken) {
-    // A probe stroke after the line shows where the ball is when the next stroke is taken.
-    std::vector<sim::DirectShot> probe = line;
-    probe.push_back({{0, 1}, 0.01f});
-    sim::RunOptions runOptions;
-    runOptions.assetsDir = options.assetsDir;
-    auto run = sim::Run(LineScenario(level, file, probe), runOptions);
-    if (!run) return Out::Fail(run.error);
-    std::optional<engine::Vector2> at;
-    int phase = 0;
-    int32_t seen = 0;
-    for (const sim::Event& e : run.value->events)
-      if (e.name == "shot" && seen++ == taken) {
-        at = e.position;
-        phase = static_cast<int>(std::llround(e.time * 60) % kPhases);
-      }
-    if (!at) return Out::Fail(fmt::format("golf sim took no stroke {} of the line", taken + 1));
+    if (!known) {
+      auto run = PlayProbed(level, file, line, options);
+      if (!run) return Out::Fail(run.error);
+      known = StanceAt(*run.value, line.size());
+      if (!known)
+        return Out::Fail(fmt::format("golf sim took no stroke {} of the line", taken + 1));
+    }
+    const Stance now = *known;
+    known.reset();
     // The fan is played where the line so far has left the objects.
     SetupPtr setup;
     if (changing) {
@@ -735,25 +810,76 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
       if (!end) return Out::Fail(fmt::format("the line's first {} strokes do not replay", taken));
       setup = std::make_shared<Setup>(Setup{launches, end->objects});
     }
-    const std::vector<Job> fanJobs = Fan(*at, strengths, phase, setup);
+    const std::vector<Job> fanJobs = Fan(now.at, strengths, now.phase, setup);
     auto fan = PlayAll(level, fanJobs, options);
     if (!fan) return Out::Fail("the in-game scene could not open the level");
-    std::vector<bool> refused(fan->size(), false);
     std::optional<size_t> k;
-    for (int tries = 0; tries < kChoiceTries; ++tries) {
-      k = Choose(g, *fan, strokes - taken, refused);
-      if (!k ||
-          LastStrokeHoles(level, (*fan)[*k],
-                          changing ? Then(setup, fanJobs[*k].launch, (*fan)[*k].objects) : nullptr,
-                          strokes - taken, options))
-        break;
-      refused[*k] = true;
-      k.reset();
+    bool holes = false;
+    for (bool searchedAgain = false;; searchedAgain = true) {
+      const int32_t remaining = strokes - taken;
+      std::vector<bool> refused(fan->size(), false);
+      for (int tries = 0; tries < kChoiceTries && !k;) {
+        std::vector<size_t> candidates;
+        while (candidates.size() < batch && tries < kChoiceTries) {
+          // Only a rest the map knows with these very objects: golf sim's objects are the
+          // line's, not another state's.
+          const std::optional<size_t> c = Choose(g, *fan, remaining, refused, false);
+          if (!c) break;
+          refused[*c] = true;
+          ++tries;
+          candidates.push_back(*c);
+        }
+        if (candidates.empty()) break;
+        if (!changing) {
+          // Nothing on the course changes: the fan's shot is golf sim's.
+          const size_t c = candidates.front();
+          if (LastStrokeHoles(level, (*fan)[c], nullptr, remaining, options)) {
+            k = c;
+            holes = (*fan)[c].outcome == Outcome::Hole;
+          }
+          continue;
+        }
+        std::vector<std::vector<sim::DirectShot>> lines;
+        for (size_t c : candidates) {
+          lines.push_back(line);
+          lines.back().push_back(ShotOf(fanJobs[c].launch));
+        }
+        const std::vector<Tried> tried = TryAllInSim(level, file, lines, options);
+        for (size_t i = 0; i < candidates.size() && !k; ++i) {
+          const size_t c = candidates[i];
+          if (tried[i].holed) {
+            k = c;
+            holes = true;
+            break;
+          }
+          if (!tried[i].next || remaining == 1) continue;
+          const ShotResult landing{Outcome::Rest, tried[i].next->at, (*fan)[c].objects};
+          if (g.After(Classify(g, landing, false)) > remaining - 1) continue;
+          // Ovens and turrets are at another moment of their cycle in the fan's scenes: only
+          // golf sim's own try judges a stroke there.
+          if (!timed &&
+              !LastStrokeHoles(level, landing, Then(setup, fanJobs[c].launch, landing.objects),
+                               remaining, options))
+            continue;
+          k = c;
+          known = tried[i].next;
+        }
+      }
+      if (k || searchedAgain) break;
+      if (options.progress != nullptr)
+        *options.progress << fmt::format(
+            "golf solve: nothing leads on from stroke {} of the line; searching again from there\n",
+            taken + 1);
+      auto again = Explore(level, Root{now.at, setup, now.phase}, limit - taken, options);
+      if (!again) return Out::Fail(again.error);
+      if (again.value->best == 0) break;
+      strokes = taken + again.value->best;
+      g = std::move(*again.value);
     }
     if (!k) return Out::Fail(fmt::format("no shot leads on from stroke {}", taken + 1));
     line.push_back(ShotOf(fanJobs[*k].launch));
     launches.push_back(fanJobs[*k].launch);
-    if ((*fan)[*k].outcome == Outcome::Hole) break;
+    if (holes) break;
   }
   return Out::Ok(std::move(line));
 }
@@ -784,14 +910,15 @@ ParseResult<Search> Solve(const LevelData& level, const Options& options) {
     return Out::Fail(fmt::format("level \"{}\" cannot be played: {}", level.name, problem));
   Search search;
   search.maxStrokes = Limit(level, options);
-  auto graph = Explore(level, BallStart(level), search.maxStrokes, options);
+  auto graph = Explore(level, Root{BallStart(level), nullptr, 0}, search.maxStrokes, options);
   if (!graph) return Out::Fail(graph.error);
   search.states = graph.value->states.size();
   search.shots = graph.value->shots;
   search.best = graph.value->best;
   if (search.best == 0) return Out::Ok(std::move(search));
   LevelFile file(level);
-  auto line = PlayLine(level, file.path(), *graph.value, search.best, options);
+  auto line = PlayLine(level, file.path(), std::move(*graph.value), search.best, search.maxStrokes,
+                       options);
   if (!line) return Out::Fail(line.error);
   // golf sim has the last word.
   sim::RunOptions runOptions;
@@ -1026,7 +1153,7 @@ ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph&
           // can dawdle. Holing early is not.
           if (end.holed) continue;
           ShotResult landing{Outcome::Rest, end.at, end.objects};
-          if (g.After(Classify(g, landing)) > remaining - 1) continue;
+          if (g.After(Classify(g, landing, false)) > remaining - 1) continue;
           if (!LastStrokeHoles(
                   level, landing,
                   changing ? Then(setup, fanJobs[candidates[c]].launch, end.objects) : nullptr,
@@ -1081,7 +1208,7 @@ ParseResult<std::vector<Recording>> Record(const LevelData& level, const std::ve
   for (const Grade& grade : grades)
     if (!grade.best) slowest = std::max(slowest, level.par + grade.parOffset);
   slowest = std::min(slowest, Limit(level, options));
-  auto graph = Explore(level, BallStart(level), slowest, full);
+  auto graph = Explore(level, Root{BallStart(level), nullptr, 0}, slowest, full);
   if (!graph) return Out::Fail(graph.error);
   if (graph.value->best == 0)
     return Out::Fail(fmt::format("it cannot be holed within {} strokes", slowest));
