@@ -707,6 +707,7 @@ bool LastStrokeHoles(const LevelData& level, const ShotResult& landing, const Se
 }
 
 constexpr int kChoiceTries = 24;
+constexpr int kTimedTriesFactor = 8;
 
 // Where golf sim's ball is when a stroke is taken, and the frame of the cycle it is taken on.
 struct Stance {
@@ -772,11 +773,11 @@ std::vector<Tried> TryAllInSim(const LevelData& level, const std::filesystem::pa
 }
 
 // Plays the search's line through golf sim, one stroke at a time: each stroke is chosen from
-// where golf sim's ball really is when the stroke is taken. On a course whose objects change
-// (or change with time), a stroke is taken only once golf sim has played it and its ball rests
-// where the map leads on. When nothing leads on from where the ball really is, the course is
-// searched again from there (the objects as the line has left them) with the strokes the limit
-// leaves, and the line goes on with that map.
+// where golf sim's ball really is when the stroke is taken, and taken only once golf sim has
+// played it and its ball rests where the map leads on (a game's history, the objects' state or
+// an oven's heat can make it land elsewhere than in the fan). When nothing leads on from where the
+// ball really is, the course is searched again from there (the objects as the line has left them)
+// with the strokes the limit leaves, and the line goes on with that map.
 ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
                                                    const std::filesystem::path& file, Graph g,
                                                    int32_t strokes, int32_t limit,
@@ -787,8 +788,11 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
   const bool timed = std::any_of(level.objectsData.begin(), level.objectsData.end(),
                                  [](const ObjectData& o) { return o._id == 3 || o._id == 5; });
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const auto batch = static_cast<size_t>(
-      changing ? std::max(1, options.threads > 0 ? options.threads : cores) : 1);
+  const auto batch =
+      static_cast<size_t>(std::max(1, options.threads > 0 ? options.threads : cores));
+  // The fan's scenes leave the timing of ovens and turrets out, so many of its shots may fail
+  // in golf sim there; trying one costs only a run of the line.
+  const int choiceTries = timed ? kChoiceTries * kTimedTriesFactor : kChoiceTries;
   std::vector<sim::DirectShot> line;
   std::vector<Launch> launches;
   std::optional<Stance> known;  // where the last stroke's try in golf sim left the ball
@@ -818,9 +822,9 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
     for (bool searchedAgain = false;; searchedAgain = true) {
       const int32_t remaining = strokes - taken;
       std::vector<bool> refused(fan->size(), false);
-      for (int tries = 0; tries < kChoiceTries && !k;) {
+      for (int tries = 0; tries < choiceTries && !k;) {
         std::vector<size_t> candidates;
-        while (candidates.size() < batch && tries < kChoiceTries) {
+        while (candidates.size() < batch && tries < choiceTries) {
           // Only a rest the map knows with these very objects: golf sim's objects are the
           // line's, not another state's.
           const std::optional<size_t> c = Choose(g, *fan, remaining, refused, false);
@@ -830,15 +834,6 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
           candidates.push_back(*c);
         }
         if (candidates.empty()) break;
-        if (!changing) {
-          // Nothing on the course changes: the fan's shot is golf sim's.
-          const size_t c = candidates.front();
-          if (LastStrokeHoles(level, (*fan)[c], nullptr, remaining, options)) {
-            k = c;
-            holes = (*fan)[c].outcome == Outcome::Hole;
-          }
-          continue;
-        }
         std::vector<std::vector<sim::DirectShot>> lines;
         for (size_t c : candidates) {
           lines.push_back(line);
@@ -858,7 +853,8 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
           // Ovens and turrets are at another moment of their cycle in the fan's scenes: only
           // golf sim's own try judges a stroke there.
           if (!timed &&
-              !LastStrokeHoles(level, landing, Then(setup, fanJobs[c].launch, landing.objects),
+              !LastStrokeHoles(level, landing,
+                               changing ? Then(setup, fanJobs[c].launch, landing.objects) : nullptr,
                                remaining, options))
             continue;
           k = c;
