@@ -708,6 +708,7 @@ bool LastStrokeHoles(const LevelData& level, const ShotResult& landing, const Se
 
 constexpr int kChoiceTries = 24;
 constexpr int kTimedTriesFactor = 8;
+constexpr int kLineAttempts = 3;
 
 // Where golf sim's ball is when a stroke is taken, and the frame of the cycle it is taken on.
 struct Stance {
@@ -913,8 +914,14 @@ ParseResult<Search> Solve(const LevelData& level, const Options& options) {
   search.best = graph.value->best;
   if (search.best == 0) return Out::Ok(std::move(search));
   LevelFile file(level);
-  auto line = PlayLine(level, file.path(), std::move(*graph.value), search.best, search.maxStrokes,
-                       options);
+  // Which game plays which shot of a fan changes the games' histories, and where ovens and
+  // turrets are in their cycles: a line that found nothing leading on is chosen again.
+  auto line = PlayLine(level, file.path(), *graph.value, search.best, search.maxStrokes, options);
+  for (int attempt = 1; !line && attempt < kLineAttempts; ++attempt) {
+    if (options.progress != nullptr)
+      *options.progress << fmt::format("golf solve: {}; choosing the line again\n", line.error);
+    line = PlayLine(level, file.path(), *graph.value, search.best, search.maxStrokes, options);
+  }
   if (!line) return Out::Fail(line.error);
   // golf sim has the last word.
   sim::RunOptions runOptions;

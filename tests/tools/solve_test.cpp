@@ -209,5 +209,31 @@ TEST(Solve, OnACourseWithADoorTheLineAndTheRecordingTakeTheKeyFirst) {
   EXPECT_EQ(replay.value->strokes, 3);
 }
 
+// A map so coarse that golf sim's real rests lie far from the states they are merged into:
+// each stroke is still tried in golf sim before it is taken, so the line printed holes there.
+TEST(Solve, WithACoarseMapTheLineStillHolesInGolfSim) {
+  for (const LevelData& level : {Dogleg(), LockedDogleg()}) {
+    SCOPED_TRACE(level.name);
+    std::ostringstream progress;
+    solve::Options options = Quick();
+    options.mergeRadius = 1.6f;
+    options.progress = &progress;
+    auto found = solve::Solve(level, options);
+    ASSERT_TRUE(found) << found.error << "\n" << progress.str();
+    ASSERT_GE(found.value->best, 1);
+    EXPECT_LE(found.value->best, level.strokes);
+    EXPECT_EQ(found.value->line.size(), static_cast<size_t>(found.value->best));
+    TempDir dir;
+    sim::Scenario scenario;
+    scenario.levelFile = dir.path() / "level.json";
+    std::ofstream(*scenario.levelFile) << *level.ToJson().value;
+    scenario.steps.assign(found.value->line.begin(), found.value->line.end());
+    auto played = sim::Run(scenario);
+    ASSERT_TRUE(played) << played.error;
+    EXPECT_TRUE(played.value->holed);
+    EXPECT_EQ(played.value->strokes, found.value->best);
+  }
+}
+
 }  // namespace
 }  // namespace golf::testing
