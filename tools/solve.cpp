@@ -708,6 +708,7 @@ bool LastStrokeHoles(const LevelData& level, const ShotResult& landing, const Se
 
 constexpr int kChoiceTries = 24;
 constexpr int kTimedTriesFactor = 8;
+constexpr int kAgainTriesFactor = 4;
 constexpr int kLineAttempts = 3;
 
 // Where golf sim's ball is when a stroke is taken, and the frame of the cycle it is taken on.
@@ -823,9 +824,11 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
     for (bool searchedAgain = false;; searchedAgain = true) {
       const int32_t remaining = strokes - taken;
       std::vector<bool> refused(fan->size(), false);
-      for (int tries = 0; tries < choiceTries && !k;) {
+      // On a map made from this very rest, more of the fan is worth trying.
+      const int mostTries = searchedAgain ? choiceTries * kAgainTriesFactor : choiceTries;
+      for (int tries = 0; tries < mostTries && !k;) {
         std::vector<size_t> candidates;
-        while (candidates.size() < batch && tries < choiceTries) {
+        while (candidates.size() < batch && tries < mostTries) {
           // Only a rest the map knows with these very objects: golf sim's objects are the
           // line's, not another state's.
           const std::optional<size_t> c = Choose(g, *fan, remaining, refused, false);
