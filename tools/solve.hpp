@@ -30,7 +30,9 @@ struct Options {
 
 // What the search found.
 struct Search {
-  int32_t best = 0;                   // fewest strokes that hole; 0 when none within the limit
+  // Strokes of the holing line: the search's fewest, or more when golf sim's ball left the
+  // search's map and the line was searched again from there; 0 when none within the limit.
+  int32_t best = 0;
   int32_t maxStrokes = 0;             // the limit searched to
   int32_t states = 0;                 // rest positions told apart
   int64_t shots = 0;                  // shots simulated
