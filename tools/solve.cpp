@@ -62,6 +62,18 @@ engine::AppOptions HeadlessOptions(const std::filesystem::path& dataDir,
   return tools::HeadlessRunOptions(dataDir, assetsDir, seed);
 }
 
+// Ovens and turrets change with time alone, so where a shot lands depends on when it is taken.
+bool HasTimedObjects(const LevelData& level) {
+  return std::any_of(level.objectsData.begin(), level.objectsData.end(),
+                     [](const ObjectData& o) { return o._id == 3 || o._id == 5; });
+}
+
+// Games played side by side: --threads, else one per core.
+int GamesAtOnce(const Options& options) {
+  if (options.threads > 0) return options.threads;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // Kinds whose state a shot can change (taken keys, broken blocks, switched colours) or that
 // change with time: on such a course a shot is only played in a scene whose objects are as the
 // shot's line of strokes left them.
@@ -364,8 +376,7 @@ std::optional<std::vector<ShotResult>> PlayAll(const LevelData& level, const std
                                                const Options& options) {
   std::vector<ShotResult> results(jobs.size());
   if (jobs.empty()) return results;
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int threads = std::clamp(options.threads > 0 ? options.threads : cores, 1,
+  const int threads = std::clamp(GamesAtOnce(options), 1,
                                  static_cast<int>(std::max<size_t>(1, jobs.size() / 8 + 1)));
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
@@ -787,11 +798,8 @@ ParseResult<std::vector<sim::DirectShot>> PlayLine(const LevelData& level,
   using Out = ParseResult<std::vector<sim::DirectShot>>;
   const std::vector<float> strengths = Strengths(options);
   const bool changing = HasChangingObjects(level);
-  const bool timed = std::any_of(level.objectsData.begin(), level.objectsData.end(),
-                                 [](const ObjectData& o) { return o._id == 3 || o._id == 5; });
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const auto batch =
-      static_cast<size_t>(std::max(1, options.threads > 0 ? options.threads : cores));
+  const bool timed = HasTimedObjects(level);
+  const auto batch = static_cast<size_t>(GamesAtOnce(options));
   // The fan's scenes leave the timing of ovens and turrets out, so many of its shots may fail
   // in golf sim there; trying one costs only a run of the line.
   const int choiceTries = timed ? kChoiceTries * kTimedTriesFactor : kChoiceTries;
@@ -1095,11 +1103,8 @@ ParseResult<MatchTrackingData> PlayRecorded(const LevelData& level, const Graph&
   std::mt19937_64 rng(seed);
   const std::vector<float> strengths = Strengths(options);
   const bool changing = HasChangingObjects(level);
-  const bool timed = std::any_of(level.objectsData.begin(), level.objectsData.end(),
-                                 [](const ObjectData& o) { return o._id == 3 || o._id == 5; });
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const auto batch =
-      static_cast<size_t>(std::max(1, options.threads > 0 ? options.threads : cores));
+  const bool timed = HasTimedObjects(level);
+  const auto batch = static_cast<size_t>(GamesAtOnce(options));
   std::vector<int64_t> pauses;
   for (int32_t i = 0; i <= strokes; ++i) pauses.push_back(PauseFrames(rng, i == 0));
   std::vector<PlannedStroke> plan;

@@ -19,6 +19,21 @@ namespace {
 using namespace golf::db;
 using Json = nlohmann::json;
 
+// Commits as `player` and checks the verdict: a refused commit is a permission error and leaves
+// every document it names at the version the operator read before.
+void ExpectVerdict(HttpStore& player, HttpStore& op, const CommitRequest& commit, bool allowed) {
+  std::map<std::string, int64_t> before;
+  for (const Write& w : commit.writes) before[w.path] = Read(op, w.path).version;
+  auto r = player.Commit(commit);
+  if (allowed) {
+    EXPECT_TRUE(r) << r.error().ToString();
+    return;
+  }
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, Code::kPermissionDenied) << r.error().message;
+  for (const auto& [path, version] : before) EXPECT_EQ(Read(op, path).version, version) << path;
+}
+
 class RulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -191,16 +206,7 @@ TEST_F(RulesTest, PlayersWriteOnlyWhatTheRulesTableAllows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::map<std::string, int64_t> before;
-    for (const Write& w : c.commit.writes) before[w.path] = VersionOf(w.path);
-    auto r = a_->Commit(c.commit);
-    if (c.allowed) {
-      EXPECT_TRUE(r) << r.error().ToString();
-      continue;
-    }
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, Code::kPermissionDenied) << r.error().message;
-    for (const auto& [path, version] : before) EXPECT_EQ(VersionOf(path), version) << path;
+    ExpectVerdict(*a_, *op_, c.commit, c.allowed);
   }
   // A batch with one refused write commits none of it.
   CommitRequest mixed = One(update, "Users/ua", {{"Name", "batch"}});
@@ -537,16 +543,7 @@ TEST_P(RankingRules, PlayersRollOnlyFinishedPeriodsOverAndFillGroupsToTen) {
     SCOPED_TRACE(c.name);
     Seed();
     now_ = c.now;
-    std::map<std::string, int64_t> before;
-    for (const Write& w : c.commit.writes) before[w.path] = VersionOf(w.path);
-    auto r = player_->Commit(c.commit);
-    if (c.allowed) {
-      EXPECT_TRUE(r) << r.error().ToString();
-      continue;
-    }
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, Code::kPermissionDenied) << r.error().message;
-    for (const auto& [path, version] : before) EXPECT_EQ(VersionOf(path), version) << path;
+    ExpectVerdict(*player_, *op_, c.commit, c.allowed);
   }
 
   // A roll-over the game ran in a transaction whose head another player has rolled since fails

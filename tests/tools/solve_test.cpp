@@ -61,6 +61,17 @@ solve::Options Quick() {
   return o;
 }
 
+// Plays a solver's line through golf sim, the level written to a file of its own.
+ParseResult<sim::Result> PlayInSim(const LevelData& level,
+                                   const std::vector<sim::DirectShot>& line) {
+  TempDir dir;
+  sim::Scenario scenario;
+  scenario.levelFile = dir.path() / "level.json";
+  std::ofstream(*scenario.levelFile) << *level.ToJson().value;
+  scenario.steps.assign(line.begin(), line.end());
+  return sim::Run(scenario);
+}
+
 TEST(Solve, FindsTheFewestStrokesAndGolfSimHolesItsLine) {
   const LevelData level = Dogleg();
   auto found = solve::Solve(level, Quick());
@@ -71,12 +82,7 @@ TEST(Solve, FindsTheFewestStrokesAndGolfSimHolesItsLine) {
   EXPECT_EQ(found.value->line.size(), static_cast<size_t>(found.value->best));
   EXPECT_GT(found.value->states, 1);
 
-  TempDir dir;
-  sim::Scenario scenario;
-  scenario.levelFile = dir.path() / "dogleg.json";
-  std::ofstream(*scenario.levelFile) << *level.ToJson().value;
-  scenario.steps.assign(found.value->line.begin(), found.value->line.end());
-  auto played = sim::Run(scenario);
+  auto played = PlayInSim(level, found.value->line);
   ASSERT_TRUE(played) << played.error;
   EXPECT_TRUE(played.value->holed);
   EXPECT_EQ(played.value->strokes, found.value->best);
@@ -188,12 +194,7 @@ TEST(Solve, OnACourseWithADoorTheLineAndTheRecordingTakeTheKeyFirst) {
   auto found = solve::Solve(level, Quick());
   ASSERT_TRUE(found) << found.error;
   ASSERT_GE(found.value->best, 2);
-  TempDir dir;
-  sim::Scenario scenario;
-  scenario.levelFile = dir.path() / "locked.json";
-  std::ofstream(*scenario.levelFile) << *level.ToJson().value;
-  scenario.steps.assign(found.value->line.begin(), found.value->line.end());
-  auto played = sim::Run(scenario);
+  auto played = PlayInSim(level, found.value->line);
   ASSERT_TRUE(played) << played.error;
   EXPECT_TRUE(played.value->holed);
   EXPECT_EQ(played.value->strokes, found.value->best);
@@ -223,12 +224,7 @@ TEST(Solve, WithACoarseMapTheLineStillHolesInGolfSim) {
     ASSERT_GE(found.value->best, 1);
     EXPECT_LE(found.value->best, level.strokes);
     EXPECT_EQ(found.value->line.size(), static_cast<size_t>(found.value->best));
-    TempDir dir;
-    sim::Scenario scenario;
-    scenario.levelFile = dir.path() / "level.json";
-    std::ofstream(*scenario.levelFile) << *level.ToJson().value;
-    scenario.steps.assign(found.value->line.begin(), found.value->line.end());
-    auto played = sim::Run(scenario);
+    auto played = PlayInSim(level, found.value->line);
     ASSERT_TRUE(played) << played.error;
     EXPECT_TRUE(played.value->holed);
     EXPECT_EQ(played.value->strokes, found.value->best);
