@@ -216,6 +216,12 @@ void Collider2D::SetTrigger(bool value) {
   ShapeChanged();
 }
 
+void Collider2D::SetOnSharedBody(bool value) {
+  if (onSharedBody_ == value) return;
+  onSharedBody_ = value;
+  ShapeChanged();
+}
+
 void Collider2D::SetOffset(Vector2 value) {
   if (offset_ == value) return;
   offset_ = value;
@@ -293,6 +299,15 @@ void Collider2D::CreateFixtures() {
       world_->DestroyBody(ownBody_);
       ownBody_ = nullptr;
     }
+  } else if (onSharedBody_) {
+    // The shapes are made as on a body of its own and carried by that body's pose into the
+    // world, operation for operation as Box2D places a body's shapes: the same points, bit for
+    // bit, in every contact and query.
+    Vector3 p = transform().position();
+    b2Transform place;
+    place.Set({p.x, p.y}, transform().rotation() * kDeg2Rad);
+    AddShapes(world_->SharedStaticBody(), transform(), &place);
+    return;
   } else {
     body = OwnStaticBody();
     bodyTransform = &transform();
@@ -400,15 +415,19 @@ bool Collider2D::ReshapeInPlace(b2Body* body, const BodySpace& space) {
   return true;
 }
 
-void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform) {
+void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform, const b2Transform* place) {
   BodySpace space = ComputeSpace(bodyTransform);
   builtSpace_ = space;
   struct Sink : ShapeSink {
     Collider2D* self = nullptr;
     b2Body* body = nullptr;
+    const b2Transform* place = nullptr;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
     void Add(const b2Shape& shape) override {
       b2FixtureDef def;
-      def.shape = &shape;
+      def.shape = place ? Placed(shape) : &shape;
       def.friction = self->material_.friction;
       def.restitution = self->material_.bounciness;
       def.restitutionThreshold = self->world_->velocityThreshold;
@@ -417,9 +436,36 @@ void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform) {
       def.userData.pointer = reinterpret_cast<uintptr_t>(self);
       self->fixtures_.push_back(body->CreateFixture(&def));
     }
+    // The shape moved by `place`; the normals turn with it.
+    const b2Shape* Placed(const b2Shape& shape) {
+      const b2Transform& xf = *place;
+      switch (shape.GetType()) {
+        case b2Shape::e_circle:
+          circle = static_cast<const b2CircleShape&>(shape);
+          circle.m_p = b2Mul(xf, circle.m_p);
+          return &circle;
+        case b2Shape::e_polygon:
+          polygon = static_cast<const b2PolygonShape&>(shape);
+          for (int32 i = 0; i < polygon.m_count; ++i) {
+            polygon.m_vertices[i] = b2Mul(xf, polygon.m_vertices[i]);
+            polygon.m_normals[i] = b2Mul(xf.q, polygon.m_normals[i]);
+          }
+          polygon.m_centroid = b2Mul(xf, polygon.m_centroid);
+          return &polygon;
+        case b2Shape::e_edge:
+          edge = static_cast<const b2EdgeShape&>(shape);
+          edge.m_vertex0 = b2Mul(xf, edge.m_vertex0);
+          edge.m_vertex1 = b2Mul(xf, edge.m_vertex1);
+          edge.m_vertex2 = b2Mul(xf, edge.m_vertex2);
+          edge.m_vertex3 = b2Mul(xf, edge.m_vertex3);
+          return &edge;
+        default: return &shape;  // no collider makes chains
+      }
+    }
   } sink;
   sink.self = this;
   sink.body = body;
+  sink.place = place;
   BuildShapes(space, sink);
   builtEmpty_ = fixtures_.empty();
   world_->ApplyFilter(*this);

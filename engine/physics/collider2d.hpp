@@ -9,6 +9,7 @@
 class b2Body;
 class b2Fixture;
 class b2Shape;
+struct b2Transform;
 
 namespace engine {
 
@@ -39,6 +40,10 @@ struct Bounds2D {
 /// Shapes are made in the body's space from the collider's transform (position, rotation and
 /// scale relative to the body); when that changes (a beam scaled longer, a child moved on its
 /// body) they are made again before the next step.
+///
+/// A collider that never moves may instead put its shapes on the world's shared static body
+/// (SetOnSharedBody): a course's hundreds of tile triggers then cost no body each. Each shape
+/// still reports as this collider's own.
 class Collider2D : public Component {
  public:
   Collider2D();
@@ -57,6 +62,13 @@ class Collider2D : public Component {
   /// Used only to place the centre of mass between shapes; the body keeps its chosen mass.
   float density() const { return density_; }
   void SetDensity(float value);
+
+  /// With no Rigidbody2D above it, the shapes go on the world's shared static body, placed where
+  /// the transform is when they are made, exactly where a body of their own would hold them.
+  /// They stay there: moving the transform afterwards does not move them (changing a setting,
+  /// or disabling and enabling, places them again). A Rigidbody2D above it takes precedence.
+  bool onSharedBody() const { return onSharedBody_; }
+  void SetOnSharedBody(bool value);
 
   Rigidbody2D* attachedRigidbody() const { return rigidbody_; }
   Bounds2D bounds() const;
@@ -111,7 +123,9 @@ class Collider2D : public Component {
   friend class Rigidbody2D;
   void CreateFixtures();
   void DestroyFixtures();
-  void AddShapes(b2Body* body, const Transform& bodyTransform);
+  /// `place`, when given, carries the shapes from the collider's own body space into the
+  /// world (the shared static body's space).
+  void AddShapes(b2Body* body, const Transform& bodyTransform, const b2Transform* place = nullptr);
   /// Puts the shapes the settings give in `space` into the fixtures the collider has; false
   /// (and nothing changed) when they do not match one for one.
   bool ReshapeInPlace(b2Body* body, const BodySpace& space);
@@ -120,6 +134,7 @@ class Collider2D : public Component {
   bool Dying() const;
 
   bool isTrigger_ = false;
+  bool onSharedBody_ = false;
   Vector2 offset_;
   PhysicsMaterial2D material_;
   float density_ = 1;

@@ -343,6 +343,15 @@ void PhysicsWorld::UntrackBody(b2Body* body) {
   body->GetUserData().pointer = 0;
 }
 
+b2Body* PhysicsWorld::SharedStaticBody() {
+  if (sharedBody_ == nullptr) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    sharedBody_ = world_->CreateBody(&def);
+  }
+  return sharedBody_;
+}
+
 void PhysicsWorld::DestroyBody(b2Body* body) {
   if (!body) return;
   UntrackBody(body);

@@ -70,6 +70,9 @@ class PhysicsWorld : public SceneService {
   /// Registers a body whose pose follows `transform` (and moves it when dynamic/kinematic).
   void TrackBody(b2Body* body, Transform& transform, Rigidbody2D* rigidbody);
   void UntrackBody(b2Body* body);
+  /// The static body at the world's origin that colliders on the shared body put their shapes
+  /// on (made on first use, kept with the world). It follows no transform.
+  b2Body* SharedStaticBody();
   /// Destroys a body; contacts it ends are reported after the next step.
   void DestroyBody(b2Body* body);
   void DestroyFixture(b2Fixture* fixture);
@@ -108,6 +111,7 @@ class PhysicsWorld : public SceneService {
   Scene& scene_;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Impl> impl_;
+  b2Body* sharedBody_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::array<uint16_t, kLayerCount> matrix_{};
   uint64_t serial_ = 0;

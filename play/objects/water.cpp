@@ -18,6 +18,8 @@ void BuildWaterPatch(engine::GameObject& object) {
   object.tag = "Water";
   auto& trigger = object.AddComponent<engine::BoxCollider2D>();
   trigger.SetTrigger(true);
+  // A cell never moves: its trigger needs no body of its own.
+  trigger.SetOnSharedBody(true);
   const float s = physics_content::kWaterTriggerSize;
   trigger.SetSize({s, s});
   object.AddComponent<Water>();
