@@ -440,6 +440,169 @@ TEST(PhysicsShapes, EachBoxGetsTheShapeBox2DMakesOfItsOwnCorners) {
   }
 }
 
+// Records the trigger callbacks of its object into a log shared by every cell and the ball, so
+// that the order across cells shows.
+class SharedLog : public Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter2D(Collider2D& other) override {
+    log->push_back(name() + " enter " + other.name());
+  }
+  void OnTriggerExit2D(Collider2D& other) override {
+    log->push_back(name() + " exit " + other.name());
+  }
+};
+
+TEST(PhysicsSharedBody, CellTriggersOnOneBodyReportAndPlayAsTriggersOfTheirOwn) {
+  // Each course is played twice, with the cells' triggers on bodies of their own and on the
+  // world's shared body: every callback, in order, and every position of the ball, bit for bit,
+  // must be the same, and each cell must report as itself.
+  struct Cell {
+    const char* name;
+    Vector2 at;
+    float size;
+  };
+  struct Course {
+    const char* what;
+    std::vector<Cell> cells;
+    Vector2 from, velocity;
+    float radius;
+    bool bullet;
+    bool wall;                            // a wall at x = 4.5 to 5.5
+    std::vector<std::string> cellEvents;  // what the cells hear, in order; empty: any order
+  };
+  const Course courses[] = {
+      // 1.2 a step: both cells are crossed whole between two steps (the bullet sweep).
+      {"crosses two cells in one step",
+       {{"a", {3.1f, 0}, 0.4f}, {"b", {3.5f, 0}, 0.4f}},
+       {0.3f, 0},
+       {60, 0},
+       0.1f,
+       true,
+       false,
+       {}},
+      {"water next to sand",
+       {{"water", {2, 0}, 0.5f}, {"sand", {2.5f, 0}, 0.4f}},
+       {0, 0},
+       {4, 0},
+       0.25f,
+       false,
+       false,
+       {"water enter ball", "sand enter ball", "water exit ball", "sand exit ball"}},
+      // The wall sends the ball back through the cell against it.
+      {"a cell at the edge of the map",
+       {{"edge", {4, 0}, 1}},
+       {2, 0},
+       {6, 0},
+       0.25f,
+       false,
+       true,
+       {"edge enter ball", "edge exit ball"}},
+      {"leaving one cell into its neighbour",
+       {{"left", {1, 0}, 1}, {"right", {2, 0}, 1}},
+       {0.2f, 0.1f},
+       {3, 0.2f},
+       0.2f,
+       false,
+       false,
+       {"left enter ball", "right enter ball", "left exit ball", "right exit ball"}},
+  };
+  struct Run {
+    std::vector<std::string> log;
+    std::vector<float> path;
+    std::vector<Bounds2D> bounds;
+    int bodies = 0;
+  };
+  auto play = [](const Course& c, bool shared) {
+    Run run;
+    StepGame g;
+    if (c.wall) StaticBox(g.scene(), "wall", {5, 0}, {1, 4});
+    for (const Cell& cell : c.cells) {
+      GameObject& go = g.scene().CreateObject(cell.name);
+      go.transform().localPosition = cell.at;
+      auto& box = go.AddComponent<BoxCollider2D>();
+      box.SetTrigger(true);
+      box.SetOnSharedBody(shared);
+      box.SetSize({cell.size, cell.size});
+      go.AddComponent<SharedLog>().log = &run.log;
+    }
+    GameObject& ball = Ball(g.scene(), c.from, c.velocity, c.radius, c.bullet);
+    ball.GetComponent<Collider2D>()->SetMaterial({0.4f, 1});
+    ball.AddComponent<SharedLog>().log = &run.log;
+    g.app->Step(1);
+    for (const Cell& cell : c.cells)
+      run.bounds.push_back(Find(cell.name)->GetComponent<Collider2D>()->bounds());
+    run.bodies = g.world().bodyCount();
+    for (int i = 0; i < 120; ++i) {
+      g.app->Step(1);
+      const Vector3 p = ball.transform().position();
+      run.path.push_back(p.x);
+      run.path.push_back(p.y);
+    }
+    return run;
+  };
+  for (const Course& c : courses) {
+    SCOPED_TRACE(c.what);
+    const Run own = play(c, false), shared = play(c, true);
+    EXPECT_EQ(shared.log, own.log);
+    ASSERT_EQ(shared.path.size(), own.path.size());
+    EXPECT_EQ(std::memcmp(shared.path.data(), own.path.data(), own.path.size() * sizeof(float)), 0);
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&shared.bounds[i], &own.bounds[i], sizeof(Bounds2D)), 0)
+          << c.cells[i].name;
+    }
+    // The ball, the wall and one body for all the cells.
+    const int others = c.wall ? 2 : 1;
+    EXPECT_EQ(shared.bodies, others + 1);
+    EXPECT_EQ(own.bodies, others + static_cast<int>(c.cells.size()));
+    // Each cell enters once and exits once, and the ball hears the same cell by name.
+    for (const Cell& cell : c.cells) {
+      const std::string n = cell.name;
+      std::vector<std::string> heard;
+      for (const std::string& line : shared.log)
+        if (line.starts_with(n + " ") || line.ends_with(" " + n)) heard.push_back(line);
+      EXPECT_EQ(heard, (std::vector<std::string>{n + " enter ball", "ball enter " + n,
+                                                 n + " exit ball", "ball exit " + n}))
+          << n;
+    }
+    if (!c.cellEvents.empty()) {
+      std::vector<std::string> cellSide;
+      for (const std::string& line : shared.log)
+        if (!line.starts_with("ball ")) cellSide.push_back(line);
+      EXPECT_EQ(cellSide, c.cellEvents);
+    }
+  }
+}
+
+TEST(PhysicsSharedBody, ACellStaysWhereItWasMadeAndGoesWhenDisabled) {
+  StepGame g;
+  GameObject& cell = g.scene().CreateObject("cell");
+  cell.transform().localPosition = {3, 0};
+  auto& box = cell.AddComponent<BoxCollider2D>();
+  box.SetTrigger(true);
+  box.SetOnSharedBody(true);
+  std::vector<std::string> log;
+  cell.AddComponent<SharedLog>().log = &log;
+  GameObject& ball = Ball(g.scene(), {3, 0}, {});
+  g.app->Step(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"cell enter ball"}));
+  // Moving the transform leaves the shape where it was made.
+  cell.transform().localPosition = {-3, 0};
+  g.app->Step(2);
+  EXPECT_NEAR(box.bounds().center().x, 3, 1e-6f);
+  // Disabling takes the shape away and reports the exit; enabling places it anew.
+  box.SetEnabled(false);
+  g.app->Step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"cell enter ball", "cell exit ball"}));
+  box.SetEnabled(true);
+  g.app->Step(1);
+  EXPECT_NEAR(box.bounds().center().x, -3, 1e-6f);
+  EXPECT_EQ(box.shapeCount(), 1);
+  ball.transform().localPosition = {-3, 0};
+  g.app->Step(2);
+  EXPECT_EQ(log.back(), "cell enter ball");
+}
+
 TEST(PhysicsSync, BodiesThatChangeKindStepAsTheirNewKind) {
   StepGame g;
   GameObject& ball = Ball(g.scene(), {0, 0}, {});
