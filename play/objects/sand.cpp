@@ -57,13 +57,12 @@ void Sand::OnTriggerExit2D(engine::Collider2D& other) {
 }
 
 void BuildSandPatch(engine::GameObject& object) {
-  auto& trigger = object.AddComponent<engine::BoxCollider2D>();
-  trigger.SetTrigger(true);
-  // A cell never moves: its trigger needs no body of its own.
-  trigger.SetOnSharedBody(true);
-  const float s = physics_content::kSandTriggerSize;
-  trigger.SetSize({s, s});
   auto& sand = object.AddComponent<Sand>();
+  sand.SetTrigger(true);
+  // A cell never moves: its trigger needs no body of its own.
+  sand.SetOnSharedBody(true);
+  const float s = physics_content::kSandTriggerSize;
+  sand.SetSize({s, s});
   sand.dragFactor = physics_content::kSandDragFactor;
   sand.fxSeed = engine::ParticleEffect::TakeSeed();
 }

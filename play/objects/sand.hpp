@@ -1,9 +1,8 @@
 #pragma once
 
-#include "engine/core/object.hpp"
+#include "engine/physics/collider2d.hpp"
 
 namespace engine {
-class Collider2D;
 class TrailRenderer;
 class ParticleEffect;
 }  // namespace engine
@@ -14,8 +13,9 @@ class Ball;
 
 // A sand patch on a cell: more drag while the ball is on it, a furrow behind it and a puff of
 // sand where it enters. The furrow and the puff are made when a ball first enters: a course
-// holds hundreds of sand cells and the ball visits few of them.
-class Sand : public engine::Component {
+// holds hundreds of sand cells and the ball visits few of them. The cell is its own trigger, on
+// the world's shared static body.
+class Sand : public engine::BoxCollider2D {
  public:
   float dragFactor = 4;
   engine::GameObject* trailObject = nullptr;

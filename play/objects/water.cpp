@@ -1,8 +1,7 @@
 #include "play/objects/water.hpp"
 
-#include "engine/physics/collider2d.hpp"
 #include "play/objects/ball.hpp"
-#include "play/objects/sand.hpp"
+#include "play/objects/sand.hpp"  // BallOf
 #include "play/physics_content.hpp"
 
 namespace golf {
@@ -16,13 +15,12 @@ void Water::OnTriggerEnter2D(engine::Collider2D& other) {
 
 void BuildWaterPatch(engine::GameObject& object) {
   object.tag = "Water";
-  auto& trigger = object.AddComponent<engine::BoxCollider2D>();
-  trigger.SetTrigger(true);
+  auto& water = object.AddComponent<Water>();
+  water.SetTrigger(true);
   // A cell never moves: its trigger needs no body of its own.
-  trigger.SetOnSharedBody(true);
+  water.SetOnSharedBody(true);
   const float s = physics_content::kWaterTriggerSize;
-  trigger.SetSize({s, s});
-  object.AddComponent<Water>();
+  water.SetSize({s, s});
 }
 
 }  // namespace golf

@@ -1,20 +1,14 @@
 #pragma once
 
-#include "play/objects/spikes.hpp"
-
-namespace engine {
-class Collider2D;
-}
+#include "engine/physics/collider2d.hpp"
 
 namespace golf {
 
-// Water on a cell: a ball that enters splashes and goes back to where it was shot from (a
-// hazard like spikes, with its own splash instead of the hurt).
-class Water : public Spikes {
+// Water on a cell: a ball that enters splashes and goes back to where it was shot from. The
+// cell is its own trigger (a course holds hundreds of them, and the tilemap draws them), on the
+// world's shared static body.
+class Water : public engine::BoxCollider2D {
  public:
-  // A water cell is drawn by the tilemap and has no sprite of its own to look for; a course
-  // holds hundreds of them.
-  void Awake() override {}
   void OnTriggerEnter2D(engine::Collider2D& other) override;
 };
 
