@@ -1,6 +1,7 @@
 // The in-game scene's level construction: what each mode builds when the scene opens, the
 // level's tiles and objects, and the camera moves that open and close it.
 #include <algorithm>
+#include <limits>
 
 #include "core/game_manager_god.hpp"
 #include "core/tutorial_step.hpp"
@@ -217,42 +218,61 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
   const int32_t h = level.mapHeight;
   map.ClearAllTiles({-2, -2, w + 4, h + 4});  // the level and its two rings
   const std::vector<uint32_t>& words = level.levelTileMapData;
+  const uint32_t space = engine::TileWord::Make(0, 0);
+  const uint32_t border = engine::TileWord::Make(0, engine::TileWord::kBorderBrush);
+  constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+  int32_t floorMin[2] = {kNone, kNone}, floorMax[2] = {-kNone, -kNone};
+  auto centre = [offset](int32_t x, int32_t y) {
+    return engine::Vector3{offset + x + 0.5f, y + 0.5f, 0};
+  };
   for (int32_t x = -2; x <= w + 1; ++x) {
+    // The outer ring is space, the inner one border; the level's cells lie within.
+    if (x == -2 || x == w + 1) {
+      for (int32_t y = -2; y <= h + 1; ++y) map.SetTileWord(x, y, space);
+      continue;
+    }
+    map.SetTileWord(x, -2, space);
+    if (x == -1 || x == w) {
+      for (int32_t y = -1; y <= h; ++y) map.SetTileWord(x, y, border);
+      map.SetTileWord(x, h + 1, space);
+      continue;
+    }
+    map.SetTileWord(x, -1, border);
     // The level's words of this column, bottom up (what TileAt reads, one cell at a time).
-    const size_t column = x >= 0 ? static_cast<size_t>(engine::TileWord::CellIndex(x, 0, h)) : 0;
-    for (int32_t y = -2; y <= h + 1; ++y) {
-      if (x == -2 || x == w + 1 || y == -2 || y == h + 1) {
-        map.SetTile(x, y, 0, 0);
-        continue;
-      }
-      if (x == -1 || x == w || y == -1 || y == h) {
-        map.SetTile(x, y, 0, engine::TileWord::kBorderBrush);
-        continue;
-      }
+    const size_t column = static_cast<size_t>(engine::TileWord::CellIndex(x, 0, h));
+    for (int32_t y = 0; y < h; ++y) {
       const size_t index = column + static_cast<size_t>(y);
       const uint32_t word = index < words.size() ? words[index] : engine::TileWord::kEmpty;
       map.SetTileWord(x, y, word);
-      const engine::Vector3 centre{offset + x + 0.5f, y + 0.5f, 0};
       switch (engine::TileWord::Brush(word)) {
         case engine::TileWord::kSandBrush:
-          if (sandTile) engine::Instantiate(sandTile, "Sand", &sandContainer.transform(), centre);
+          if (sandTile)
+            engine::Instantiate(sandTile, "Sand", &sandContainer.transform(), centre(x, y));
           break;
         case engine::TileWord::kWaterBrush:
           if (water) {
             auto& patch =
-                engine::Instantiate(water, "Water", &placeholdersFather->transform(), centre);
+                engine::Instantiate(water, "Water", &placeholdersFather->transform(), centre(x, y));
             patch.tag += suffix;
           }
           break;
         case engine::TileWord::kFloorBrush:
-          bounds[0] = std::min(bounds[0], static_cast<float>(x));
-          bounds[1] = std::min(bounds[1], static_cast<float>(y));
-          bounds[2] = std::max(bounds[2], static_cast<float>(x));
-          bounds[3] = std::max(bounds[3], static_cast<float>(y));
+          floorMin[0] = std::min(floorMin[0], x);
+          floorMin[1] = std::min(floorMin[1], y);
+          floorMax[0] = std::max(floorMax[0], x);
+          floorMax[1] = std::max(floorMax[1], y);
           break;
         default: break;
       }
     }
+    map.SetTileWord(x, h, border);
+    map.SetTileWord(x, h + 1, space);
+  }
+  if (floorMin[0] <= floorMax[0]) {
+    bounds[0] = std::min(bounds[0], static_cast<float>(floorMin[0]));
+    bounds[1] = std::min(bounds[1], static_cast<float>(floorMin[1]));
+    bounds[2] = std::max(bounds[2], static_cast<float>(floorMax[0]));
+    bounds[3] = std::max(bounds[3], static_cast<float>(floorMax[1]));
   }
   GameManagerGod* gm = Manager();
   if (gm == nullptr || gm->gameMode != GameModes::EditorMode || gm->testingLevel)

@@ -53,9 +53,18 @@ void TilemapCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) con
   if (b.empty()) return;
   const int w = b.width, h = b.height;
   std::vector<uint8_t> open(static_cast<size_t>(w) * static_cast<size_t>(h));
+  // A map holds a few words many times over: each is judged once for as long as it repeats.
+  uint32_t lastWord = TileWord::kEmpty;
+  bool lastSolid = IsSolid(lastWord);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      open[static_cast<size_t>(y * w + x)] = IsSolid(map->GetTileWord(b.xMin + x, b.yMin + y));
+    for (int x = 0; x < w; ++x) {
+      const uint32_t word = map->GetTileWord(b.xMin + x, b.yMin + y);
+      if (word != lastWord) {
+        lastWord = word;
+        lastSolid = IsSolid(word);
+      }
+      open[static_cast<size_t>(y * w + x)] = lastSolid;
+    }
   auto at = [&](int x, int y) -> uint8_t& { return open[static_cast<size_t>(y * w + x)]; };
   Vector2 o = offset();
   for (int y = 0; y < h; ++y) {
