@@ -5,11 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/physics/collider2d.hpp"
 #include "engine/physics/physics2d.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/tilemap/tilemap.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "play/objects/hole.hpp"
+#include "play/physics_content.hpp"
 #include "tests/play/play_fixture.hpp"
 
 namespace golf::testing {
@@ -172,6 +175,39 @@ TEST(LevelBuild, OpeningMoveStartsLeftOfTheCourseAndEndsOnIt) {
   EXPECT_LT(camera.localPosition.x, 0);  // on its way in from x = -15
   ASSERT_TRUE(play.StepUntil([&] { return !play.manager().cameraMoving(); }, 2));
   EXPECT_FLOAT_EQ(camera.localPosition.x, 2.5f);
+}
+
+TEST(LevelBuild, WaterAndSandCellsShareOneBodyAndEachKeepsATriggerOfItsOwn) {
+  // The same course with water and sand, and with floor in their place, alone and as a battle
+  // (the opponent's copy too): all the cells together add one body, whatever their number.
+  const std::vector<std::string> wet = {"######", "#.H..#", "#~~::#", "#~.:.#", "#.B..#", "######"};
+  const std::vector<std::string> dry = {"######", "#.H..#", "#....#", "#....#", "#.B..#", "######"};
+  for (GameModes mode : {GameModes::ExploreMode, GameModes::VersusMode}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    auto bodies = [mode](const std::vector<std::string>& rows) {
+      PlayGame play;
+      play.Start(Course(rows), mode);
+      play.Step(2);
+      return engine::PhysicsWorld::Active()->bodyCount();
+    };
+    EXPECT_EQ(bodies(wet), bodies(dry) + 1);
+  }
+  PlayGame play;
+  play.Start(Course(wet));
+  play.Step(2);
+  const auto water = engine::FindGameObjectsWithTag("Water");
+  ASSERT_EQ(water.size(), 3u);
+  for (engine::GameObject* cell : water) {
+    const engine::Collider2D* trigger = cell->GetComponent<engine::Collider2D>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger());
+    EXPECT_EQ(trigger->shapeCount(), 1);
+    // Where the cell stands, the trigger's size (and Box2D's thin skin round it).
+    const engine::Bounds2D b = trigger->bounds();
+    EXPECT_NEAR(b.center().x, cell->transform().position().x, 1e-5f);
+    EXPECT_NEAR(b.center().y, cell->transform().position().y, 1e-5f);
+    EXPECT_NEAR(b.size().x, physics_content::kWaterTriggerSize, 0.03f);
+  }
 }
 
 TEST(LevelBuild, OpponentCopyStandsOneOffsetRightWithRemoteTags) {
