@@ -303,10 +303,7 @@ void Collider2D::CreateFixtures() {
     // The shapes are made as on a body of its own and carried by that body's pose into the
     // world, operation for operation as Box2D places a body's shapes: the same points, bit for
     // bit, in every contact and query.
-    Vector3 p = transform().position();
-    b2Transform place;
-    place.Set({p.x, p.y}, transform().rotation() * kDeg2Rad);
-    AddShapes(world_->SharedStaticBody(), transform(), &place);
+    AddShapes(world_->SharedStaticBody(), transform(), true);
     return;
   } else {
     body = OwnStaticBody();
@@ -323,11 +320,14 @@ void Collider2D::CreateFixtures() {
   }
 }
 
-Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform) const {
+Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform,
+                                               b2Transform* bodyPose) const {
   // Collider space → world → body space.
   Vector3 bp3 = bodyTransform.position();
   Vector2 bodyPos{bp3.x, bp3.y};
   float bodyRot = bodyTransform.rotation() * kDeg2Rad;
+  // As Box2D sets a body's pose from its definition.
+  if (bodyPose) bodyPose->Set(ToB2(bodyPos), bodyRot);
   float c = Cos(-bodyRot), s = Sin(-bodyRot);
   auto toBody = [&](Vector2 world) {
     Vector2 d = world - bodyPos;
@@ -415,8 +415,9 @@ bool Collider2D::ReshapeInPlace(b2Body* body, const BodySpace& space) {
   return true;
 }
 
-void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform, const b2Transform* place) {
-  BodySpace space = ComputeSpace(bodyTransform);
+void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform, bool inWorld) {
+  b2Transform pose;
+  BodySpace space = ComputeSpace(bodyTransform, inWorld ? &pose : nullptr);
   builtSpace_ = space;
   struct Sink : ShapeSink {
     Collider2D* self = nullptr;
@@ -465,7 +466,7 @@ void Collider2D::AddShapes(b2Body* body, const Transform& bodyTransform, const b
   } sink;
   sink.self = this;
   sink.body = body;
-  sink.place = place;
+  sink.place = inWorld ? &pose : nullptr;
   BuildShapes(space, sink);
   builtEmpty_ = fixtures_.empty();
   world_->ApplyFilter(*this);

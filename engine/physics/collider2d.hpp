@@ -123,13 +123,14 @@ class Collider2D : public Component {
   friend class Rigidbody2D;
   void CreateFixtures();
   void DestroyFixtures();
-  /// `place`, when given, carries the shapes from the collider's own body space into the
-  /// world (the shared static body's space).
-  void AddShapes(b2Body* body, const Transform& bodyTransform, const b2Transform* place = nullptr);
+  /// `inWorld` carries the shapes from the body space of `bodyTransform` into the world (the
+  /// shared static body's space) with the pose a body there would have.
+  void AddShapes(b2Body* body, const Transform& bodyTransform, bool inWorld = false);
   /// Puts the shapes the settings give in `space` into the fixtures the collider has; false
   /// (and nothing changed) when they do not match one for one.
   bool ReshapeInPlace(b2Body* body, const BodySpace& space);
-  BodySpace ComputeSpace(const Transform& bodyTransform) const;
+  /// `bodyPose`, when given, receives the pose Box2D would give a body at `bodyTransform`.
+  BodySpace ComputeSpace(const Transform& bodyTransform, b2Transform* bodyPose = nullptr) const;
   b2Body* OwnStaticBody();
   bool Dying() const;
 
