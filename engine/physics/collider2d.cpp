@@ -301,8 +301,8 @@ void Collider2D::CreateFixtures() {
     }
   } else if (onSharedBody_) {
     // The shapes are made as on a body of its own and carried by that body's pose into the
-    // world, operation for operation as Box2D places a body's shapes: the same points, bit for
-    // bit, in every contact and query.
+    // world, operation for operation as Box2D places a body's shapes: the same world points,
+    // bit for bit, as that body would have held.
     AddShapes(world_->SharedStaticBody(), transform(), true);
     return;
   } else {
