@@ -32,16 +32,23 @@ void SpaceBackdrop::Draw(engine::RenderContext& context) {
   engine::Renderer& r = context.renderer;
   engine::TextureRef space = r.LoadTexture("art/backgrounds/space.png");
   if (space && space->width > 0) {
-    // The band scrolls left: the picture's right part from `offset_` on, then its start again.
-    // Each slice is drawn once, so the whole sky costs one screen of pixels.
+    // The band scrolls left: the picture's right part from the offset on, then its start again.
+    // Each slice is drawn once, so the whole sky costs one screen of pixels. The offset moves
+    // in whole output pixels and each band ends half a pixel past its edge, so the renderer
+    // (which cuts its places and sizes down to whole pixels) copies the slices pixel for pixel:
+    // a slice a fraction wider on the screen than in the picture would be stretched instead.
+    const float scale = r.outputScale();
+    const float pixel = scale > 0 ? 1 / scale : 1;
+    const float shift = std::floor(offset_ * scale) * pixel;
+    const float slack = pixel / 2;
     const float texelsPerPixel = static_cast<float>(space->width) / kWidth;
-    const float cut = kWidth - offset_;
-    r.Draw(*space,
-           {offset_ * texelsPerPixel, 0, cut * texelsPerPixel, static_cast<float>(space->height)},
-           {0, 0, cut, kHeight});
-    if (offset_ > 0.5f)
-      r.Draw(*space, {0, 0, offset_ * texelsPerPixel, static_cast<float>(space->height)},
-             {cut, 0, offset_, kHeight});
+    const float cut = kWidth - shift;
+    const float height = static_cast<float>(space->height);
+    r.Draw(*space, {shift * texelsPerPixel, 0, cut * texelsPerPixel, height},
+           {0, 0, cut + slack, kHeight + slack});
+    if (shift > 0)
+      r.Draw(*space, {0, 0, shift * texelsPerPixel, height},
+             {cut + slack, 0, shift + slack, kHeight + slack});
   }
   if (engine::TextureRef ringed = r.LoadTexture("art/backgrounds/planet_ringed.png"))
     r.Draw(*ringed, {}, {kWidth - 430 - offset_ * 0.25f, 1380, 512, 512});

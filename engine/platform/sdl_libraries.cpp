@@ -91,6 +91,8 @@ GOLF_FORWARD(kSdl, void, SDL_FreeSurface, (SDL_Surface * surface), (surface))
 GOLF_FORWARD(kSdl, char*, SDL_GetClipboardText, (void), ())
 GOLF_FORWARD(kSdl, const char*, SDL_GetError, (void), ())
 GOLF_FORWARD(kSdl, SDL_Texture*, SDL_GetRenderTarget, (SDL_Renderer * renderer), (renderer))
+GOLF_FORWARD(kSdl, int, SDL_GetRendererInfo, (SDL_Renderer * renderer, SDL_RendererInfo* info),
+             (renderer, info))
 GOLF_FORWARD(kSdl, int, SDL_GetRendererOutputSize, (SDL_Renderer * renderer, int* w, int* h),
              (renderer, w, h))
 GOLF_FORWARD(kSdl, Uint32, SDL_GetWindowID, (SDL_Window * window), (window))

@@ -95,6 +95,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int w
   }
   SDL_RenderSetLogicalSize(r->renderer_, kLogicalWidth, kLogicalHeight);
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  r->software_ =
+      SDL_GetRendererInfo(r->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   return r;
 }
 
@@ -112,6 +115,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     Log::Error("Could not create the software renderer: {}", SDL_GetError());
     return nullptr;
   }
+  r->software_ = true;
   SDL_RenderSetLogicalSize(r->renderer_, kLogicalWidth, kLogicalHeight);
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
   return r;
@@ -251,19 +255,67 @@ TextureRef Renderer::LoadTexture(const std::string& assetPath) {
   return t;
 }
 
-void Renderer::Draw(const Texture& texture, Rect src, Rect dst, float angle, Vector2 pivot,
+const Texture* Renderer::TintedCopy(const Texture& texture, uint32_t tint) {
+  ++draws_;
+  Texture::TintedCopy* slot = nullptr;
+  for (Texture::TintedCopy& c : texture.tinted)
+    if (c.draws > 0 && c.tint == tint) slot = &c;
+  if (!slot) {
+    // The tint seen longest ago gives its place.
+    slot = &texture.tinted[0];
+    for (Texture::TintedCopy& c : texture.tinted)
+      if (c.lastDraw < slot->lastDraw) slot = &c;
+    *slot = {tint, draws_, 0, nullptr};
+  }
+  slot->lastDraw = draws_;
+  // A tint used once (a fade goes through a new one every frame) is not worth a copy.
+  if (slot->copy || ++slot->draws < 2 || inTarget_ || clipped_) return slot->copy.get();
+  TextureRef copy = CreateTarget(texture.pixelWidth, texture.pixelHeight);
+  if (!copy || SDL_SetRenderTarget(renderer_, copy->sdl) != 0) {
+    slot->draws = -1 << 20;  // no copy to be had: tint as it is drawn
+    return nullptr;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetTextureBlendMode(texture.sdl, SDL_BLENDMODE_NONE);
+  texture.blendMode = SDL_BLENDMODE_NONE;
+  SDL_SetTextureColorMod(texture.sdl, tint >> 24, (tint >> 16) & 0xff, (tint >> 8) & 0xff);
+  SDL_SetTextureAlphaMod(texture.sdl, tint & 0xff);
+  SDL_RenderCopyExF(renderer_, texture.sdl, nullptr, nullptr, 0, nullptr, SDL_FLIP_NONE);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  copy->width = texture.width;
+  copy->height = texture.height;
+  copy->opaque = texture.opaque && (tint & 0xff) == 0xff;
+  slot->copy = std::move(copy);
+  return slot->copy.get();
+}
+
+void Renderer::Draw(const Texture& source, Rect src, Rect dst, float angle, Vector2 pivot,
                     bool flipX, bool flipY, Color tint, bool replace) {
-  if (!texture.sdl) return;
+  if (!source.sdl) return;
+  // The software renderer tints through SDL's slowest blitters, pixel by pixel on every copy:
+  // a picture drawn with the same tint frame after frame is tinted once into a copy of its own.
+  const Texture* texture = &source;
+  if (software_) {
+    const uint32_t rgba = uint32_t(Byte(tint.r)) << 24 | uint32_t(Byte(tint.g)) << 16 |
+                          uint32_t(Byte(tint.b)) << 8 | Byte(tint.a);
+    if (rgba != 0xffffffffu)
+      if (const Texture* tinted = TintedCopy(source, rgba)) {
+        texture = tinted;
+        tint = Color::White();
+      }
+  }
   // Source rectangles are in the picture's pixels; the stored pixels may be fewer.
-  const float kx = texture.width > 0 ? float(texture.pixelWidth) / float(texture.width) : 1;
-  const float ky = texture.height > 0 ? float(texture.pixelHeight) / float(texture.height) : 1;
+  const float kx = texture->width > 0 ? float(texture->pixelWidth) / float(texture->width) : 1;
+  const float ky = texture->height > 0 ? float(texture->pixelHeight) / float(texture->height) : 1;
   SDL_Rect s{static_cast<int>(std::lround(src.x * kx)), static_cast<int>(std::lround(src.y * ky)),
              static_cast<int>(std::lround(src.width * kx)),
              static_cast<int>(std::lround(src.height * ky))};
   SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
   SDL_FPoint c{pivot.x, pivot.y};
   // An opaque picture drawn square to the screen covers what is below: copying is enough.
-  const bool copy = replace || (texture.opaque && tint.a >= 1 && angle == 0);
+  const bool copy = replace || (texture->opaque && tint.a >= 1 && angle == 0);
   if (clearPending_ && !inTarget_) {
     if (copy && CoversOutput(dst))
       clearPending_ = false;
@@ -271,14 +323,14 @@ void Renderer::Draw(const Texture& texture, Rect src, Rect dst, float angle, Vec
       FlushClear();
   }
   const int mode = copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-  if (texture.blendMode != mode) {
-    SDL_SetTextureBlendMode(texture.sdl, static_cast<SDL_BlendMode>(mode));
-    texture.blendMode = mode;
+  if (texture->blendMode != mode) {
+    SDL_SetTextureBlendMode(texture->sdl, static_cast<SDL_BlendMode>(mode));
+    texture->blendMode = mode;
   }
-  SDL_SetTextureColorMod(texture.sdl, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-  SDL_SetTextureAlphaMod(texture.sdl, Byte(tint.a));
+  SDL_SetTextureColorMod(texture->sdl, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(texture->sdl, Byte(tint.a));
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(renderer_, texture.sdl, src.width > 0 ? &s : nullptr, &d, angle, &c,
+  SDL_RenderCopyExF(renderer_, texture->sdl, src.width > 0 ? &s : nullptr, &d, angle, &c,
                     static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -354,6 +406,7 @@ bool Renderer::DrawInto(Texture& target, const std::function<void()>& draw) {
   if (inTarget_ || !target.sdl) return false;
   // The output's own view (canvas mapping, clip) comes back when the target is let go.
   if (SDL_SetRenderTarget(renderer_, target.sdl) != 0) return false;
+  target.tinted = {};  // drawn anew: its tinted copies are not
   inTarget_ = true;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);

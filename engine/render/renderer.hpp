@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,6 +30,15 @@ struct Texture {
   bool opaque = false;
   mutable int blendMode = -1;  // the mode last set on `sdl`
   ~Texture();
+
+  /// Copies of the picture with a tint already applied (software drawing only; see Draw).
+  struct TintedCopy {
+    uint32_t tint = 0;  // RGBA bytes
+    uint64_t lastDraw = 0;
+    int draws = 0;
+    std::shared_ptr<Texture> copy;
+  };
+  mutable std::array<TintedCopy, 2> tinted;
 };
 using TextureRef = std::shared_ptr<Texture>;
 
@@ -107,6 +117,9 @@ class Renderer {
                       std::vector<uint8_t>& rgb);
 
   SDL_Renderer* sdl() const { return renderer_; }
+  /// The processor draws the pixels (the off-screen renderer, or no graphics driver): blending,
+  /// stretching and tinting cost per pixel and call.
+  bool software() const { return software_; }
   bool offscreen() const { return surface_ != nullptr; }
 
  private:
@@ -118,6 +131,8 @@ class Renderer {
   /// band of the canvas's whole height at its left edge (the clear then waits right of it) or
   /// one that goes on from such a band to the output's right edge (no clear is needed).
   bool TakeBand(const Rect& dst);
+  /// `texture` as drawn with `tint`: a tinted copy once the same tint came back, or null.
+  const Texture* TintedCopy(const Texture& texture, uint32_t tint);
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -132,6 +147,8 @@ class Renderer {
   bool inTarget_ = false;
   bool clipped_ = false;
   uint64_t targetEpoch_ = 0;
+  bool software_ = false;  // pixels are drawn by the processor: tinting costs per pixel
+  uint64_t draws_ = 0;
 };
 
 /// Saves RGB or RGBA pixels as a PNG.

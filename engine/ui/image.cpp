@@ -143,15 +143,55 @@ void Image::DrawSliced(UiDrawContext& ctx, const Texture& tex, Rect dst, const D
   const float tw = float(tex.width), th = float(tex.height);
   const float us[4] = {0, border.left, tw - border.right, tw};
   const float vs[4] = {0, border.top, th - border.bottom, th};
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      if (row == 1 && col == 1 && !fillCenter) continue;
-      Rect d{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
-      Rect s{us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]};
-      if (d.width <= 0 || d.height <= 0 || s.width <= 0 || s.height <= 0) continue;
-      ctx.renderer.Draw(tex, s, d, 0, {}, false, false, tint);
+  // The slices from (x0, y0), scaled by k: into the output, or into a texture of their own.
+  auto drawSlices = [&](float x0, float y0, float k, Color color, bool replace) {
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (row == 1 && col == 1 && !fillCenter) continue;
+        Rect d{(xs[col] - x0) * k, (ys[row] - y0) * k, (xs[col + 1] - xs[col]) * k,
+               (ys[row + 1] - ys[row]) * k};
+        Rect s{us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]};
+        if (d.width <= 0 || d.height <= 0 || s.width <= 0 || s.height <= 0) continue;
+        ctx.renderer.Draw(tex, s, d, 0, {}, false, false, color, replace);
+      }
+    }
+  };
+  // Stretching slices is the slow part of software drawing, so a panel that keeps its size and
+  // picture from one frame to the next is put together once at output size and then copied
+  // unscaled. The slices land on whole output pixels either way, so the pixels are the same.
+  // Something that changes size every frame (a filling bar) is drawn slice by slice.
+  if (ctx.renderer.software() && ctx.renderer.drawingToOutput()) {
+    SliceLayout layout{&tex,
+                       &ctx.renderer,
+                       ctx.renderer.targetEpoch(),
+                       fillCenter,
+                       {xs[1] - xs[0], xs[2] - xs[0], xs[3] - xs[0]},
+                       {ys[1] - ys[0], ys[2] - ys[0], ys[3] - ys[0]},
+                       {us[0], us[1], us[2], us[3]},
+                       {vs[0], vs[1], vs[2], vs[3]}};
+    if (!(layout == sliceLayout_)) {
+      sliceLayout_ = layout;
+      sliceFrames_ = 0;
+      sliced_.reset();
+    }
+    if (!sliced_ && sliceFrames_ >= 0 && ++sliceFrames_ >= 2) {
+      const int w = static_cast<int>(std::lround(layout.xs[2] * rs));
+      const int h = static_cast<int>(std::lround(layout.ys[2] * rs));
+      const bool fits =
+          w > 0 && h > 0 && w <= ctx.renderer.outputWidth() && h <= ctx.renderer.outputHeight();
+      if (fits) sliced_ = ctx.renderer.CreateTarget(w, h);
+      if (sliced_ && !ctx.renderer.DrawInto(
+                         *sliced_, [&] { drawSlices(xs[0], ys[0], rs, Color::White(), true); }))
+        sliced_.reset();
+      if (!sliced_) sliceFrames_ = -1;  // draw slice by slice until the layout changes
+    }
+    if (sliced_) {
+      ctx.renderer.Draw(*sliced_, {}, {xs[0], ys[0], layout.xs[2], layout.ys[2]}, 0, {}, false,
+                        false, tint);
+      return;
     }
   }
+  drawSlices(0, 0, 1, tint, false);
 }
 
 void Image::DrawRadial(UiDrawContext& ctx, const Texture* tex, Rect dst, Color tint) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/render/renderer.hpp"
@@ -64,11 +65,25 @@ class Image : public Graphic {
 
   const std::string& SpriteForLanguage();
 
+  // What a put-together nine-slice was drawn from: the same again draws the same pixels.
+  struct SliceLayout {
+    const Texture* texture = nullptr;
+    const Renderer* renderer = nullptr;
+    uint64_t targetEpoch = 0;
+    bool fillCenter = true;
+    std::array<float, 3> xs{}, ys{};  // slice edges from the top-left corner, canvas px
+    std::array<float, 4> us{}, vs{};  // slice edges in the picture
+    bool operator==(const SliceLayout&) const = default;
+  };
+
   TextureRef texture_;
   std::string loaded_;
   std::string resolvedFrom_;
   std::string resolved_;
   int resolvedVersion_ = -1;
+  SliceLayout sliceLayout_;
+  int sliceFrames_ = 0;  // draws in a row with this layout; below zero: no target to be had
+  TextureRef sliced_;    // the nine slices put together at output size
 };
 
 }  // namespace engine::ui

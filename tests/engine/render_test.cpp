@@ -320,4 +320,37 @@ TEST(Drawing, OpaqueBandsSideBySideTakeTheClearsPlace) {
   }
 }
 
+// A picture drawn with the same tint frame after frame is tinted once into a copy; a target
+// drawn anew must not show through its old copy.
+TEST(Drawing, ATintedTargetShowsWhatWasLastDrawnIntoIt) {
+  DrawGame g;
+  Renderer& r = *g.app->renderer();
+  const TextureRef target = r.CreateTarget(64, 64);
+  ASSERT_TRUE(target);
+  auto paint = [&](Color c) {
+    ASSERT_TRUE(r.DrawInto(*target, [&] { r.FillRect({0, 0, 64, 64}, c); }));
+  };
+  // Half-strength red over black: the tint halves what the target holds.
+  auto shown = [&] {
+    r.BeginFrame(Color::FromBytes(0, 0, 0));
+    r.Draw(*target, {}, {0, 0, 400, 400}, 0, {}, false, false, {1, 1, 1, 0.5f});
+    r.Present();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(r.ReadPixels(rgba, w, h));
+    return std::array<int, 3>{rgba[400], rgba[401], rgba[402]};  // row 0, column 100
+  };
+  paint(Color::FromBytes(0, 255, 0));
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::array<int, 3> px = shown();
+    EXPECT_EQ(px[0], 0) << frame;
+    EXPECT_NEAR(px[1], 127, 2) << frame;
+    EXPECT_EQ(px[2], 0) << frame;
+  }
+  paint(Color::FromBytes(0, 0, 255));
+  const std::array<int, 3> px = shown();
+  EXPECT_EQ(px[1], 0);
+  EXPECT_NEAR(px[2], 127, 2);
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 // Anchored rectangles, canvas scaling and what reaches the screen at several window sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/core/app.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -202,6 +206,81 @@ TEST(UiLayout, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {
   back->SetActive(false);
   g.app->Frame();
   EXPECT_EQ(PixelAt(renderer, 700, 960), (std::array<int, 3>{255, 0, 0})) << "hidden: not drawn";
+}
+
+/// The whole output, RGBA.
+std::vector<uint8_t> Frame(engine::Renderer& r) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  EXPECT_TRUE(r.ReadPixels(rgba, w, h));
+  return rgba;
+}
+
+/// The largest difference of one channel between two frames.
+int MostApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return 256;
+  int most = 0;
+  for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+  return most;
+}
+
+// The software renderer puts a panel that keeps its size together once and tints a picture
+// that keeps its tint once; what reaches the screen must stay what the first frame drew, and a
+// change must show in the frame it is made.
+TEST(UiLayout, PanelsAndTintsDrawnFrameAfterFrameLookAsTheFirstFrameDid) {
+  struct Look {
+    Vector2 size;
+    engine::Color color;
+  };
+  struct Case {
+    const char* name;
+    Look first, then;
+    int apart;  // a tinted copy blends through another of the renderer's paths: a step or two
+  };
+  const Case cases[] = {
+      {"untinted", {{600, 400}, {1, 1, 1, 1}}, {{600, 400}, {1, 1, 1, 1}}, 0},
+      {"tinted", {{600, 400}, {0.4f, 0.8f, 1, 0.7f}}, {{600, 400}, {0.4f, 0.8f, 1, 0.7f}}, 3},
+      {"new tint", {{600, 400}, {1, 1, 1, 1}}, {{600, 400}, {1, 0.3f, 0.3f, 0.5f}}, 3},
+      {"new size", {{600, 400}, {0.4f, 0.8f, 1, 0.7f}}, {{500, 300}, {0.4f, 0.8f, 1, 0.7f}}, 3},
+  };
+  engine::AppOptions o;
+  o.windowWidth = 540;
+  o.windowHeight = 960;
+  // A panel with a look, drawn by a fresh game: its first frame draws slice by slice.
+  auto firstFrame = [&](const Look& look) {
+    HeadlessGame g(o);
+    engine::Renderer& renderer = g.app->EnsureRenderer();
+    g.Load("Panel", [&](engine::Scene&) {
+      engine::GameObject& canvas = ui::MakeCanvas("Canvas");
+      ui::MakeImage(canvas, "Back", Place::Center({900, 900}), {}, {1, 0, 0, 1});
+      ui::MakeImage(canvas, "Panel", Place::Center(look.size), {}, look.color)
+          .SetSliced("art/ui/panel.png", {36, 36, 36, 40}, 1.35f);
+    });
+    g.app->Frame();
+    return Frame(renderer);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessGame g(o);
+    engine::Renderer& renderer = g.app->EnsureRenderer();
+    ui::Image* panel = nullptr;
+    g.Load("Panel", [&](engine::Scene&) {
+      engine::GameObject& canvas = ui::MakeCanvas("Canvas");
+      ui::MakeImage(canvas, "Back", Place::Center({900, 900}), {}, {1, 0, 0, 1});
+      panel = &ui::MakeImage(canvas, "Panel", Place::Center(c.first.size), {}, c.first.color);
+      panel->SetSliced("art/ui/panel.png", {36, 36, 36, 40}, 1.35f);
+    });
+    for (int i = 0; i < 4; ++i) g.app->Frame();
+    const std::vector<uint8_t> first = firstFrame(c.first);
+    EXPECT_LE(MostApart(Frame(renderer), first), c.apart) << "four frames on";
+    panel->color = c.then.color;
+    panel->GetComponent<ui::RectTransform>()->sizeDelta = c.then.size;
+    const std::vector<uint8_t> then = firstFrame(c.then);
+    g.app->Frame();
+    EXPECT_LE(MostApart(Frame(renderer), then), c.apart) << "the frame of the change";
+    for (int i = 0; i < 3; ++i) g.app->Frame();
+    EXPECT_LE(MostApart(Frame(renderer), then), c.apart) << "three frames after it";
+  }
 }
 
 }  // namespace
