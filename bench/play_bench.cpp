@@ -173,6 +173,7 @@ std::vector<Shot> PlaySimShots(const std::vector<golf::sim::Scenario>& scenarios
     open = false;
   };
   golf::sim::RunOptions options;
+  options.simulationOnly = true;  // as golf sim plays: nothing drawn, so nothing only shown
   options.stepTaken = [&](size_t step) {
     close();
     if (!std::holds_alternative<golf::sim::DirectShot>(playing->steps[step])) return;
@@ -239,7 +240,9 @@ BENCHMARK(BM_SimShotsVsBox2D)->Iterations(15)->Unit(benchmark::kMillisecond);
 // `golf sim` pays for an attempt once its process has started.
 void BM_SimAttempts(benchmark::State& state) {
   const std::vector<golf::sim::Scenario> scenarios = ShippedShotLists();
-  golf::sim::Session session;
+  golf::sim::RunOptions options;
+  options.simulationOnly = true;
+  golf::sim::Session session(options);
   size_t next = 0;
   long shots = 0;
   for (auto _ : state) {

@@ -132,10 +132,11 @@ std::vector<uint8_t> SaveLoadManager::GenerateStageThumbnail() {
   std::vector<uint8_t> rgb;
   bool drawn = false;
   if (app != nullptr && camera != nullptr) {
-    engine::Renderer& renderer = app->EnsureRenderer();
-    auto& renders = app->GetSystem<engine::RenderSystem>();
-    drawn = renderer.RenderToPixels(
-        kRenderWidth, kRenderHeight, [&] { renders.DrawWorld(renderer, *camera); }, rgb);
+    if (engine::Renderer* renderer = app->EnsureRenderer()) {
+      auto& renders = app->GetSystem<engine::RenderSystem>();
+      drawn = renderer->RenderToPixels(
+          kRenderWidth, kRenderHeight, [&] { renders.DrawWorld(*renderer, *camera); }, rgb);
+    }
   }
   if (!drawn) {
     engine::Log::Warning("No camera view to make a thumbnail of; the thumbnail is blank");

@@ -91,6 +91,7 @@ std::shared_ptr<const engine::AnimatorController> StrokeLossController() {
          engine::AnimatedProperty::Scale,
          engine::AnimationCurve({{0, 1, 0, 0}, {0.12f, 1.45f, 0, 0}, {0.45f, 1, 0, 0}}),
          {}});
+    clip->onlyShows = true;  // the counter's pulse
     auto rest = std::make_shared<engine::AnimationClip>();
     rest->name = "Idle";
     rest->length = 0.1f;

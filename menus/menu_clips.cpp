@@ -26,6 +26,12 @@ std::shared_ptr<AnimationClip> Clip(const char* name, float length, bool loop,
   return clip;
 }
 
+// A clip that moves or tints only what is drawn: a game that draws nothing skips its sample.
+std::shared_ptr<AnimationClip> OnlyShows(std::shared_ptr<AnimationClip> clip) {
+  clip->onlyShows = true;
+  return clip;
+}
+
 void SetScale(GameObject& root, float s) { root.transform().localScale = {s, s}; }
 
 float Wave(float time, float period) {
@@ -72,20 +78,21 @@ std::shared_ptr<const AnimatorController> LevelButtonClips() {
 std::shared_ptr<const AnimatorController> GoalBarClips() {
   static const auto controller = [] {
     auto c = std::make_shared<AnimatorController>();
-    c->AddState("WhiteColor", Clip("WhiteColor", 1, false, [](GameObject& root, float) {
+    c->AddState("WhiteColor", OnlyShows(Clip("WhiteColor", 1, false, [](GameObject& root, float) {
                   if (auto* targets = root.GetComponent<PulseTargets>()) {
                     Tint(targets->glow, {1, 1, 1, 0});
                     Tint(targets->face, engine::Color::White());
                   }
-                }));
+                })));
     constexpr float kPulse = 1.2f;
-    c->AddState("ColorShift", Clip("ColorShift", kPulse, true, [](GameObject& root, float t) {
+    c->AddState("ColorShift",
+                OnlyShows(Clip("ColorShift", kPulse, true, [](GameObject& root, float t) {
                   const float w = Wave(t, kPulse);
                   if (auto* targets = root.GetComponent<PulseTargets>()) {
                     Tint(targets->glow, {1, 0.95f, 0.7f, 0.35f + 0.55f * w});
                     Tint(targets->face, {1, 1 - 0.12f * w, 1 - 0.35f * w, 1});
                   }
-                }));
+                })));
     c->defaultState = "WhiteColor";
     return std::shared_ptr<const AnimatorController>(c);
   }();
@@ -96,13 +103,13 @@ std::shared_ptr<const AnimatorController> ShineClips() {
   static const auto controller = [] {
     auto c = std::make_shared<AnimatorController>();
     constexpr float kCycle = 3.0f;
-    c->AddState("Shine", Clip("Shine", kCycle, true, [](GameObject& root, float t) {
+    c->AddState("Shine", OnlyShows(Clip("Shine", kCycle, true, [](GameObject& root, float t) {
                   // A quick gleam in the first fifth of the cycle, then rest.
                   const float u = t / kCycle;
                   const float gleam = u < 0.2f ? std::sin(u / 0.2f * engine::kPi) : 0;
                   if (auto* targets = root.GetComponent<PulseTargets>())
                     Tint(targets->glow, {1, 1, 1, 0.85f * gleam});
-                }));
+                })));
     return std::shared_ptr<const AnimatorController>(c);
   }();
   return controller;
@@ -176,16 +183,18 @@ std::shared_ptr<const AnimatorController> CharacterClips() {
       if (parts.body != nullptr) parts.body->localPosition = {parts.body->localPosition.x, -dip, 0};
     };
     auto c = std::make_shared<AnimatorController>();
-    c->AddState("Idle",
-                Clip("Idle", 1, false, [pose](GameObject& root, float) { pose(root, 0, 0); }));
+    // The figure has no collider: its pose only shows.
+    c->AddState("Idle", OnlyShows(Clip("Idle", 1, false,
+                                       [pose](GameObject& root, float) { pose(root, 0, 0); })));
     constexpr float kSwing = 2.2f;  // a swing, then a breath before the next
-    c->AddState("Playing", Clip("Playing", kSwing, true, [pose](GameObject& root, float t) {
+    c->AddState("Playing",
+                OnlyShows(Clip("Playing", kSwing, true, [pose](GameObject& root, float t) {
                   const float angle = SwingAngle(t);
                   // The figure dips as the club comes through.
                   const float through =
                       t > 0.8f && t < 1.3f ? std::sin((t - 0.8f) / 0.5f * engine::kPi) : 0;
                   pose(root, angle, 8 * through);
-                }));
+                })));
     c->AddTransition("", "Playing", "Playing");
     c->defaultState = "Idle";
     return std::shared_ptr<const AnimatorController>(c);

@@ -31,6 +31,7 @@ engine::AppOptions HeadlessRunOptions(const std::filesystem::path& dataDir,
   o.dataDir = dataDir;
   o.assetsDir = assetsDir;
   o.seed = seed;
+  o.simulationOnly = true;
   return o;
 }
 

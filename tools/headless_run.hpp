@@ -26,7 +26,8 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// A game with no window, no drawing, no audio and no console log, on the fixed frame step.
+// A game with no window, no drawing, no audio and no console log, on the fixed frame step;
+// simulation-only, so what only shows is left out.
 engine::AppOptions HeadlessRunOptions(const std::filesystem::path& dataDir,
                                       const std::filesystem::path& assetsDir, uint64_t seed = 1);
 

@@ -130,6 +130,7 @@ engine::AppOptions GameOptions(const Scenario& scenario, const RunOptions& optio
   appOptions.seed = scenario.seed;
   appOptions.inMemory = true;       // preferences in memory, no log or device file
   appOptions.soundLengths = false;  // nothing in play waits on a sound
+  appOptions.simulationOnly = options.simulationOnly;
   return appOptions;
 }
 

@@ -87,6 +87,9 @@ struct RunOptions {
   // thread (engine::App::Current(), Ball::ball), for a benchmark or a tool to look at.
   std::function<void(size_t step)> stepTaken;
   std::function<void()> attemptOver;
+  // Leaves out what only shows (engine::AppOptions::simulationOnly). An ordinary headless game
+  // (false) plays every attempt to the same end.
+  bool simulationOnly = true;
 };
 
 // Plays scenarios one after the other, each in a game of its own, sharing what does not change

@@ -10,6 +10,28 @@
 namespace engine {
 
 namespace {
+
+// Whether a game that draws nothing must still write the track: play reads activity, renderer
+// switches and transforms (a pulsing coin's trigger), never a look.
+bool PlayMayRead(AnimatedProperty property, bool clipOnlyShows) {
+  switch (property) {
+    case AnimatedProperty::Active:
+    case AnimatedProperty::RendererEnabled: return true;
+    case AnimatedProperty::PositionX:
+    case AnimatedProperty::PositionY:
+    case AnimatedProperty::ScaleX:
+    case AnimatedProperty::ScaleY:
+    case AnimatedProperty::Scale:
+    case AnimatedProperty::Rotation: return !clipOnlyShows;
+    case AnimatedProperty::ColorR:
+    case AnimatedProperty::ColorG:
+    case AnimatedProperty::ColorB:
+    case AnimatedProperty::Alpha:
+    case AnimatedProperty::SpriteFrame: return false;
+  }
+  return true;
+}
+
 // The controllers a game has built, by the lambda that built them.
 struct SharedControllers {
   std::map<std::type_index, std::shared_ptr<const AnimatorController>> built;
@@ -67,7 +89,7 @@ const AnimatorState* AnimatorController::Find(std::string_view name) const {
 
 // ---------------------------------------------------------------- Animator
 
-Animator::Animator() {
+Animator::Animator() : simulationOnly_(App::Get().simulationOnly()) {
   wantsUpdate = false;
   App::Get().GetSystem<AnimatorSystem>().Add(this);
 }
@@ -250,6 +272,7 @@ void Animator::ApplyPose() {
     targetsClip_ = s->clip;
     targetsVersion_ = version;
     targets_.assign(clip.tracks.size(), TrackTarget{});
+    anyWritten_ = false;
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
       const AnimationTrack& track = clip.tracks[i];
       GameObject* target = &gameObject();
@@ -258,14 +281,22 @@ void Animator::ApplyPose() {
         target = found ? &found->gameObject() : nullptr;
       }
       targets_[i].object = target;
-      if (target) targets_[i].sprite = target->GetComponent<SpriteRenderer>();
+      if (!target) continue;
+      targets_[i].sprite = target->GetComponent<SpriteRenderer>();
+      targets_[i].written = !simulationOnly_ || PlayMayRead(track.property, clip.onlyShows);
+      anyWritten_ = anyWritten_ || targets_[i].written;
     }
   };
+  const bool sample = clip.sample && !(simulationOnly_ && clip.onlyShows);
+  if (simulationOnly_) {
+    refresh();
+    if (!anyWritten_ && !sample) return;
+  }
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
     refresh();
     const AnimationTrack& track = clip.tracks[i];
     GameObject* target = targets_[i].object;
-    if (!target) continue;
+    if (!target || !targets_[i].written) continue;
     float v = track.curve.Evaluate(t);
     Transform& tr = target->transform();
     SpriteRenderer* r = targets_[i].sprite;
@@ -301,7 +332,7 @@ void Animator::ApplyPose() {
         break;
     }
   }
-  if (clip.sample) clip.sample(gameObject(), t);
+  if (sample) clip.sample(gameObject(), t);
 }
 
 // ---------------------------------------------------------------- AnimatorSystem

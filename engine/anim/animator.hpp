@@ -58,6 +58,9 @@ struct AnimationClip {
   std::vector<AnimationEvent> events;
   /// Free-form sampling for what tracks cannot say; called after the tracks with the clip time.
   std::function<void(GameObject& root, float time)> sample;
+  /// Its transform tracks and its sample move only what is drawn (a flag, a figure's pose, a
+  /// counter's pulse): a simulation-only game skips them, keeping the clip's time and events.
+  bool onlyShows = false;
 };
 
 /// A state: a clip played at a speed, then (for clips that do not loop) an optional next state.
@@ -112,7 +115,9 @@ class AnimationEventReceiver {
 };
 
 /// Plays an AnimatorController's states on its object. Advanced after LateUpdate with game time
-/// (or real time when `unscaledTime`); a disabled animator holds its pose.
+/// (or real time when `unscaledTime`); a disabled animator holds its pose. In a
+/// simulation-only game it keeps its states, time and events exactly, but writes no colour,
+/// alpha or sprite frame, and none of a clip's transforms or sample that only show.
 class Animator : public Component {
  public:
   Animator();
@@ -172,8 +177,11 @@ class Animator : public Component {
   struct TrackTarget {
     GameObject* object = nullptr;
     SpriteRenderer* sprite = nullptr;
+    bool written = true;  // false: it only shows, and this game draws nothing
   };
   std::vector<TrackTarget> targets_;
+  bool anyWritten_ = true;  // some track of targets_ is written
+  const bool simulationOnly_;
   std::shared_ptr<const AnimationClip> targetsClip_;
   uint64_t targetsVersion_ = 0;
 };

@@ -115,7 +115,11 @@ App::App(AppOptions options) : options_(std::move(options)) {
   audio_ =
       std::make_unique<AudioSystem>(assetsDir_, !wantAudio, wantAudio || options_.soundLengths);
 
-  if (!options_.headless) {
+  if (options_.simulationOnly && (!options_.headless || !options_.screenshot.empty()))
+    Log::Error("A simulation-only game does not draw: no window and no screenshot");
+  if (options_.simulationOnly) {
+    // Nothing to draw with: the looks it skips would be stale in any picture.
+  } else if (!options_.headless) {
     renderer_ = Renderer::CreateWindow("Orbit Golf", options_.windowWidth, options_.windowHeight,
                                        options_.fullscreen);
     if (!renderer_) throw std::runtime_error("could not open the game window");
@@ -800,10 +804,14 @@ bool App::SaveScreenshot(const std::filesystem::path& file) {
   return renderer_ && renderer_->SavePNG(file);
 }
 
-Renderer& App::EnsureRenderer() {
+Renderer* App::EnsureRenderer() {
+  if (options_.simulationOnly) {
+    Log::Error("A simulation-only game cannot draw: it keeps no sprite looks, particles or poses");
+    return nullptr;
+  }
   if (!renderer_)
     renderer_ = Renderer::CreateOffscreen(options_.windowWidth, options_.windowHeight);
-  return *renderer_;
+  return renderer_.get();
 }
 
 }  // namespace engine

@@ -62,6 +62,11 @@ struct AppOptions {
   /// plays it for as long as it lasts; false reads no sound file, and a sound ends at the next
   /// update (for runs where nothing waits on a sound).
   bool soundLengths = true;
+  /// A run that never draws (golf sim, the solver, the bench's sim session): what only shows
+  /// is left out (sprite looks and colours set by animators and tweens, particles, trail
+  /// points, the golfer's pose), while everything play reads is kept as in any other run.
+  /// Such a run has no renderer and refuses to make one (EnsureRenderer, screenshots).
+  bool simulationOnly = false;
 };
 
 /// One running game: its clocks, scenes, systems and platform services. The game loop runs
@@ -80,6 +85,7 @@ class App {
 
   const AppOptions& options() const { return options_; }
   bool headless() const { return options_.headless; }
+  bool simulationOnly() const { return options_.simulationOnly; }
 
   /// Runs frames until quit, the window closes or options.frames frames have run.
   /// Returns the process exit code.
@@ -157,8 +163,9 @@ class App {
   Input& input() { return *input_; }
   /// Null when this run does not draw.
   Renderer* renderer() { return renderer_.get(); }
-  /// The renderer, made off-screen on demand (thumbnails in a headless run).
-  Renderer& EnsureRenderer();
+  /// The renderer, made off-screen on demand (thumbnails in a headless run). Null, with an
+  /// error logged, in a simulation-only run: what it left out would be drawn stale or missing.
+  Renderer* EnsureRenderer();
   AudioSystem& audio() { return *audio_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   const std::filesystem::path& assetsDir() const { return assetsDir_; }

@@ -93,7 +93,7 @@ ParticleEffect::ParticleEffect(ParticleSettings s)
     : ParticleEffect(std::move(s), NextEffectSeed()) {}
 
 ParticleEffect::ParticleEffect(ParticleSettings s, uint64_t seed)
-    : settings(std::move(s)), rng_(seed) {
+    : settings(std::move(s)), rng_(seed), simulationOnly_(App::Get().simulationOnly()) {
   wantsUpdate = true;
   sortingOrder = 150;
 }
@@ -115,10 +115,27 @@ void ParticleEffect::Stop() { emitting_ = false; }
 
 void ParticleEffect::Clear() {
   particles_.clear();
+  unseen_.clear();
   emitting_ = false;
 }
 
 void ParticleEffect::Emit(int count) {
+  if (simulationOnly_) {
+    // The same draws in the same order, so that each life is the one the particle would have.
+    if (count <= 0) return;
+    Unseen batch;
+    for (int i = 0; i < count; ++i) {
+      rng_.Range(-0.5f, 0.5f);
+      if (settings.emitRadius > 0) rng_.Range(0.0f, settings.emitRadius);
+      rng_.Range(settings.speedMin, settings.speedMax);
+      batch.life = std::max(
+          batch.life, std::max(0.01f, rng_.Range(settings.lifetimeMin, settings.lifetimeMax)));
+      rng_.Range(0.0f, 360.0f);
+      rng_.Range(settings.spinMin, settings.spinMax);
+    }
+    unseen_.push_back(batch);
+    return;
+  }
   Vector3 p3 = transform().position();
   Vector2 origin{p3.x, p3.y};
   for (int i = 0; i < count; ++i) {
@@ -136,7 +153,7 @@ void ParticleEffect::Emit(int count) {
 }
 
 void ParticleEffect::Update() {
-  if (!emitting_ && particles_.empty()) return;  // at rest: nothing to move or make
+  if (!isPlaying()) return;  // at rest: nothing to move or make
   float dt = Time::deltaTime();
   if (dt <= 0) return;
   if (emitting_) {
@@ -147,6 +164,8 @@ void ParticleEffect::Update() {
     Emit(n);
     if (emitClock_ >= settings.duration) emitting_ = false;
   }
+  for (Unseen& u : unseen_) u.age += dt;
+  std::erase_if(unseen_, [](const Unseen& u) { return u.age >= u.life; });
   float damping = 1.0f / (1.0f + dt * settings.drag);
   for (Particle& p : particles_) {
     p.age += dt;

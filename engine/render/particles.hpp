@@ -38,7 +38,9 @@ struct ParticleSettings {
 };
 
 /// A small burst effect at its object's position. Play() emits; the effect draws until its
-/// last particle dies. Time is the game's scaled time, so pause freezes effects.
+/// last particle dies. Time is the game's scaled time, so pause freezes effects. In a
+/// simulation-only game it makes no particles: it keeps only, per emission, how long its
+/// longest-lived particle would last, so that it plays and stops when it would have.
 class ParticleEffect : public Renderable {
  public:
   ParticleEffect();
@@ -59,7 +61,7 @@ class ParticleEffect : public Renderable {
   /// Stops emitting; particles alive keep going.
   void Stop();
   void Clear();
-  bool isPlaying() const { return emitting_ || !particles_.empty(); }
+  bool isPlaying() const { return emitting_ || !particles_.empty() || !unseen_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
 
   void OnEnable() override;
@@ -81,9 +83,17 @@ class ParticleEffect : public Renderable {
     float rotation = 0;
     float spin = 0;
   };
+  // What a simulation-only game keeps of one emission: the particles' shared age and the
+  // longest life among them.
+  struct Unseen {
+    float age = 0;
+    float life = 0;
+  };
   void Emit(int count);
   std::vector<Particle> particles_;
+  std::vector<Unseen> unseen_;
   Random rng_;
+  const bool simulationOnly_;
   bool emitting_ = false;
   float emitClock_ = 0;
   float emitCarry_ = 0;

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
 
 TrailRenderer::TrailRenderer() {
-  wantsUpdate = true;  // samples its object after every frame's movement
+  // Samples its object after every frame's movement; a game that draws nothing keeps no points.
+  wantsUpdate = !App::Get().simulationOnly();
   sortingOrder = 90;
 }
 

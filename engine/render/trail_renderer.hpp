@@ -9,7 +9,8 @@ namespace engine {
 
 /// A ribbon behind a moving object: points are dropped as it moves and fade after `time`
 /// seconds of game time. Width runs from startWidth at the head to endWidth at the tail and the
-/// colour from colorGradient(0) at the head to colorGradient(1) at the tail.
+/// colour from colorGradient(0) at the head to colorGradient(1) at the tail. A
+/// simulation-only game drops no points.
 class TrailRenderer : public Renderable {
  public:
   TrailRenderer();

@@ -39,6 +39,7 @@ std::shared_ptr<const engine::AnimatorController> FlagController() {
     idle->loop = true;
     AnimationCurve sway({{0, -3, 0, 0}, {1.2f, 3, 0, 0}, {2.4f, -3, 0, 0}});
     idle->tracks.push_back({"", AnimatedProperty::Rotation, sway, {}});
+    idle->onlyShows = true;  // the flag has no collider: nothing in play reads its sway
 
     auto wave = std::make_shared<engine::AnimationClip>();
     wave->name = "Flag";
@@ -48,6 +49,7 @@ std::shared_ptr<const engine::AnimatorController> FlagController() {
     AnimationCurve swing(
         {{0, 0, 0, 0}, {0.15f, -14, 0, 0}, {0.35f, 10, 0, 0}, {0.6f, -5, 0, 0}, {0.9f, 0, 0, 0}});
     wave->tracks.push_back({"", AnimatedProperty::Rotation, swing, {}});
+    wave->onlyShows = true;
 
     auto c = std::make_shared<engine::AnimatorController>();
     c->AddState("Idle", idle);

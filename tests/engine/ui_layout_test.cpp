@@ -162,7 +162,7 @@ TEST(UiLayout, CanvasDrawsIntoTheLetterboxedWindowAtThreeSizes) {
     o.windowWidth = c.width;
     o.windowHeight = c.height;
     HeadlessGame g(o);
-    engine::Renderer& renderer = g.app->EnsureRenderer();
+    engine::Renderer& renderer = *g.app->EnsureRenderer();
     g.Load("Draw", [](engine::Scene&) {
       engine::GameObject& canvas = ui::MakeCanvas("Canvas");
       ui::MakeImage(canvas, "Bar", Place::Top(100), {}, {1, 0, 0, 1});
@@ -183,7 +183,7 @@ TEST(UiLayout, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {
   o.windowWidth = 1080;
   o.windowHeight = 1920;
   HeadlessGame g(o);
-  engine::Renderer& renderer = g.app->EnsureRenderer();
+  engine::Renderer& renderer = *g.app->EnsureRenderer();
   engine::GameObject* back = nullptr;
   g.Load("Order", [&](engine::Scene&) {
     engine::GameObject& canvas = ui::MakeCanvas("Canvas");
