@@ -32,6 +32,14 @@ bool PlayMayRead(AnimatedProperty property, bool clipOnlyShows) {
   return true;
 }
 
+// Whether a game that draws nothing must pose the clip at all.
+bool PlayMayRead(const AnimationClip& clip) {
+  if (clip.sample && !clip.onlyShows) return true;
+  for (const AnimationTrack& track : clip.tracks)
+    if (PlayMayRead(track.property, clip.onlyShows)) return true;
+  return false;
+}
+
 // The controllers a game has built, by the lambda that built them.
 struct SharedControllers {
   std::map<std::type_index, std::shared_ptr<const AnimatorController>> built;
@@ -263,6 +271,13 @@ void Animator::ApplyPose() {
   const AnimatorState* s = current();
   if (!s || !s->clip) return;
   const AnimationClip& clip = *s->clip;
+  if (simulationOnly_) {
+    if (readClip_ != s->clip) {
+      readClip_ = s->clip;
+      playReadsClip_ = PlayMayRead(clip);
+    }
+    if (!playReadsClip_) return;
+  }
   float length = std::max(clip.length, 1e-4f);
   float t = !clip.loop ? std::min(time_, length) : CycleTime(time_, length);
   // Checked before every track: setting one object active may change the hierarchy.
@@ -272,7 +287,6 @@ void Animator::ApplyPose() {
     targetsClip_ = s->clip;
     targetsVersion_ = version;
     targets_.assign(clip.tracks.size(), TrackTarget{});
-    anyWritten_ = false;
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
       const AnimationTrack& track = clip.tracks[i];
       GameObject* target = &gameObject();
@@ -284,14 +298,9 @@ void Animator::ApplyPose() {
       if (!target) continue;
       targets_[i].sprite = target->GetComponent<SpriteRenderer>();
       targets_[i].written = !simulationOnly_ || PlayMayRead(track.property, clip.onlyShows);
-      anyWritten_ = anyWritten_ || targets_[i].written;
     }
   };
   const bool sample = clip.sample && !(simulationOnly_ && clip.onlyShows);
-  if (simulationOnly_) {
-    refresh();
-    if (!anyWritten_ && !sample) return;
-  }
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
     refresh();
     const AnimationTrack& track = clip.tracks[i];

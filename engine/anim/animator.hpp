@@ -180,8 +180,10 @@ class Animator : public Component {
     bool written = true;  // false: it only shows, and this game draws nothing
   };
   std::vector<TrackTarget> targets_;
-  bool anyWritten_ = true;  // some track of targets_ is written
   const bool simulationOnly_;
+  // Whether play may read anything the clip poses, in a game that draws nothing.
+  std::shared_ptr<const AnimationClip> readClip_;
+  bool playReadsClip_ = true;
   std::shared_ptr<const AnimationClip> targetsClip_;
   uint64_t targetsVersion_ = 0;
 };

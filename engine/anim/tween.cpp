@@ -22,6 +22,7 @@ struct TweenState {
   bool started = false;
   bool killed = false;
   bool linked = false;
+  bool onlyShows = false;        // moves or tints only what is drawn
   const Scene* scene = nullptr;  // unlinked tweens end with the scene they were made in
   std::vector<std::weak_ptr<int>> links;
   std::function<void()> begin;       // captures the start values
@@ -111,6 +112,7 @@ Tween Tween::Fade(SpriteRenderer& target, float toAlpha, float duration) {
   s->linked = true;
   auto from = std::make_shared<float>();
   SpriteRenderer* r = &target;
+  s->onlyShows = true;
   s->begin = [r, from] { *from = r->color.a; };
   s->apply = [r, from, toAlpha](float k) { r->color.a = *from + (toAlpha - *from) * k; };
   return Start(std::move(s));
@@ -122,6 +124,7 @@ Tween Tween::ColorTo(SpriteRenderer& target, Color to, float duration) {
   s->linked = true;
   auto from = std::make_shared<Color>();
   SpriteRenderer* r = &target;
+  s->onlyShows = true;
   s->begin = [r, from] { *from = r->color; };
   s->apply = [r, from, to](float k) {
     const Color& f = *from;
@@ -203,6 +206,11 @@ Tween& Tween::SetLink(const GameObject& owner) {
   return *this;
 }
 
+Tween& Tween::SetOnlyShows() {
+  if (state_) state_->onlyShows = true;
+  return *this;
+}
+
 Tween& Tween::OnComplete(std::function<void()> fn) {
   if (state_) state_->onComplete = std::move(fn);
   return *this;
@@ -217,10 +225,12 @@ void Tween::Kill(bool complete) {
   if (!state_ || state_->killed) return;
   state_->killed = true;
   if (complete && state_->LinksAlive()) {
-    if (!state_->started && state_->begin) state_->begin();
+    const App* app = App::Current();
+    const bool pose = !(state_->onlyShows && app != nullptr && app->simulationOnly());
+    if (pose && !state_->started && state_->begin) state_->begin();
     state_->backwards =
         state_->loopType == LoopType::Yoyo && state_->loops > 0 && state_->loops % 2 == 0;
-    state_->apply(state_->Factor(1));
+    if (pose) state_->apply(state_->Factor(1));
     if (state_->onComplete) state_->onComplete();
   }
 }
@@ -274,6 +284,8 @@ void TweenSystem::SceneUnloading(Scene& scene) {
 void TweenSystem::PostLateUpdate(float dt, float unscaledDt) {
   // Tweens made by callbacks below join at the end and start next frame.
   const size_t count = tweens_.size();
+  const App* app = App::Current();
+  const bool simulationOnly = app != nullptr && app->simulationOnly();
   for (size_t i = 0; i < count; ++i) {
     std::shared_ptr<TweenState> s = tweens_[i];
     if (s->killed) continue;
@@ -288,9 +300,11 @@ void TweenSystem::PostLateUpdate(float dt, float unscaledDt) {
       step = -s->delay;
       s->delay = 0;
     }
+    // A game that draws nothing keeps a look's timing and callbacks but not its values.
+    const bool pose = !(simulationOnly && s->onlyShows);
     if (!s->started) {
       s->started = true;
-      if (s->begin) s->begin();
+      if (pose && s->begin) s->begin();
     }
     s->elapsed += step;
     bool done = false;
@@ -305,13 +319,13 @@ void TweenSystem::PostLateUpdate(float dt, float unscaledDt) {
       if (s->loopType == LoopType::Yoyo) s->backwards = !s->backwards;
     }
     if (done) {
-      s->apply(s->Factor(1));
+      if (pose) s->apply(s->Factor(1));
       s->killed = true;
       if (s->onUpdate) s->onUpdate();
       if (s->onComplete) s->onComplete();
       continue;
     }
-    s->apply(s->Factor(s->duration > 0 ? s->elapsed / s->duration : 1));
+    if (pose) s->apply(s->Factor(s->duration > 0 ? s->elapsed / s->duration : 1));
     if (s->onUpdate) s->onUpdate();
   }
   std::erase_if(tweens_, [](auto& s) { return s->killed; });

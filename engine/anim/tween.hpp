@@ -48,6 +48,9 @@ class Tween {
   Tween& SetUnscaled(bool value = true) { return SetUpdate(value); }
   Tween& SetLink(const Component& owner);
   Tween& SetLink(const GameObject& owner);
+  /// It moves only what is drawn (fades and colour tweens always do): a simulation-only game
+  /// keeps its timing and callbacks but writes nothing.
+  Tween& SetOnlyShows();
   Tween& OnComplete(std::function<void()> fn);
   Tween& OnUpdate(std::function<void()> fn);
 

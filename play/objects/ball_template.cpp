@@ -165,7 +165,8 @@ void BuildBall(GameObject& object) {
   engine::Tween::Scale(ready.transform(), {1.18f, 1.18f}, 0.6f)
       .SetEase(engine::Ease::InOutSine)
       .SetLoops(-1, engine::LoopType::Yoyo)
-      .SetLink(ready.gameObject());
+      .SetLink(ready.gameObject())
+      .SetOnlyShows();  // the ring has no collider
   ball.readyMarker = &ready.gameObject();
 
   auto& finger = AddSprite(object, "FingerMarker", "art/sprites/finger.png", 1.1f,

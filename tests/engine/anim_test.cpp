@@ -254,4 +254,85 @@ TEST(Animator, PlayFromAPointOfTheCycleAndFollowOnStates) {
   EXPECT_EQ(ends, 0);
 }
 
+// A game that draws nothing plays the same states, times and events as one that draws; it
+// writes what play may read (a transform) but no look, and nothing a clip or tween says only
+// shows, whose timing and callbacks it keeps.
+TEST(Animator, ASimulationOnlyGameKeepsTimeAndEventsButPosesNoLooks) {
+  struct Seen {
+    std::vector<std::string> events;
+    std::string state;
+    float normalizedTime = 0;
+    Vector2 coinScale, flagScale, ringScale;
+    float coinAlpha = 0, ringAlpha = 0;
+    int samples = 0;
+    int tweensDone = 0;
+  };
+  auto play = [](bool simulationOnly) {
+    Seen seen;
+    TempDir dir;
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = 0.02;
+    o.simulationOnly = simulationOnly;
+    App app(o);
+    app.RegisterScene("A", [](Scene&) {});
+    app.LoadSceneImmediate("A");
+
+    GameObject& coin = CreateObject("coin");
+    auto& coinSprite = coin.AddComponent<SpriteRenderer>();
+    auto& receiver = coin.AddComponent<PopReceiver>();
+    auto pulse = Clip("Idle", 1.0f, true, AnimationCurve::Linear(0, 1, 1, 2), {{0.5f, "Half"}});
+    pulse->tracks.push_back({"", AnimatedProperty::Alpha, AnimationCurve::Linear(0, 1, 1, 0), {}});
+    auto coinStates = std::make_shared<AnimatorController>();
+    coinStates->AddState("Idle", pulse);
+    auto& anim = coin.AddComponent<Animator>();
+    anim.controller = coinStates;
+
+    GameObject& flag = CreateObject("flag", &coin.transform());
+    auto sway = Clip("Sway", 0.4f, true, AnimationCurve::Linear(0, 1, 0.4f, 3));
+    sway->onlyShows = true;
+    sway->sample = [&seen](GameObject&, float) { ++seen.samples; };
+    auto flagStates = std::make_shared<AnimatorController>();
+    flagStates->AddState("Sway", sway);
+    flag.AddComponent<Animator>().controller = flagStates;
+
+    GameObject& ring = CreateObject("ring");
+    auto& ringSprite = ring.AddComponent<SpriteRenderer>();
+    Tween::Scale(ring.transform(), {2, 2}, 0.2f).SetOnlyShows().OnComplete([&seen] {
+      ++seen.tweensDone;
+    });
+    Tween::Fade(ringSprite, 0, 0.3f).OnComplete([&seen] { ++seen.tweensDone; });
+
+    app.Step(26);  // 0.52 s
+    seen.events = receiver.events;
+    seen.state = anim.currentState();
+    seen.normalizedTime = anim.normalizedTime();
+    seen.coinScale = coin.transform().localScale;
+    seen.coinAlpha = coinSprite.color.a;
+    seen.flagScale = flag.transform().localScale;
+    seen.ringScale = ring.transform().localScale;
+    seen.ringAlpha = ringSprite.color.a;
+    return seen;
+  };
+  const Seen drawn = play(false), unseen = play(true);
+  EXPECT_EQ(drawn.events, (std::vector<std::string>{"Half"}));
+  EXPECT_NEAR(drawn.coinAlpha, 0.48f, 0.01f);
+  EXPECT_GT(drawn.flagScale.x, 1.1f);
+  EXPECT_GT(drawn.samples, 0);
+  EXPECT_EQ(drawn.ringScale, (Vector2{2, 2}));
+  EXPECT_EQ(drawn.ringAlpha, 0);
+
+  EXPECT_EQ(unseen.events, drawn.events);
+  EXPECT_EQ(unseen.state, drawn.state);
+  EXPECT_EQ(unseen.normalizedTime, drawn.normalizedTime);
+  EXPECT_EQ(unseen.coinScale, drawn.coinScale);  // a transform: play may read it
+  EXPECT_EQ(unseen.tweensDone, 2);
+  EXPECT_EQ(unseen.tweensDone, drawn.tweensDone);
+  // Looks and what only shows keep the values they were made with.
+  EXPECT_EQ(unseen.coinAlpha, 1);
+  EXPECT_EQ(unseen.flagScale, (Vector2{1, 1}));
+  EXPECT_EQ(unseen.samples, 0);
+  EXPECT_EQ(unseen.ringScale, (Vector2{1, 1}));
+  EXPECT_EQ(unseen.ringAlpha, 1);
+}
+
 }  // namespace

@@ -353,4 +353,83 @@ TEST(Drawing, ATintedTargetShowsWhatWasLastDrawnIntoIt) {
   EXPECT_NEAR(px[2], 127, 2);
 }
 
+// A game that draws nothing makes no particles and drops no trail points, but each effect
+// plays and stops on the same frames as where it is drawn.
+TEST(Particles, ASimulationOnlyGameMakesNoneButKeepsEachEffectsTiming) {
+  ParticleSettings stream = ParticleEffect::Dust();
+  stream.emitRate = 40;
+  stream.duration = 0.3f;
+  stream.emitRadius = 0.2f;
+  struct Run {
+    std::vector<std::vector<bool>> playing;  // per effect, frame by frame
+    int particles = 0;                       // alive after the first frame
+    int trailPoints = 0;
+  };
+  auto run = [&stream](bool simulationOnly) {
+    TempDir dir;
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = 0.02;
+    o.simulationOnly = simulationOnly;
+    App app(o);
+    app.RegisterScene("A", [](Scene&) {});
+    app.LoadSceneImmediate("A");
+    GameObject& fx = CreateObject("fx");
+    std::vector<ParticleEffect*> effects;
+    uint64_t seed = 0;  // the same particles in both games
+    for (const ParticleSettings& s :
+         {ParticleEffect::Dust(), ParticleEffect::Splash(), ParticleEffect::CoinShine(),
+          ParticleEffect::Explosion(), stream})
+      effects.push_back(&fx.AddComponent<ParticleEffect>(s, ++seed));
+    auto& trail = fx.AddComponent<TrailRenderer>();
+    for (ParticleEffect* e : effects) e->Play();
+    Run r;
+    r.playing.resize(effects.size());
+    for (int frame = 0; frame < 60; ++frame) {
+      if (frame == 20) effects[1]->Play();  // again, part-way
+      fx.transform().localPosition = {0.1f * static_cast<float>(frame), 0, 0};
+      app.Frame();
+      if (frame == 0)
+        for (ParticleEffect* e : effects) r.particles += e->particleCount();
+      for (size_t i = 0; i < effects.size(); ++i) r.playing[i].push_back(effects[i]->isPlaying());
+    }
+    r.trailPoints = trail.positionCount();
+    return r;
+  };
+  const Run drawn = run(false), unseen = run(true);
+  EXPECT_GT(drawn.particles, 0);
+  EXPECT_GT(drawn.trailPoints, 0);
+  EXPECT_EQ(unseen.particles, 0);
+  EXPECT_EQ(unseen.trailPoints, 0);
+  for (size_t i = 0; i < drawn.playing.size(); ++i) {
+    EXPECT_TRUE(drawn.playing[i].front()) << "effect " << i;
+    EXPECT_FALSE(drawn.playing[i].back()) << "effect " << i;
+    EXPECT_EQ(unseen.playing[i], drawn.playing[i]) << "effect " << i;
+  }
+}
+
+// A simulation-only game has no renderer and makes none when asked: what it left out would be
+// drawn stale or missing. An ordinary headless game makes one on demand.
+TEST(Renderer, ASimulationOnlyGameRefusesToDraw) {
+  TempDir dir;
+  auto o = HeadlessOptions(dir.path());
+  o.screenshot = dir.path() / "shot.png";
+  o.simulationOnly = true;
+  {
+    App app(o);
+    EXPECT_EQ(app.renderer(), nullptr);
+    EXPECT_EQ(app.EnsureRenderer(), nullptr);
+    app.Frame();
+    EXPECT_FALSE(app.SaveScreenshot(dir.path() / "asked.png"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "asked.png"));
+  o.screenshot.clear();
+  o.simulationOnly = false;
+  App app(o);
+  EXPECT_EQ(app.renderer(), nullptr);
+  ASSERT_NE(app.EnsureRenderer(), nullptr);
+  EXPECT_EQ(app.EnsureRenderer(), app.renderer());
+  app.Frame();
+  EXPECT_TRUE(app.SaveScreenshot(dir.path() / "asked.png"));
+}
+
 }  // namespace

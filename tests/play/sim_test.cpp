@@ -211,6 +211,31 @@ TEST(Sim, ASessionPlaysEachScenarioAsAGameOfItsOwnWould) {
   }
 }
 
+// A game that draws nothing leaves out only what shows: shipped shot lists with coins, a
+// breaking block, a portal, an oven, a key and door, and a hole end the same way, step for step.
+TEST(Sim, ASimulationOnlySessionPlaysAsAnOrdinaryHeadlessGame) {
+  sim::RunOptions ordinary;
+  ordinary.simulationOnly = false;
+  sim::Session drawn(ordinary), unseen;
+  for (const char* list :
+       {"objects_coin.json", "objects_brakeble_block.json", "objects_portal.json",
+        "objects_oven.json", "objects_door_key.json", "solo_0_01.json"}) {
+    const auto file = kLevels / "solutions" / list;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = sim::ParseScenario(text.str(), file.parent_path());
+    ASSERT_TRUE(parsed) << list << ": " << parsed.error;
+    parsed.value->recordPositions = true;
+    auto a = drawn.Run(*parsed.value);
+    auto b = unseen.Run(*parsed.value);
+    ASSERT_TRUE(a && b) << list;
+    EXPECT_FALSE(a.value->positions.empty()) << list;
+    EXPECT_FALSE(a.value->events.empty()) << list;
+    EXPECT_EQ(sim::ResultJson(*b.value), sim::ResultJson(*a.value)) << list;
+  }
+}
+
 // Several scenario files: one array in their order, the unusable one named in its place and
 // on standard error while the others are played; --repeat prints each result once.
 TEST(Sim, SeveralScenariosGiveAnArrayAndABadOneDoesNotStopTheOthers) {
