@@ -264,20 +264,32 @@ void Animator::Advance(float dt) {
       if (const AnimatorState* next = controller->Find(s->next)) Enter(*next, 0);
     }
   }
-  ApplyPose();
+  // No handler ran and no state was entered: the state is still `s`, found above.
+  if (!hasEvents && entries_ == entered)
+    ApplyPose(*s);
+  else
+    ApplyPose();
 }
 
 void Animator::ApplyPose() {
-  const AnimatorState* s = current();
-  if (!s || !s->clip) return;
-  const AnimationClip& clip = *s->clip;
+  if (const AnimatorState* s = current()) ApplyPose(*s);
+}
+
+void Animator::ApplyPose(const AnimatorState& state) {
+  if (!state.clip) return;
   if (simulationOnly_) {
-    if (readClip_ != s->clip) {
-      readClip_ = s->clip;
-      playReadsClip_ = PlayMayRead(clip);
+    if (readClip_ != state.clip) {
+      readClip_ = state.clip;
+      playReadsClip_ = PlayMayRead(*state.clip);
     }
     if (!playReadsClip_) return;
   }
+  Pose(state);
+}
+
+void Animator::Pose(const AnimatorState& state) {
+  const AnimatorState* s = &state;
+  const AnimationClip& clip = *s->clip;
   float length = std::max(clip.length, 1e-4f);
   float t = !clip.loop ? std::min(time_, length) : CycleTime(time_, length);
   // Checked before every track: setting one object active may change the hierarchy.

@@ -153,6 +153,9 @@ class Animator : public Component {
  private:
   void Enter(const AnimatorState& state, float normalizedTime);
   void ApplyPose();
+  /// Poses `state` (the current one) unless nothing of its clip is read in this game.
+  void ApplyPose(const AnimatorState& state);
+  void Pose(const AnimatorState& state);
   void FireEvents(float from, float to, bool includeStart);
   void Fire(const std::string& name);
   bool TryTransitions();
