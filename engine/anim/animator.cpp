@@ -107,7 +107,7 @@ Animator::~Animator() {
     if (auto* s = app->FindSystem<AnimatorSystem>()) s->Remove(this);
 }
 
-const AnimatorState* Animator::current() const {
+const AnimatorState* Animator::FindCurrent() const {
   if (!controller || state_.empty()) return nullptr;
   if (currentFrom_ != controller || currentState_ == nullptr) {
     currentFrom_ = controller;

@@ -159,7 +159,13 @@ class Animator : public Component {
   void FireEvents(float from, float to, bool includeStart);
   void Fire(const std::string& name);
   bool TryTransitions();
-  const AnimatorState* current() const;
+  const AnimatorState* current() const {
+    // Asked several times an advance: the state found last stands while its controller does.
+    if (currentState_ != nullptr && currentFrom_ == controller && !state_.empty())
+      return currentState_;
+    return FindCurrent();
+  }
+  const AnimatorState* FindCurrent() const;
 
   std::string state_;
   // The state named state_, found once per entry (and again when the controller is replaced).

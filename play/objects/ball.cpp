@@ -95,7 +95,9 @@ void Ball::Update() {
   if (!canBeShooted && ballState == BallState::Moving && speed() < kStopSpeed &&
       lastShootPoint != engine::Vector2::Zero())
     StopBall();
-  if (renderer != nullptr) renderer->sortingOrder = DrawingOrderFor(position().y);
+  // Drawn in front of what is above it on the course; a game that draws nothing skips it.
+  if (renderer != nullptr && !engine::App::Get().simulationOnly())
+    renderer->sortingOrder = DrawingOrderFor(position().y);
 }
 
 void Ball::StopBall() {
