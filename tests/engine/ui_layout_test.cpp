@@ -249,7 +249,7 @@ TEST(UiLayout, PanelsAndTintsDrawnFrameAfterFrameLookAsTheFirstFrameDid) {
   // A panel with a look, drawn by a fresh game: its first frame draws slice by slice.
   auto firstFrame = [&](const Look& look) {
     HeadlessGame g(o);
-    engine::Renderer& renderer = g.app->EnsureRenderer();
+    engine::Renderer& renderer = *g.app->EnsureRenderer();
     g.Load("Panel", [&](engine::Scene&) {
       engine::GameObject& canvas = ui::MakeCanvas("Canvas");
       ui::MakeImage(canvas, "Back", Place::Center({900, 900}), {}, {1, 0, 0, 1});
@@ -262,7 +262,7 @@ TEST(UiLayout, PanelsAndTintsDrawnFrameAfterFrameLookAsTheFirstFrameDid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessGame g(o);
-    engine::Renderer& renderer = g.app->EnsureRenderer();
+    engine::Renderer& renderer = *g.app->EnsureRenderer();
     ui::Image* panel = nullptr;
     g.Load("Panel", [&](engine::Scene&) {
       engine::GameObject& canvas = ui::MakeCanvas("Canvas");
