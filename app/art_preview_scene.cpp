@@ -99,7 +99,7 @@ class ArtPreviewDirector : public engine::Component {
 GameObject& MakeSprite(const std::string& name, const std::string& art, Vector2 position,
                        Vector2 size, int order, engine::Transform* parent = nullptr) {
   GameObject& go = engine::CreateObject(name, parent);
-  go.transform().localPosition = position;
+  go.transform().SetLocalPosition(position);
   auto& r = go.AddComponent<SpriteRenderer>(Sprite(art));
   r.size = size;
   r.sortingOrder = order;
@@ -112,7 +112,7 @@ void BuildArtPreviewScene(engine::Scene& scene) {
   // The in-level camera: half-height 11.7, centred on the floor.
   GameObject& cam = scene.CreateObject("Main Camera");
   cam.tag = "MainCamera";
-  cam.transform().localPosition = {kWidth * 0.5f, kHeight * 0.5f, -10};
+  cam.transform().SetLocalPosition({kWidth * 0.5f, kHeight * 0.5f, -10});
   auto& camera = cam.AddComponent<engine::Camera>();
   camera.orthographicSize = 11.7f;
   camera.backgroundColor = Color::FromBytes(10, 7, 38);
@@ -153,7 +153,7 @@ void BuildArtPreviewScene(engine::Scene& scene) {
 
   // The ball: shadow, body and a trail in a club's colours.
   GameObject& ball = engine::CreateObject("Ball", &level.transform());
-  ball.transform().localPosition = {1.5f, 1.6f};
+  ball.transform().SetLocalPosition({1.5f, 1.6f});
   auto& rb = ball.AddComponent<engine::Rigidbody2D>();
   rb.SetBullet(true);
   rb.SetDrag(0.6f);

@@ -24,7 +24,7 @@ constexpr int kFlatObjects = 1000;
 class Spinner : public engine::Component {
  public:
   void Start() override { StartRoutine(Pulse(), "pulse"); }
-  void Update() override { transform().localRotation += 1.0f; }
+  void Update() override { transform().SetLocalRotation(transform().localRotation() + 1.0f); }
   int pulses = 0;
 
  private:

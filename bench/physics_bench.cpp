@@ -73,7 +73,7 @@ struct CourseScene {
     // Posts and blocks on a grid, as a busy course's obstacles would stand.
     for (int i = 0; i < kStaticBodies; ++i) {
       GameObject& go = CreateObject("Obstacle", &level.transform());
-      go.transform().localPosition = {0.5f + float(i % 10) * 1.05f, 1.6f + float(i / 10) * 3.6f};
+      go.transform().SetLocalPosition({0.5f + float(i % 10) * 1.05f, 1.6f + float(i / 10) * 3.6f});
       if (i % 2 == 0)
         go.AddComponent<CircleCollider2D>().SetRadius(0.22f);
       else
@@ -81,7 +81,7 @@ struct CourseScene {
       go.GetComponent<Collider2D>()->SetMaterial({0.1f, 0.75f});
     }
     GameObject& b = CreateObject("Ball", &level.transform());
-    b.transform().localPosition = {5.5f, 0.8f};
+    b.transform().SetLocalPosition({5.5f, 0.8f});
     ball = &b.AddComponent<Rigidbody2D>();
     ball->SetBullet(true);
     ball->SetDrag(0.6f);

@@ -27,7 +27,7 @@ void BuildBox(engine::GameObject& canvas, BoxKind kind, BoxScreenParts& parts) {
   const std::string art = kind == BoxKind::Club ? "art/economy/club_box" : "art/economy/char_box";
   engine::GameObject& box =
       ui::MakeObject(canvas, "Box", ui::Place::Center({520, 520}, {0, kItemY - 60}));
-  box.AddComponent<RestPose>().position = box.transform().localPosition;
+  box.AddComponent<RestPose>().position = box.transform().localPosition();
   auto& look = box.AddComponent<BoxLook>();
   look.burst =
       &ui::MakeImage(box, "Burst", ui::Place::Center({620, 620}), ui::Theme::kGlow, {1, 1, 1, 0});

@@ -27,10 +27,15 @@ float RestY(GameObject& root) {
   return rest != nullptr ? rest->position.y : 0;
 }
 
+void SetLocalY(GameObject& root, float y) {
+  engine::Transform& t = root.transform();
+  t.SetLocalPosition({t.localPosition().x, y, t.localPosition().z});
+}
+
 void Pose(GameObject& root, float scale, float degrees, float lift) {
-  root.transform().localScale = {scale, scale};
-  root.transform().localRotation = degrees;
-  root.transform().localPosition.y = RestY(root) + lift;
+  root.transform().SetLocalScale({scale, scale});
+  root.transform().SetLocalRotation(degrees);
+  SetLocalY(root, RestY(root) + lift);
 }
 
 // Shown open from `openAt` on, with a flash that fades over the rest of the clip.
@@ -43,7 +48,7 @@ void OpenLook(GameObject& root, float u, float openAt) {
   if (look->burst != nullptr) {
     const float flash = open ? 1 - (u - openAt) / (1 - openAt) : 0;
     look->burst->color = {1, 1, 1, flash};
-    look->burst->gameObject().transform().localScale = {1 + (1 - flash), 1 + (1 - flash)};
+    look->burst->gameObject().transform().SetLocalScale({1 + (1 - flash), 1 + (1 - flash)});
   }
 }
 
@@ -85,9 +90,8 @@ std::shared_ptr<const AnimatorController> BoxClips() {
 std::shared_ptr<const AnimatorController> LeverClips() {
   static const auto controller = [] {
     auto c = std::make_shared<AnimatorController>();
-    c->AddState("Rest", Clip("Rest", 1, false, [](GameObject& root, float) {
-                  root.transform().localPosition.y = RestY(root);
-                }));
+    c->AddState("Rest", Clip("Rest", 1, false,
+                             [](GameObject& root, float) { SetLocalY(root, RestY(root)); }));
     constexpr float kPull = 0.6f;
     constexpr float kLeverTravel = 170;
     c->AddState("LeverCanvasRoulet",
@@ -98,7 +102,7 @@ std::shared_ptr<const AnimatorController> LeverClips() {
                        const float down =
                            u < 0.3f ? u / 0.3f
                                     : std::cos((u - 0.3f) / 0.7f * 5.5f) * (1 - (u - 0.3f) / 0.7f);
-                       root.transform().localPosition.y = RestY(root) - kLeverTravel * down;
+                       SetLocalY(root, RestY(root) - kLeverTravel * down);
                      }),
                 "Rest");
     c->defaultState = "Rest";

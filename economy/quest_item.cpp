@@ -55,7 +55,10 @@ void QuestItem::MountQuestItemUI() {
     titleText->SetLocalized([term, target] { return WithTarget(engine::Loc::Get(term), target); });
   const float share =
       static_cast<float>(std::clamp(progress, 0, target)) / static_cast<float>(target);
-  if (progressBar != nullptr) progressBar->transform().localScale.x = share;
+  if (progressBar != nullptr) {
+    engine::Transform& bar = progressBar->transform();
+    bar.SetLocalScale({share, bar.localScale().y});
+  }
   if (progressFill != nullptr) progressFill->fillAmount = 1;
   if (progress < target) {
     if (collectButton != nullptr) collectButton->gameObject().SetActive(false);

@@ -66,11 +66,11 @@ void RouletCanvas::OnDisable() {
 void RouletCanvas::LateUpdate() { PlaceSliceIcons(); }
 
 float RouletCanvas::wheelAngle() const {
-  return rouletObj != nullptr ? rouletObj->localRotation : 0;
+  return rouletObj != nullptr ? rouletObj->localRotation() : 0;
 }
 
 void RouletCanvas::SetWheelAngle(float angle) {
-  if (rouletObj != nullptr) rouletObj->localRotation = angle;
+  if (rouletObj != nullptr) rouletObj->SetLocalRotation(angle);
   PlaceSliceIcons();
 }
 
@@ -82,9 +82,9 @@ void RouletCanvas::PlaceSliceIcons() {
     if (icon == nullptr) continue;
     const float centre = itemAngleSize * static_cast<float>(i) + fixPosi;
     const float onScreen = (wheelAngle() - centre) * engine::kPi / 180;
-    icon->localPosition.x = -std::sin(onScreen) * sliceIconRadius;
-    icon->localPosition.y = std::cos(onScreen) * sliceIconRadius;
-    icon->localRotation = wheelAngle() - centre;
+    icon->SetLocalPosition({-std::sin(onScreen) * sliceIconRadius,
+                            std::cos(onScreen) * sliceIconRadius, icon->localPosition().z});
+    icon->SetLocalRotation(wheelAngle() - centre);
   }
 }
 

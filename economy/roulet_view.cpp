@@ -81,7 +81,7 @@ void BuildLever(ui::Image& panel, RouletCanvas& canvas) {
   track.raycastTarget = false;
   engine::GameObject& knobRoot =
       ui::MakeObject(lever, "Knob", ui::Place::At(ui::Anchor::Top, {0, 10}, {120, 120}));
-  knobRoot.AddComponent<RestPose>().position = knobRoot.transform().localPosition;
+  knobRoot.AddComponent<RestPose>().position = knobRoot.transform().localPosition();
   ui::Image& knob = knobRoot.AddComponent<ui::Image>();
   knob.sprite = "art/economy/lever_knob.png";
   auto& pull = knobRoot.AddComponent<ui::Button>();

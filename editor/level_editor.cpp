@@ -122,7 +122,7 @@ void LevelEditor::SetTileType(int32_t t) {
   if (frameTileGroupSelector != nullptr && entry < tileGroupSelectables.size() &&
       tileGroupSelectables[entry] != nullptr) {
     frameTileGroupSelector->transform().SetParent(&tileGroupSelectables[entry]->transform(), false);
-    frameTileGroupSelector->transform().localPosition = {};
+    frameTileGroupSelector->transform().SetLocalPosition({});
     frameTileGroupSelector->SetActive(true);
   }
 }
@@ -144,7 +144,7 @@ void LevelEditor::ChangeObjectId(int32_t id) {
   if (frameObjectGroupSelector != nullptr && objectsGroup != nullptr && id >= 0 &&
       id < objectsGroup->transform().childCount()) {
     frameObjectGroupSelector->transform().SetParent(objectsGroup->transform().GetChild(id), false);
-    frameObjectGroupSelector->transform().localPosition = {};
+    frameObjectGroupSelector->transform().SetLocalPosition({});
   }
 }
 

@@ -35,7 +35,7 @@ bool CurrentWorldIsVersus() {
 // Pops a part in: from a smaller scale to its own.
 void PopIn(engine::GameObject* part) {
   if (part == nullptr) return;
-  part->transform().localScale = {0.6f, 0.6f};
+  part->transform().SetLocalScale({0.6f, 0.6f});
   engine::Tween::Scale(part->transform(), {1, 1}, 0.35f)
       .SetEase(engine::Ease::OutBack)
       .SetUpdate(true)

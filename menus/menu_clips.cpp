@@ -32,7 +32,7 @@ std::shared_ptr<AnimationClip> OnlyShows(std::shared_ptr<AnimationClip> clip) {
   return clip;
 }
 
-void SetScale(GameObject& root, float s) { root.transform().localScale = {s, s}; }
+void SetScale(GameObject& root, float s) { root.transform().SetLocalScale({s, s}); }
 
 float Wave(float time, float period) {
   return 0.5f - 0.5f * std::cos(time / period * 2 * engine::kPi);
@@ -120,8 +120,8 @@ void ClubSwing::Turn(float degrees) {
   const float r = degrees * engine::kPi / 180;
   const engine::Vector2 down{std::sin(r) * size.y * 0.5f, -std::cos(r) * size.y * 0.5f};
   const engine::Vector2 corner = grip + down - size * 0.5f;
-  transform().localPosition = {corner.x, corner.y, 0};
-  transform().localRotation = degrees;
+  transform().SetLocalPosition({corner.x, corner.y, 0});
+  transform().SetLocalRotation(degrees);
 }
 
 namespace {
@@ -180,7 +180,8 @@ std::shared_ptr<const AnimatorController> CharacterClips() {
     auto pose = [](GameObject& root, float angle, float dip) {
       const FigureParts& parts = PartsOf(root);
       if (parts.club != nullptr) parts.club->Turn(angle);
-      if (parts.body != nullptr) parts.body->localPosition = {parts.body->localPosition.x, -dip, 0};
+      if (parts.body != nullptr)
+        parts.body->SetLocalPosition({parts.body->localPosition().x, -dip, 0});
     };
     auto c = std::make_shared<AnimatorController>();
     // The figure has no collider: its pose only shows.
@@ -217,8 +218,8 @@ std::shared_ptr<const AnimatorController> PowerupFeedbackClips() {
     auto c = std::make_shared<AnimatorController>();
     c->AddState("Idle", Clip("Idle", 1, false, [](GameObject& root, float) {
                   if (engine::Transform* icon = Child(root, "Icon")) {
-                    icon->localRotation = 0;
-                    icon->localPosition = {icon->localPosition.x, 0, 0};
+                    icon->SetLocalRotation(0);
+                    icon->SetLocalPosition({icon->localPosition().x, 0, 0});
                   }
                 }));
     c->AddState("UseRewinder",
@@ -227,7 +228,7 @@ std::shared_ptr<const AnimatorController> PowerupFeedbackClips() {
                   // Winds back one turn, fast at first, settling.
                   const float u = std::clamp(t / 0.9f, 0.0f, 1.0f);
                   if (engine::Transform* icon = Child(root, "Icon"))
-                    icon->localRotation = 360 * (1 - (1 - u) * (1 - u));
+                    icon->SetLocalRotation(360 * (1 - (1 - u) * (1 - u)));
                 }));
     c->AddState(
         "UseTrajectory", Clip("UseTrajectory", kLength, false, [frame](GameObject& root, float t) {
@@ -235,8 +236,8 @@ std::shared_ptr<const AnimatorController> PowerupFeedbackClips() {
           // A hop along an arc, like the path it foretells.
           const float u = std::clamp(t / 0.9f, 0.0f, 1.0f);
           if (engine::Transform* icon = Child(root, "Icon")) {
-            icon->localRotation = -20 * std::sin(u * engine::kPi);
-            icon->localPosition = {icon->localPosition.x, 46 * std::sin(u * engine::kPi), 0};
+            icon->SetLocalRotation(-20 * std::sin(u * engine::kPi));
+            icon->SetLocalPosition({icon->localPosition().x, 46 * std::sin(u * engine::kPi), 0});
           }
         }));
     c->defaultState = "Idle";

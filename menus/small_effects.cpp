@@ -11,7 +11,7 @@ void RotateAnimation::OnDisable() { StopRoutine("Turn"); }
 engine::Routine RotateAnimation::Turn() {
   for (;;) {
     co_await engine::Seconds(kStepSeconds);
-    transform().localRotation += kStepDegrees;
+    transform().SetLocalRotation(transform().localRotation() + kStepDegrees);
   }
 }
 

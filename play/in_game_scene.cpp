@@ -34,7 +34,7 @@ class GameBootstrap : public engine::Component {
 
 engine::Tilemap& MakeTilemap(engine::Scene& scene, const char* name, float x) {
   auto& object = scene.CreateObject(name);
-  object.transform().localPosition = {x, 0, 0};
+  object.transform().SetLocalPosition({x, 0, 0});
   auto& map = object.AddComponent<engine::Tilemap>();
   auto& look = object.AddComponent<engine::TilemapRenderer>();
   look.sortingOrder = drawing_order::kTilemap;
@@ -68,7 +68,7 @@ void BuildInGameScene(engine::Scene& scene) {
   auto& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.tag = "MainCamera";
   cameraObject.transform().SetParent(&shakeHolder.transform(), false);
-  cameraObject.transform().localPosition = {0, 0, InGameSceneManager::kCameraZ};
+  cameraObject.transform().SetLocalPosition({0, 0, InGameSceneManager::kCameraZ});
   auto& camera = cameraObject.AddComponent<engine::Camera>();
   camera.orthographicSize = InGameSceneManager::kCameraHalfHeight;
 

@@ -367,8 +367,8 @@ void InGameSceneManager::UpdateCamera(float minX, float minY, float maxX, float 
   if (cameraTransform == nullptr) return;
   if (auto* camera = cameraTransform->gameObject().GetComponent<engine::Camera>())
     camera->orthographicSize = kCameraHalfHeight;
-  cameraTransform->localPosition = {(maxX - minX) * 0.5f + minX, (maxY - minY) * 0.5f + minY,
-                                    kCameraZ};
+  cameraTransform->SetLocalPosition(
+      {(maxX - minX) * 0.5f + minX, (maxY - minY) * 0.5f + minY, kCameraZ});
 }
 
 InGameSceneManager::CameraFrame InGameSceneManager::FrameFor(float minX, float minY, float maxX,
@@ -396,19 +396,19 @@ void InGameSceneManager::FrameCourse(float minX, float minY, float maxX, float m
   const CameraFrame frame = FrameFor(minX, minY, maxX, maxY, courseView);
   if (auto* camera = cameraTransform->gameObject().GetComponent<engine::Camera>())
     camera->orthographicSize = frame.halfHeight;
-  cameraTransform->localPosition = {frame.position.x, frame.position.y, kCameraZ};
+  cameraTransform->SetLocalPosition({frame.position.x, frame.position.y, kCameraZ});
 }
 
 engine::Routine InGameSceneManager::MoveCamera(engine::Vector3 start, engine::Vector3 end) {
   cameraMoving_ = true;
   SetBackgroundSpeed(kBackgroundFast);
-  cameraTransform->localPosition = start;
+  cameraTransform->SetLocalPosition(start);
   float t = 0;
   for (;;) {
     if (t >= 1) break;
     t += engine::Time::deltaTime() * kCameraSpeed;
     const float k = curve.length() > 0 ? curve.Evaluate(t) : std::min(t, 1.0f);
-    cameraTransform->localPosition = start + (end - start) * k;
+    cameraTransform->SetLocalPosition(start + (end - start) * k);
     SetBackgroundSpeed(kBackgroundFast + (kBackgroundSlowing - kBackgroundFast) * k);
     co_await engine::NextFrame();
   }
@@ -418,14 +418,14 @@ engine::Routine InGameSceneManager::MoveCamera(engine::Vector3 start, engine::Ve
 
 engine::Routine InGameSceneManager::MoveCameraOpening() {
   if (cameraTransform == nullptr) co_return;
-  engine::Vector3 end = cameraTransform->localPosition;
+  engine::Vector3 end = cameraTransform->localPosition();
   end.z = kCameraZ;
   co_await MoveCamera({kOpeningStartX, end.y, kCameraZ}, end);
 }
 
 engine::Routine InGameSceneManager::MoveCameraFinishing() {
   if (cameraTransform == nullptr) co_return;
-  engine::Vector3 start = cameraTransform->localPosition;
+  engine::Vector3 start = cameraTransform->localPosition();
   co_await MoveCamera(start, {kFinishingEndX, start.y, kCameraZ});
 }
 

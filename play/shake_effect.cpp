@@ -7,7 +7,7 @@ namespace golf {
 
 void ShakeEffect::Awake() {
   shake = this;
-  origin_ = transform().localPosition;
+  origin_ = transform().localPosition();
   StartRoutine(ShakeRoutine(), "Shake");
 }
 
@@ -23,7 +23,7 @@ void ShakeEffect::Shake(float strength) {
   if (!gameObject().activeInHierarchy()) return;
   StopRoutine("Shake");
   // Starting over mid-shake keeps the first origin, not a displaced point.
-  if (intensity_ <= 0) origin_ = transform().localPosition;
+  if (intensity_ <= 0) origin_ = transform().localPosition();
   intensity_ = strength;
   StartRoutine(ShakeRoutine(), "Shake");
 }
@@ -35,14 +35,14 @@ engine::Routine ShakeEffect::ShakeRoutine() {
   };
   while (intensity_ > 0 && !decided()) {
     engine::Vector3 r = engine::Rng::insideUnitSphere();
-    transform().localPosition = {origin_.x + r.x * intensity_, origin_.y + r.y * intensity_,
-                                 origin_.z};
+    transform().SetLocalPosition(
+        {origin_.x + r.x * intensity_, origin_.y + r.y * intensity_, origin_.z});
     intensity_ -= shakeDecay;
     co_await engine::NextFrame();
   }
   intensity_ = 0;
-  transform().localPosition = origin_;
-  transform().localRotation = 0;
+  transform().SetLocalPosition(origin_);
+  transform().SetLocalRotation(0);
 }
 
 }  // namespace golf

@@ -32,7 +32,7 @@ void WorldLabel::LateUpdate() {
   engine::Vector2 screen = camera->WorldToScreenPoint({p.x, p.y});
   auto* canvas = canvasObject_->GetComponent<engine::ui::Canvas>();
   engine::Vector2 at = canvas != nullptr ? canvas->ScreenToCanvas(screen) : screen;
-  label_->transform().localPosition = {at.x, at.y, 0};
+  label_->transform().SetLocalPosition({at.x, at.y, 0});
 }
 
 void WorldLabel::OnDestroy() {

@@ -23,7 +23,7 @@ void RayPlaceholder::Rotate() {
 
 void RayPlaceholder::SetRotation() {
   if (topTransform != nullptr)
-    topTransform->localRotation = -static_cast<float>(_objectData.rotation);
+    topTransform->SetLocalRotation(-static_cast<float>(_objectData.rotation));
 }
 
 void RayPlaceholder::SetColor(int32_t _color) {
@@ -73,8 +73,8 @@ float RayPlaceholder::UpdateBeam() {
     end = hit.point;
     break;
   }
-  engine::Vector2 scale = laser->transform().localScale;
-  laser->transform().localScale = {scale.x, distance};
+  engine::Vector2 scale = laser->transform().localScale();
+  laser->transform().SetLocalScale({scale.x, distance});
   if (hitFx != nullptr) hitFx->transform().SetPosition({end.x, end.y, 0});
   return distance;
 }

@@ -18,7 +18,7 @@ void RunninMachinePlaceholder::Rotate() {
 }
 
 void RunninMachinePlaceholder::SetRotation() {
-  transform().localRotation = -static_cast<float>(_objectData.rotation);
+  transform().SetLocalRotation(-static_cast<float>(_objectData.rotation));
 }
 
 void RunninMachinePlaceholder::SetColor(int32_t _color) {

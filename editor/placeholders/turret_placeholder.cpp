@@ -17,7 +17,7 @@ void TurretPlaceholder::Rotate() {
 
 void TurretPlaceholder::SetRotation() {
   // Stored angles are clockwise; the transform turns counter-clockwise.
-  if (cannonTop != nullptr) cannonTop->localRotation = -static_cast<float>(_objectData.rotation);
+  if (cannonTop != nullptr) cannonTop->SetLocalRotation(-static_cast<float>(_objectData.rotation));
 }
 
 void TurretPlaceholder::ApplyDrawingOrder(int order) {

@@ -322,12 +322,16 @@ void Animator::Pose(const AnimatorState& state) {
     Transform& tr = target->transform();
     SpriteRenderer* r = targets_[i].sprite;
     switch (track.property) {
-      case AnimatedProperty::PositionX: tr.localPosition.x = v; break;
-      case AnimatedProperty::PositionY: tr.localPosition.y = v; break;
-      case AnimatedProperty::ScaleX: tr.localScale.x = v; break;
-      case AnimatedProperty::ScaleY: tr.localScale.y = v; break;
-      case AnimatedProperty::Scale: tr.localScale = {v, v}; break;
-      case AnimatedProperty::Rotation: tr.localRotation = v; break;
+      case AnimatedProperty::PositionX:
+        tr.SetLocalPosition({v, tr.localPosition().y, tr.localPosition().z});
+        break;
+      case AnimatedProperty::PositionY:
+        tr.SetLocalPosition({tr.localPosition().x, v, tr.localPosition().z});
+        break;
+      case AnimatedProperty::ScaleX: tr.SetLocalScale({v, tr.localScale().y}); break;
+      case AnimatedProperty::ScaleY: tr.SetLocalScale({tr.localScale().x, v}); break;
+      case AnimatedProperty::Scale: tr.SetLocalScale({v, v}); break;
+      case AnimatedProperty::Rotation: tr.SetLocalRotation(v); break;
       case AnimatedProperty::ColorR:
         if (r) r->color.r = v;
         break;

@@ -81,8 +81,8 @@ Tween Tween::MoveLocal(Transform& target, Vector3 to, float duration) {
   Link(*s, target.gameObject());
   auto from = std::make_shared<Vector3>();
   Transform* t = &target;
-  s->begin = [t, from] { *from = t->localPosition; };
-  s->apply = [t, from, to](float k) { t->localPosition = *from + (to - *from) * k; };
+  s->begin = [t, from] { *from = t->localPosition(); };
+  s->apply = [t, from, to](float k) { t->SetLocalPosition(*from + (to - *from) * k); };
   return Start(std::move(s));
 }
 
@@ -91,8 +91,8 @@ Tween Tween::Scale(Transform& target, Vector2 to, float duration) {
   Link(*s, target.gameObject());
   auto from = std::make_shared<Vector2>();
   Transform* t = &target;
-  s->begin = [t, from] { *from = t->localScale; };
-  s->apply = [t, from, to](float k) { t->localScale = Vector2::LerpUnclamped(*from, to, k); };
+  s->begin = [t, from] { *from = t->localScale(); };
+  s->apply = [t, from, to](float k) { t->SetLocalScale(Vector2::LerpUnclamped(*from, to, k)); };
   return Start(std::move(s));
 }
 
@@ -101,8 +101,10 @@ Tween Tween::Rotate(Transform& target, float toDegrees, float duration) {
   Link(*s, target.gameObject());
   auto from = std::make_shared<float>();
   Transform* t = &target;
-  s->begin = [t, from] { *from = t->localRotation; };
-  s->apply = [t, from, toDegrees](float k) { t->localRotation = *from + (toDegrees - *from) * k; };
+  s->begin = [t, from] { *from = t->localRotation(); };
+  s->apply = [t, from, toDegrees](float k) {
+    t->SetLocalRotation(*from + (toDegrees - *from) * k);
+  };
   return Start(std::move(s));
 }
 

@@ -669,6 +669,7 @@ void App::DestroyNow(GameObject& object) {
     auto& sib = object.transform().parent()->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &object.transform()), sib.end());
     object.transform().parent_ = nullptr;
+    object.transform().Touch();
   }
   for (GameObject* g : all) {
     Scene& scene = g->scene();
@@ -741,6 +742,7 @@ void App::TearDownScene(Scene& scene) {
   for (auto& o : scene.objects_) {
     o->transform().children_.clear();
     o->transform().parent_ = nullptr;
+    o->transform().Touch();
   }
   scene.components_.clear();
   for (auto& list : scene.ticking_) list.clear();

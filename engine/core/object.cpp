@@ -11,50 +11,51 @@ namespace engine {
 // ---------------------------------------------------------------- Transform
 
 Vector3 Transform::position() const {
-  if (!parent_) return localPosition;
-  Vector2 p = parent_->TransformPoint({localPosition.x, localPosition.y});
-  return {p.x, p.y, parent_->position().z + localPosition.z};
+  if (!parent_) return localPosition_;
+  Vector2 p = parent_->TransformPoint({localPosition_.x, localPosition_.y});
+  return {p.x, p.y, parent_->position().z + localPosition_.z};
 }
 
 void Transform::SetPosition(Vector3 world) {
   if (!parent_) {
-    localPosition = world;
+    SetLocalPosition(world);
     return;
   }
   Vector2 local = parent_->InverseTransformPoint({world.x, world.y});
-  localPosition = {local.x, local.y, world.z - parent_->position().z};
+  SetLocalPosition({local.x, local.y, world.z - parent_->position().z});
 }
 
 float Transform::rotation() const {
-  return parent_ ? parent_->rotation() + localRotation : localRotation;
+  return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(float worldDegrees) {
-  localRotation = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
+  SetLocalRotation(parent_ ? worldDegrees - parent_->rotation() : worldDegrees);
 }
 
 Vector2 Transform::lossyScale() const {
-  if (!parent_) return localScale;
+  if (!parent_) return localScale_;
   Vector2 s = parent_->lossyScale();
-  return {s.x * localScale.x, s.y * localScale.y};
+  return {s.x * localScale_.x, s.y * localScale_.y};
 }
 
 Vector2 Transform::TransformPoint(Vector2 local) const {
-  float r = localRotation * kDeg2Rad;
+  float r = localRotation_ * kDeg2Rad;
   float c = std::cos(r), s = std::sin(r);
-  Vector2 scaled{local.x * localScale.x, local.y * localScale.y};
-  Vector2 p{scaled.x * c - scaled.y * s + localPosition.x,
-            scaled.x * s + scaled.y * c + localPosition.y};
+  Vector2 scaled{local.x * localScale_.x, local.y * localScale_.y};
+  Vector2 p{scaled.x * c - scaled.y * s + localPosition_.x,
+            scaled.x * s + scaled.y * c + localPosition_.y};
   return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vector2 Transform::InverseTransformPoint(Vector2 world) const {
   Vector2 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-  p = p - Vector2{localPosition.x, localPosition.y};
-  float r = -localRotation * kDeg2Rad;
+  p = p - Vector2{localPosition_.x, localPosition_.y};
+  float r = -localRotation_ * kDeg2Rad;
   float c = std::cos(r), s = std::sin(r);
   Vector2 q{p.x * c - p.y * s, p.x * s + p.y * c};
-  return {localScale.x != 0 ? q.x / localScale.x : 0, localScale.y != 0 ? q.y / localScale.y : 0};
+  return {localScale_.x != 0 ? q.x / localScale_.x : 0,
+          localScale_.y != 0 ? q.y / localScale_.y : 0};
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -67,6 +68,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
   bool wasActive = owner_->activeInHierarchy();
   parent_ = parent;
+  Touch();
   if (parent_) parent_->children_.push_back(this);
   owner_->RefreshActiveInHierarchy();
   if (App* app = App::Current()) app->HierarchyChanged();
@@ -185,8 +187,8 @@ GameObject& Instantiate(const Prefab& prefab, std::string name, Transform* paren
   app.BeginBuild();
   GameObject& go = app.activeScene().CreateObject(std::move(name));
   if (parent) go.transform().SetParent(parent, false);
-  go.transform().localPosition = position;
-  go.transform().localRotation = rotation;
+  go.transform().SetLocalPosition(position);
+  go.transform().SetLocalRotation(rotation);
   if (prefab) prefab(go);
   app.EndBuild();
   return go;

@@ -29,9 +29,27 @@ class Transform {
 
   GameObject& gameObject() const { return *owner_; }
 
-  Vector3 localPosition;
-  float localRotation = 0;  // degrees about z, counter-clockwise
-  Vector2 localScale{1, 1};
+  const Vector3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 value) {
+    localPosition_ = value;
+    Touch();
+  }
+  /// Degrees about z, counter-clockwise.
+  float localRotation() const { return localRotation_; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    Touch();
+  }
+  const Vector2& localScale() const { return localScale_; }
+  void SetLocalScale(Vector2 value) {
+    localScale_ = value;
+    Touch();
+  }
+  /// Changes on every write of the local pose (even of the same value) and on every change of
+  /// parent. Stamps come from one counter per thread and never repeat, so a transform made
+  /// where a destroyed one lived never shows that one's stamp: a transform whose stamp and
+  /// parent, and those of every parent up the chain, are as seen before has the same world pose.
+  uint64_t stamp() const { return stamp_; }
 
   Vector3 position() const;
   void SetPosition(Vector3 world);
@@ -58,9 +76,16 @@ class Transform {
 
  private:
   friend class App;
+  void Touch() { stamp_ = ++nextStamp_; }
+  static inline constinit thread_local uint64_t nextStamp_ = 0;
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  Vector3 localPosition_;
+  float localRotation_ = 0;
+  Vector2 localScale_{1, 1};
+  uint64_t stamp_ = ++nextStamp_;
 };
 
 /// Base of all behaviour attached to a GameObject. Hooks follow the frame loop order.

@@ -148,8 +148,9 @@ class WorldMap {
         deep_ = &t;  // an unusually deep hierarchy: the transform's own way
         return;
       }
-      const float r = c->localRotation * kDeg2Rad;
-      levels_[count_++] = {Cos(r), Sin(r), c->localScale, {c->localPosition.x, c->localPosition.y}};
+      const float r = c->localRotation() * kDeg2Rad;
+      levels_[count_++] = {
+          Cos(r), Sin(r), c->localScale(), {c->localPosition().x, c->localPosition().y}};
     }
   }
   Vector2 Apply(Vector2 local) const {

@@ -95,9 +95,10 @@ class Chain {
 // compare equal with other bits (a -0 for a 0) merely make the step look again and find the
 // world pose unchanged.
 inline bool SamePose(const ChainLink& l, const Transform& c) {
-  return std::memcmp(&l.position, &c.localPosition, sizeof(Vector3)) == 0 &&
-         std::memcmp(&l.rotation, &c.localRotation, sizeof(float)) == 0 &&
-         std::memcmp(&l.scale, &c.localScale, sizeof(Vector2)) == 0;
+  const float rotation = c.localRotation();
+  return std::memcmp(&l.position, &c.localPosition(), sizeof(Vector3)) == 0 &&
+         std::memcmp(&l.rotation, &rotation, sizeof(float)) == 0 &&
+         std::memcmp(&l.scale, &c.localScale(), sizeof(Vector2)) == 0;
 }
 
 // A transform and its parents as last seen: when none of them changed, neither did the world
@@ -116,7 +117,7 @@ inline bool ChainUnchanged(const Transform& t, const Chain& chain) {
 void CaptureChain(const Transform& t, Chain& chain) {
   chain.clear();
   for (const Transform* c = &t; c; c = c->parent())
-    chain.push_back({c->parent(), c->localPosition, c->localRotation, c->localScale});
+    chain.push_back({c->parent(), c->localPosition(), c->localRotation(), c->localScale()});
 }
 
 struct BodyRecord {

@@ -52,8 +52,8 @@ void BlockingOverlay::Show() {
 void BlockingOverlay::Hide() { gameObject().SetActive(false); }
 
 void Spinner::Update() {
-  float& r = transform().localRotation;
-  r = std::fmod(r + degreesPerSecond * Time::unscaledDeltaTime(), 360.0f);
+  const float r = transform().localRotation();
+  transform().SetLocalRotation(std::fmod(r + degreesPerSecond * Time::unscaledDeltaTime(), 360.0f));
 }
 
 }  // namespace engine::ui

@@ -66,13 +66,12 @@ Rect LayoutRect(Rect parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot
 }
 
 Vector2 RectTransform::anchoredPosition() const {
-  const Vector3& p = transform().localPosition;
+  const Vector3& p = transform().localPosition();
   return {p.x, p.y};
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 p) {
-  transform().localPosition.x = p.x;
-  transform().localPosition.y = p.y;
+  transform().SetLocalPosition({p.x, p.y, transform().localPosition().z});
 }
 
 void RectTransform::SetPlace(const Place& place) {
@@ -138,7 +137,7 @@ void ElementSpace(const GameObject& object, const Rect& parentRect, const UiTran
   }
   rect = LayoutRect(parentRect, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition(),
                     rt->sizeDelta);
-  Vector2 scale = object.transform().localScale;
+  Vector2 scale = object.transform().localScale();
   if (scale == Vector2{1, 1}) {
     map = parentMap;
     return;

@@ -61,8 +61,8 @@ Rect LayoutRect(Rect parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot
                 Vector2 anchoredPosition, Vector2 sizeDelta);
 
 /// The rectangle of a UI element. The anchored position is the object's
-/// transform().localPosition (x, y), so any tween of the transform moves the element too; the
-/// transform's localScale scales it (and its children) about the pivot.
+/// transform().localPosition() (x, y), so any tween of the transform moves the element too; the
+/// transform's localScale() scales it (and its children) about the pivot.
 class RectTransform : public Component {
  public:
   RectTransform() { wantsUpdate = false; }

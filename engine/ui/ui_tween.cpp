@@ -56,8 +56,8 @@ Tween MoveTo(RectTransform& element, Vector2 anchoredPosition, float duration, E
 
 Tween ScaleTo(RectTransform& element, Vector2 scale, float duration, Ease ease) {
   return Between(
-      element, scale, duration, ease, [](RectTransform& e) { return e.transform().localScale; },
-      [](RectTransform& e, Vector2 v) { e.transform().localScale = v; });
+      element, scale, duration, ease, [](RectTransform& e) { return e.transform().localScale(); },
+      [](RectTransform& e, Vector2 v) { e.transform().SetLocalScale(v); });
 }
 
 Tween SizeTo(RectTransform& element, Vector2 sizeDelta, float duration, Ease ease) {
@@ -96,13 +96,13 @@ Tween Punch(RectTransform& element, float amount, float duration) {
   return Between(
       element, 1.0f, duration, Ease::Linear,
       [rest](RectTransform& e) {
-        if (!*rest) *rest = e.transform().localScale;
+        if (!*rest) *rest = e.transform().localScale();
         return 0.0f;
       },
       [rest, amount](RectTransform& e, float k) {
-        e.transform().localScale = **rest * (1 + amount * std::sin(k * kPi));
+        e.transform().SetLocalScale(**rest * (1 + amount * std::sin(k * kPi)));
       },
-      [rest](RectTransform& e) { e.transform().localScale = **rest; });
+      [rest](RectTransform& e) { e.transform().SetLocalScale(**rest); });
 }
 
 Tween PopIn(GameObject& screen, float duration, float fromScale) {
@@ -112,7 +112,7 @@ Tween PopIn(GameObject& screen, float duration, float fromScale) {
   Tween fade = FadeTo(group, 1, duration * 0.8f, Ease::OutQuad);
   auto* rt = screen.GetComponent<RectTransform>();
   if (!rt) return fade;
-  screen.transform().localScale = {fromScale, fromScale};
+  screen.transform().SetLocalScale({fromScale, fromScale});
   return ScaleTo(*rt, {1, 1}, duration, Ease::OutBack);
 }
 

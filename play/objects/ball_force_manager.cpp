@@ -45,13 +45,13 @@ BallForceManager::ForceAndAccuracy BallForceManager::SetForceAndAccuracy(float a
                                                                          int32_t level) {
   ShowArrow();
   ComputeRanges(club, level);
-  if (arrowHolder != nullptr) arrowHolder->localRotation = -angle;
+  if (arrowHolder != nullptr) arrowHolder->SetLocalRotation(-angle);
 
   ForceAndAccuracy out;
   out.force = std::clamp((raw - 1) / 9.0f * 10.0f, 0.0f, rangeForce.max);
   if (strengthCircle != nullptr) {
     float s = out.force / 10.0f;
-    strengthCircle->transform().localScale = {s, s};
+    strengthCircle->transform().SetLocalScale({s, s});
   }
 
   const float accuracy = club.Accuracy(level) / 100.0f;
@@ -60,10 +60,13 @@ BallForceManager::ForceAndAccuracy BallForceManager::SetForceAndAccuracy(float a
 
   const float length = (out.force > 0 ? arrowHeightMin : 0.0f) +
                        out.force / 10.0f * arrowHeightMax * club.GuidLine(level) / 100.0f;
-  if (arrowHolder != nullptr) arrowHolder->localScale.y = length;
+  if (arrowHolder != nullptr) arrowHolder->SetLocalScale({arrowHolder->localScale().x, length});
   // Our arrow art points up, so the body's width is its x scale.
-  if (arrowSprite != nullptr) arrowSprite->localScale.x = arrowWidthMax * out.unaccuracy + 0.1f;
-  if (arrowHead != nullptr) arrowHead->localScale.y = length > 0 ? 1 / length : 1;
+  if (arrowSprite != nullptr)
+    arrowSprite->SetLocalScale(
+        {arrowWidthMax * out.unaccuracy + 0.1f, arrowSprite->localScale().y});
+  if (arrowHead != nullptr)
+    arrowHead->SetLocalScale({arrowHead->localScale().x, length > 0 ? 1 / length : 1});
 
   const float t = std::clamp(out.force / 10.0f, 0.0f, 1.0f);
   // The label is the share of this club's own reach: a full pull reads 100% with any club.

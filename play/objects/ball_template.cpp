@@ -59,7 +59,7 @@ void BuildExplosion(GameObject& object) {
 
 void BuildArrow(GameObject& ball, Ball& component) {
   auto& root = engine::CreateObject("Arrow", &ball.transform());
-  root.transform().localScale = {kArrowScale, kArrowScale};
+  root.transform().SetLocalScale({kArrowScale, kArrowScale});
   auto& arrow = root.AddComponent<BallForceManager>();
 
   auto& circle = AddSprite(root, "StrengthCircle", "art/sprites/ready_ring.png", 2.4f,
@@ -75,13 +75,13 @@ void BuildArrow(GameObject& ball, Ball& component) {
   arrow.arrowSprite = &body.transform();
   auto& head = AddSprite(holder, "ArrowHead", "art/sprites/arrow_head.png", 0.42f,
                          drawing_order::kArrowHead, {0.5f, 0.1f});
-  head.transform().localPosition = {0, 1, 0};
+  head.transform().SetLocalPosition({0, 1, 0});
   arrow.arrowHead = &head.transform();
 
   auto& pivot = engine::CreateObject("PercentagePivot", &holder.transform());
-  pivot.transform().localPosition = {0.42f, 1.05f, 0};
+  pivot.transform().SetLocalPosition({0.42f, 1.05f, 0});
   auto& from = engine::CreateObject("LabelStart", &pivot.transform());
-  from.transform().localPosition = {0, -0.6f, 0};
+  from.transform().SetLocalPosition({0, -0.6f, 0});
   arrow.percentagePivot = &pivot.transform();
   auto& label = engine::CreateObject("PercentageLabel", &root.transform());
   arrow.percentageLabel = &label.AddComponent<WorldLabel>();
@@ -151,7 +151,7 @@ void BuildBall(GameObject& object) {
 
   auto& shadow = AddSprite(object, "Shadow", "art/sprites/ball_shadow.png", kBallDrawSize,
                            drawing_order::kFloorMarks);
-  shadow.transform().localPosition = {0.05f, -0.07f, 0};
+  shadow.transform().SetLocalPosition({0.05f, -0.07f, 0});
   ball.shadow = &shadow.gameObject();
 
   auto& outline = AddSprite(object, "Outline", "art/sprites/ball_outline.png", kBallDrawSize,

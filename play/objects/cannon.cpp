@@ -17,9 +17,9 @@ namespace golf {
 void Cannon::SetObjectState(const ObjectData& data) {
   BaseObject::SetObjectState(data);
   if (cannon != nullptr) {
-    cannon->localRotation = -static_cast<float>(data.rotation);
+    cannon->SetLocalRotation(-static_cast<float>(data.rotation));
     currentEulerAngleRef = cannon->up();
-    if (spawnHolder != nullptr) spawnHolder->localRotation = cannon->localRotation;
+    if (spawnHolder != nullptr) spawnHolder->SetLocalRotation(cannon->localRotation());
   }
   const int order = DrawingOrderFor(transform().position().y);
   for (auto* r : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
@@ -37,7 +37,7 @@ double Cannon::PauseAfterTurn(double elapsed) const {
 engine::Routine Cannon::TurningRoutine() {
   const float dt = engine::Time::fixedDeltaTime;
   for (;;) {
-    const float start = cannon->localRotation;
+    const float start = cannon->localRotation();
     const float end = start + 45;  // counter-clockwise
     const float speed =
         lerfVelocity * static_cast<float>(obstacles::StepValue(rotationVel, objectData.velocity));
@@ -47,12 +47,12 @@ engine::Routine Cannon::TurningRoutine() {
     while (t < 1) {
       co_await engine::FixedStep();
       t = std::clamp(t + speed * dt, 0.0f, 1.0f);
-      cannon->localRotation = start + (end - start) * t;
+      cannon->SetLocalRotation(start + (end - start) * t);
       elapsed += dt;
     }
     // Keep the angle small; the direction only changes here, at rest.
-    cannon->localRotation = std::fmod(end, 360.0f);
-    if (spawnHolder != nullptr) spawnHolder->localRotation = cannon->localRotation;
+    cannon->SetLocalRotation(std::fmod(end, 360.0f));
+    if (spawnHolder != nullptr) spawnHolder->SetLocalRotation(cannon->localRotation());
     currentEulerAngleRef = cannon->up();
     const double pause = PauseAfterTurn(elapsed);
     if (pause > 0) co_await engine::Seconds(pause);
@@ -147,7 +147,7 @@ void BuildCannon(engine::GameObject& object) {
   auto& holder = engine::CreateObject("SpawnHolder", &object.transform());
   cannon.spawnHolder = &holder.transform();
   auto& spawn = engine::CreateObject("SpawnPoint", &holder.transform());
-  spawn.transform().localPosition = {0, kCannonMuzzle, 0};
+  spawn.transform().SetLocalPosition({0, kCannonMuzzle, 0});
   cannon.spawnPoint = &spawn.transform();
 
   auto& animator = object.AddComponent<engine::Animator>();

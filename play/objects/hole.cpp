@@ -72,7 +72,7 @@ void BuildHole(engine::GameObject& object) {
   hole.renderer = &cup;
 
   auto& flag = engine::CreateObject("Flag", &object.transform());
-  flag.transform().localPosition = {0.1f, 0.08f, 0};
+  flag.transform().SetLocalPosition({0.1f, 0.08f, 0});
   auto& flagSprite = flag.AddComponent<engine::SpriteRenderer>(
       engine::Sprite("art/sprites/flag.png", 64, {0.31f, 0.05f}));
   flagSprite.size = {0.8f, 1.6f};

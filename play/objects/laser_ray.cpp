@@ -14,7 +14,7 @@ namespace golf {
 void LaserRay::SetObjectState(const ObjectData& data) {
   BaseObject::SetObjectState(data);
   isActive = data.isActive;
-  if (top != nullptr) top->localRotation = -static_cast<float>(data.rotation);
+  if (top != nullptr) top->SetLocalRotation(-static_cast<float>(data.rotation));
   SetState();
 }
 
@@ -64,7 +64,7 @@ float LaserRay::UpdateBeam() {
   const engine::Vector2 end = hit ? hit.point : origin + direction * kRange;
   if (std::fabs(length - beamLength_) > 1e-3f) {
     beamLength_ = length;
-    laser->transform().localScale = {1, std::max(length, 0.01f)};
+    laser->transform().SetLocalScale({1, std::max(length, 0.01f)});
     // The beam's trigger is rebuilt at its new length.
     if (auto* shape = laser->GetComponent<engine::Collider2D>()) shape->Refresh();
   }
@@ -109,7 +109,7 @@ void BuildLaserRay(engine::GameObject& object) {
   laserRay.frontRenderer = &front;
 
   auto& beam = engine::CreateObject("Laser", &top.transform());
-  beam.transform().localPosition = {0, kMouth, 0};
+  beam.transform().SetLocalPosition({0, kMouth, 0});
   auto& glow = beam.AddComponent<engine::SpriteRenderer>(
       engine::Sprite(obstacles::ArtPath("laser", "beam_{c}.png", 0), 64, {0.5f, 0}));
   glow.size = {kBeamDrawWidth, 1};

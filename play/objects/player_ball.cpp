@@ -113,7 +113,7 @@ void PlayerBall::UpdateArrow() {
   }
   if (fingerMarker != nullptr) {
     const float s = currentArrowForce / 10.0f + 0.6f;
-    fingerMarker->transform().localScale = {s, s};
+    fingerMarker->transform().SetLocalScale({s, s});
   }
 }
 

@@ -17,7 +17,7 @@ void RunningMachine::SetObjectState(const ObjectData& data) {
   BaseObject::SetObjectState(data);
   if (renderer != nullptr) renderer->sortingOrder = kFlatDrawingOrder;
   isActive = data.isActive;
-  transform().localRotation = -static_cast<float>(data.rotation);
+  transform().SetLocalRotation(-static_cast<float>(data.rotation));
   switch (data.rotation) {
     case 90: direction = {0, -1}; break;
     case 180: direction = {-1, 0}; break;

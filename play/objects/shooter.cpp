@@ -15,7 +15,7 @@ constexpr float kReferenceFrameRate = 60;
 
 void Shooter::SetObjectState(const ObjectData& data) {
   BaseObject::SetObjectState(data);
-  if (cannon != nullptr) cannon->localRotation = -static_cast<float>(data.rotation);
+  if (cannon != nullptr) cannon->SetLocalRotation(-static_cast<float>(data.rotation));
   const int order = DrawingOrderFor(transform().position().y);
   for (auto* r : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
     r->sortingOrder = order;
@@ -26,8 +26,10 @@ void Shooter::Start() { StartRoutine(FiringRoutine(), "Firing"); }
 void Shooter::Update() {
   if (cannon == nullptr || objectData.velocity == 0) return;
   const float perFrame = static_cast<float>(obstacles::StepValue(rotationVel, objectData.velocity));
-  cannon->localRotation += perFrame * kReferenceFrameRate * engine::Time::deltaTime();
-  if (cannon->localRotation >= 360) cannon->localRotation -= 360;
+  float turned =
+      cannon->localRotation() + perFrame * kReferenceFrameRate * engine::Time::deltaTime();
+  if (turned >= 360) turned -= 360;
+  cannon->SetLocalRotation(turned);
 }
 
 engine::GameObject* Shooter::Fire() {
@@ -79,7 +81,7 @@ void BuildShooter(engine::GameObject& object) {
                                            ArtSprite("shooter", "shooter_barrel.png"), {1, 1});
   shooter.cannon = &barrel.transform();
   auto& spawn = engine::CreateObject("SpawnPoint", &barrel.transform());
-  spawn.transform().localPosition = {0, kMuzzle, 0};
+  spawn.transform().SetLocalPosition({0, kMuzzle, 0});
   shooter.spawnPoint = &spawn.transform();
 }
 

@@ -37,7 +37,7 @@ void TriangleBlock::ChangeState() {
 void TriangleBlock::SetState() {
   const int32_t rotation = objectData.rotation;
   if (colliderObject != nullptr) {
-    colliderObject->transform().localRotation = -static_cast<float>(rotation);
+    colliderObject->transform().SetLocalRotation(-static_cast<float>(rotation));
     colliderObject->SetActive(!isActive);
     // A turned shape is rebuilt from its transform.
     if (!isActive)

@@ -16,7 +16,8 @@ void Vortex::SetObjectState(const ObjectData& data) {
 }
 
 void Vortex::Update() {
-  if (swirl != nullptr) swirl->localRotation += swirlSpeed * engine::Time::deltaTime();
+  if (swirl != nullptr)
+    swirl->SetLocalRotation(swirl->localRotation() + swirlSpeed * engine::Time::deltaTime());
 }
 
 void Vortex::OnTriggerStay2D(engine::Collider2D& other) {

@@ -53,7 +53,7 @@ TEST(QuestsScreen, RowsShowTheirTargetAndAReachedOneIsCollectedOnce) {
   EXPECT_EQ(powerRow->progressText->text(), "2/" + std::to_string(next)) << "the excess stays";
   EXPECT_EQ(powerRow->titleText->text(), "Use " + std::to_string(next) + " power-ups");
   EXPECT_FALSE(powerRow->collectButton->gameObject().activeSelf());
-  EXPECT_FLOAT_EQ(powerRow->progressBar->transform().localScale.x, 2.0f / next);
+  EXPECT_FLOAT_EQ(powerRow->progressBar->transform().localScale().x, 2.0f / next);
   ASSERT_TRUE(g.StepUntil([] { return !CoinsMovimentGroup::Instance->IsShowing(); }, 5));
   EXPECT_EQ(InitialSceneManager::Instance->diamondsLabel->text(), std::to_string(powerups.reward));
 }

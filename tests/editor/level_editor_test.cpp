@@ -272,9 +272,9 @@ TEST_F(LevelEditorTest, PlaceholdersShowTheirRecords) {
   for (int i = 0; i < 4; ++i) ed.Press("RotateButton");
   EXPECT_EQ(ray->_objectData.rotation, 0);
   ed.Press("RotateButton");
-  EXPECT_FLOAT_EQ(ray->topTransform->localRotation, -90);
+  EXPECT_FLOAT_EQ(ray->topTransform->localRotation(), -90);
   ed.Step(12);  // the beam stops at the wall: floor reaches x = 8, the border cell x = 9
-  EXPECT_NEAR(ray->laser->transform().localScale.y, 9 - 4.5f, 0.05f);
+  EXPECT_NEAR(ray->laser->transform().localScale().y, 9 - 4.5f, 0.05f);
   ed.Press("SwitchButton");
   EXPECT_FALSE(ray->_objectData.isActive);
   EXPECT_FALSE(ray->laser->activeSelf());

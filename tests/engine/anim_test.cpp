@@ -145,7 +145,7 @@ TEST(Tweens, EndWithTheirTargetOrScene) {
   Tween t = Tween::Scale(other.transform(), {3, 3}, 1.0f);
   g.app->Step(2);
   t.Complete();
-  EXPECT_EQ(other.transform().localScale, (Vector2{3, 3}));
+  EXPECT_EQ(other.transform().localScale(), (Vector2{3, 3}));
   EXPECT_FALSE(t.isActive());
 }
 
@@ -210,7 +210,7 @@ TEST(Animator, LoopingStateFiresItsEventsEveryCycle) {
   anim.controller = CoinController();
   g.app->Step(26);  // 0.52 s
   EXPECT_EQ(anim.currentState(), "Idle");
-  EXPECT_NEAR(coin.transform().localScale.x, 1.52f, 0.03f);
+  EXPECT_NEAR(coin.transform().localScale().x, 1.52f, 0.03f);
   g.app->Step(100);  // two more seconds: two more half-way events
   EXPECT_EQ(receiver.events, (std::vector<std::string>{"Half", "Half", "Half"}));
   EXPECT_GT(anim.normalizedTime(), 2.0f);
@@ -226,7 +226,7 @@ TEST(Animator, TriggerPlaysAClipWhoseEndEventDestroysTheObject) {
   anim.SetTrigger("Pop");
   g.app->Step(5);  // 0.1 s into the pop
   EXPECT_EQ(anim.currentState(), "PopStar");
-  EXPECT_NEAR(coin.transform().localScale.x, 0.5f, 0.11f);
+  EXPECT_NEAR(coin.transform().localScale().x, 0.5f, 0.11f);
   EXPECT_TRUE(receiver.events.empty());
   g.app->Step(8);
   EXPECT_EQ(Find("coin"), nullptr);
@@ -240,7 +240,7 @@ TEST(Animator, PlayFromAPointOfTheCycleAndFollowOnStates) {
   int ends = 0;
   anim.AddEventListener([&](const std::string&) { ++ends; });
   anim.Play("Flag", 0.5f);  // the pose shows at once
-  EXPECT_NEAR(flag.transform().localScale.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(flag.transform().localScale().x, 2.0f, 1e-4f);
   g.app->Step(11);  // 0.22 s more: past the end, into Idle
   EXPECT_EQ(anim.currentState(), "Idle");
   EXPECT_TRUE(anim.HasState("PopStar"));
@@ -248,9 +248,9 @@ TEST(Animator, PlayFromAPointOfTheCycleAndFollowOnStates) {
   EXPECT_EQ(anim.currentState(), "Idle");
   // A disabled animator holds its pose.
   anim.SetEnabled(false);
-  float held = flag.transform().localScale.x;
+  float held = flag.transform().localScale().x;
   g.app->Step(10);
-  EXPECT_EQ(flag.transform().localScale.x, held);
+  EXPECT_EQ(flag.transform().localScale().x, held);
   EXPECT_EQ(ends, 0);
 }
 
@@ -306,10 +306,10 @@ TEST(Animator, ASimulationOnlyGameKeepsTimeAndEventsButPosesNoLooks) {
     seen.events = receiver.events;
     seen.state = anim.currentState();
     seen.normalizedTime = anim.normalizedTime();
-    seen.coinScale = coin.transform().localScale;
+    seen.coinScale = coin.transform().localScale();
     seen.coinAlpha = coinSprite.color.a;
-    seen.flagScale = flag.transform().localScale;
-    seen.ringScale = ring.transform().localScale;
+    seen.flagScale = flag.transform().localScale();
+    seen.ringScale = ring.transform().localScale();
     seen.ringAlpha = ringSprite.color.a;
     return seen;
   };

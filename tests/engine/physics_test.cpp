@@ -57,7 +57,7 @@ class Probe : public Component {
 GameObject& Ball(Scene& scene, Vector2 at, Vector2 velocity, float radius = 0.25f,
                  bool bullet = true) {
   GameObject& go = scene.CreateObject("ball");
-  go.transform().localPosition = at;
+  go.transform().SetLocalPosition(at);
   auto& rb = go.AddComponent<Rigidbody2D>();
   rb.SetBullet(bullet);
   rb.SetVelocity(velocity);
@@ -69,7 +69,7 @@ GameObject& StaticBox(Scene& scene, std::string name, Vector2 center, Vector2 si
                       bool trigger = false, int layer = 0) {
   GameObject& go = scene.CreateObject(std::move(name));
   go.layer = layer;
-  go.transform().localPosition = center;
+  go.transform().SetLocalPosition(center);
   auto& box = go.AddComponent<BoxCollider2D>();
   box.SetSize(size);
   box.SetTrigger(trigger);
@@ -80,7 +80,7 @@ GameObject& StaticCircle(Scene& scene, std::string name, Vector2 center, float r
                          bool trigger = false, int layer = 0) {
   GameObject& go = scene.CreateObject(std::move(name));
   go.layer = layer;
-  go.transform().localPosition = center;
+  go.transform().SetLocalPosition(center);
   auto& c = go.AddComponent<CircleCollider2D>();
   c.SetRadius(radius);
   c.SetTrigger(trigger);
@@ -333,18 +333,18 @@ TEST(PhysicsLayers, IgnoredLayerPairsPassThroughEachOther) {
 TEST(PhysicsSync, MovedTransformsMoveTheirBodiesAndParentsAreHonoured) {
   StepGame g;
   GameObject& root = g.scene().CreateObject("level");
-  root.transform().localPosition = {10, 0};
+  root.transform().SetLocalPosition({10, 0});
   GameObject& post = CreateObject("post", &root.transform());
-  post.transform().localPosition = {2, 0};
+  post.transform().SetLocalPosition({2, 0});
   post.AddComponent<CircleCollider2D>().SetRadius(0.5f);
   GameObject& ball = CreateObject("ball", &root.transform());
-  ball.transform().localPosition = {0, 3};
+  ball.transform().SetLocalPosition({0, 3});
   auto& rb = ball.AddComponent<Rigidbody2D>();
   ball.AddComponent<CircleCollider2D>().SetRadius(0.25f);
   g.app->Step(1);
   EXPECT_NE(Physics2D::OverlapPoint({12, 0}), nullptr);
   // A static collider moved by its transform.
-  post.transform().localPosition = {2, 5};
+  post.transform().SetLocalPosition({2, 5});
   g.app->Step(1);
   EXPECT_EQ(Physics2D::OverlapPoint({12, 0}), nullptr);
   EXPECT_NE(Physics2D::OverlapPoint({12, 5}), nullptr);
@@ -352,9 +352,9 @@ TEST(PhysicsSync, MovedTransformsMoveTheirBodiesAndParentsAreHonoured) {
   rb.SetVelocity({1, 0});
   g.app->Step(50);
   EXPECT_NEAR(ball.transform().position().x, 11.0f, 1e-3f);
-  EXPECT_NEAR(ball.transform().localPosition.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(ball.transform().localPosition().x, 1.0f, 1e-3f);
   // Teleporting by transform keeps the velocity.
-  ball.transform().localPosition = {-5, 3};
+  ball.transform().SetLocalPosition({-5, 3});
   g.app->Step(1);
   EXPECT_NEAR(rb.position().x, 5.0f + 0.02f, 1e-3f);
   EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f);
@@ -380,10 +380,10 @@ TEST(PhysicsSync, ScaledAndMovedCollidersRebuildTheirShapes) {
   Ball(g.scene(), {0.2f, 0}, {});
   g.app->Step(3);
   EXPECT_EQ(Physics2D::OverlapPoint({3, 0}, LayerMask::All(), QueryTriggers::Collide), nullptr);
-  beam.transform().localScale = {8, 1};
+  beam.transform().SetLocalScale({8, 1});
   g.app->Step(1);
   EXPECT_NE(Physics2D::OverlapPoint({3, 0}, LayerMask::All(), QueryTriggers::Collide), nullptr);
-  beam.transform().localScale = {6, 1};
+  beam.transform().SetLocalScale({6, 1});
   g.app->Step(3);
   // The ball stayed inside while the beam changed: one enter, no exit.
   EXPECT_EQ(probe.log, (std::vector<std::string>{"enter ball"}));
@@ -396,7 +396,7 @@ TEST(PhysicsSync, ScaledAndMovedCollidersRebuildTheirShapes) {
   ASSERT_EQ(bumper.GetComponent<Collider2D>()->attachedRigidbody(),
             cart.GetComponent<Rigidbody2D>());
   EXPECT_EQ(Physics2D::OverlapPoint({10, 2}), nullptr);
-  bumper.transform().localPosition = {0, 2};
+  bumper.transform().SetLocalPosition({0, 2});
   g.app->Step(1);
   EXPECT_NE(Physics2D::OverlapPoint({10, 2}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({10, 2})->name(), "bumper");
@@ -519,7 +519,7 @@ TEST(PhysicsSharedBody, CellTriggersOnOneBodyReportAndPlayAsTriggersOfTheirOwn) 
     if (c.wall) StaticBox(g.scene(), "wall", {5, 0}, {1, 4});
     for (const Cell& cell : c.cells) {
       GameObject& go = g.scene().CreateObject(cell.name);
-      go.transform().localPosition = cell.at;
+      go.transform().SetLocalPosition(cell.at);
       auto& box = go.AddComponent<BoxCollider2D>();
       box.SetTrigger(true);
       box.SetOnSharedBody(shared);
@@ -577,7 +577,7 @@ TEST(PhysicsSharedBody, CellTriggersOnOneBodyReportAndPlayAsTriggersOfTheirOwn) 
 TEST(PhysicsSharedBody, ACellStaysWhereItWasMadeAndGoesWhenDisabled) {
   StepGame g;
   GameObject& cell = g.scene().CreateObject("cell");
-  cell.transform().localPosition = {3, 0};
+  cell.transform().SetLocalPosition({3, 0});
   auto& box = cell.AddComponent<BoxCollider2D>();
   box.SetTrigger(true);
   box.SetOnSharedBody(true);
@@ -587,7 +587,7 @@ TEST(PhysicsSharedBody, ACellStaysWhereItWasMadeAndGoesWhenDisabled) {
   g.app->Step(2);
   EXPECT_EQ(log, (std::vector<std::string>{"cell enter ball"}));
   // Moving the transform leaves the shape where it was made.
-  cell.transform().localPosition = {-3, 0};
+  cell.transform().SetLocalPosition({-3, 0});
   g.app->Step(2);
   EXPECT_NEAR(box.bounds().center().x, 3, 1e-6f);
   // Disabling takes the shape away and reports the exit; enabling places it anew.
@@ -598,7 +598,7 @@ TEST(PhysicsSharedBody, ACellStaysWhereItWasMadeAndGoesWhenDisabled) {
   g.app->Step(1);
   EXPECT_NEAR(box.bounds().center().x, -3, 1e-6f);
   EXPECT_EQ(box.shapeCount(), 1);
-  ball.transform().localPosition = {-3, 0};
+  ball.transform().SetLocalPosition({-3, 0});
   g.app->Step(2);
   EXPECT_EQ(log.back(), "cell enter ball");
 }
@@ -616,7 +616,7 @@ TEST(PhysicsSync, BodiesThatChangeKindStepAsTheirNewKind) {
   EXPECT_NEAR(ball.transform().position().x, 1.0f, 1e-3f);
   // Dynamic to static: it stays where its transform puts it.
   rb.SetBodyType(RigidbodyType2D::Static);
-  ball.transform().localPosition = {-3, 2};
+  ball.transform().SetLocalPosition({-3, 2});
   g.app->Step(10);
   EXPECT_NE(Physics2D::OverlapPoint({-3, 2}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({1, 0}), nullptr);

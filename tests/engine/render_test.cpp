@@ -84,8 +84,8 @@ TEST(Sprites, SizeComesFromThePictureWithoutARenderer) {
   EXPECT_EQ(Sprite("art/sprites/missing.png").worldSize(), (Vector2{}));
   EXPECT_EQ(ball.texture(), nullptr);  // nothing draws in this run
   GameObject& go = CreateObject("ball");
-  go.transform().localPosition = {3, 1};
-  go.transform().localScale = {2, 2};
+  go.transform().SetLocalPosition({3, 1});
+  go.transform().SetLocalScale({2, 2});
   auto& r = go.AddComponent<SpriteRenderer>(ball);
   Rect b = r.bounds();
   EXPECT_FLOAT_EQ(b.x, 2);
@@ -97,7 +97,7 @@ TEST(Sprites, SizeComesFromThePictureWithoutARenderer) {
 TEST(Drawing, SpritesTilemapsAndTrailsLandWhereTheWorldPutsThem) {
   DrawGame g;
   GameObject& coin = CreateObject("coin");
-  coin.transform().localPosition = {2, 0};
+  coin.transform().SetLocalPosition({2, 0});
   auto& sprite = coin.AddComponent<SpriteRenderer>(Sprite("art/sprites/coin.png"));
   sprite.size = {1.5f, 1.5f};
 
@@ -112,13 +112,13 @@ TEST(Drawing, SpritesTilemapsAndTrailsLandWhereTheWorldPutsThem) {
   map.Rebuild();
 
   GameObject& ball = CreateObject("ball");
-  ball.transform().localPosition = {-4, 6};
+  ball.transform().SetLocalPosition({-4, 6});
   auto& trail = ball.AddComponent<TrailRenderer>();
   trail.time = 10;
   trail.startWidth = trail.endWidth = 0.5f;
   trail.colorGradient = Gradient(Color{1, 0, 0, 1}, Color{1, 0, 0, 1});
   for (int i = 0; i <= 16; ++i) {
-    ball.transform().localPosition = {-4 + i * 0.5f, 6};
+    ball.transform().SetLocalPosition({-4 + i * 0.5f, 6});
     g.app->Frame();
   }
 
@@ -174,7 +174,7 @@ TEST(Drawing, TilemapsRedrawAfterAPaintAMoveAndAZoom) {
   EXPECT_TRUE(g.IsBackground({1.5f, 0.5f})) << "cleared cells are gone";
   EXPECT_TRUE(turf({3.5f, 0.5f}));
 
-  level.transform().localPosition = {-5, 2};  // the map moves
+  level.transform().SetLocalPosition({-5, 2});  // the map moves
   g.app->Frame();
   EXPECT_TRUE(turf({-1.5f, 2.5f}));
   EXPECT_TRUE(g.IsBackground({3.5f, 0.5f}));
@@ -198,7 +198,7 @@ TEST(Trails, PointsFollowTheObjectFadeAfterTheirTimeAndClear) {
   auto& trail = ball.AddComponent<TrailRenderer>();
   trail.time = 0.11f;
   for (int i = 0; i < 5; ++i) {
-    ball.transform().localPosition = {i * 0.5f, 0};
+    ball.transform().SetLocalPosition({i * 0.5f, 0});
     g.app->Frame();
   }
   EXPECT_EQ(trail.positionCount(), 5);
@@ -207,9 +207,9 @@ TEST(Trails, PointsFollowTheObjectFadeAfterTheirTimeAndClear) {
   EXPECT_EQ(trail.positionCount(), 3);
   g.app->Step(10);
   EXPECT_EQ(trail.positionCount(), 0);
-  ball.transform().localPosition = {1, 1};
+  ball.transform().SetLocalPosition({1, 1});
   g.app->Frame();
-  ball.transform().localPosition = {9, 1};  // a teleport
+  ball.transform().SetLocalPosition({9, 1});  // a teleport
   trail.Clear();
   g.app->Frame();
   EXPECT_EQ(trail.positionCount(), 1);
@@ -386,7 +386,7 @@ TEST(Particles, ASimulationOnlyGameMakesNoneButKeepsEachEffectsTiming) {
     r.playing.resize(effects.size());
     for (int frame = 0; frame < 60; ++frame) {
       if (frame == 20) effects[1]->Play();  // again, part-way
-      fx.transform().localPosition = {0.1f * static_cast<float>(frame), 0, 0};
+      fx.transform().SetLocalPosition({0.1f * static_cast<float>(frame), 0, 0});
       app.Frame();
       if (frame == 0)
         for (ParticleEffect* e : effects) r.particles += e->particleCount();

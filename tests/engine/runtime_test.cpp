@@ -1,6 +1,7 @@
 // The frame loop, routines, tasks, scenes and object lifecycle.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,49 @@ TEST(Objects, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
   EXPECT_FALSE(weakChild);
   EXPECT_EQ(scene.Objects().size(), 0u);
   EXPECT_EQ(std::count(log.begin(), log.end(), "child destroy"), 1);
+}
+
+TEST(Objects, EveryPoseOrParentWriteMovesTheStampOnAndReadsLeaveIt) {
+  HeadlessGame g;
+  auto& scene = EmptyScene(g);
+  engine::Transform& root = scene.CreateObject("root").transform();
+  engine::Transform& other = scene.CreateObject("other").transform();
+  engine::Transform& child = scene.CreateObject("child").transform();
+  child.SetParent(&root);
+  root.SetLocalPosition({3, 4, 0});
+  root.SetLocalRotation(30);
+  // Writes of the value already there count too: the stamp says "written", not "different".
+  const struct {
+    const char* what;
+    std::function<void(engine::Transform&)> write;
+  } writes[] = {
+      {"local position", [](auto& t) { t.SetLocalPosition(t.localPosition()); }},
+      {"local rotation", [](auto& t) { t.SetLocalRotation(t.localRotation()); }},
+      {"local scale", [](auto& t) { t.SetLocalScale(t.localScale()); }},
+      {"world position", [](auto& t) { t.SetPosition(t.position()); }},
+      {"world rotation", [](auto& t) { t.SetRotation(t.rotation()); }},
+      {"parent, keeping the world pose", [&](auto& t) { t.SetParent(&other); }},
+      {"parent, keeping the local pose", [&](auto& t) { t.SetParent(&root, false); }},
+      {"no parent", [](auto& t) { t.SetParent(nullptr); }},
+  };
+  for (const auto& w : writes) {
+    const uint64_t before = child.stamp();
+    const uint64_t rootBefore = root.stamp();
+    w.write(child);
+    EXPECT_GT(child.stamp(), before) << w.what;
+    EXPECT_EQ(root.stamp(), rootBefore) << w.what;
+  }
+  child.SetParent(&root);
+  const uint64_t settled = child.stamp();
+  (void)child.position();
+  (void)child.rotation();
+  (void)child.lossyScale();
+  (void)child.InverseTransformPoint(child.TransformPoint({1, 2}));
+  child.SetParent(&root);  // already its parent
+  child.SetAsLastSibling();
+  EXPECT_EQ(child.stamp(), settled);
+  // A transform made later never shows a stamp seen before, wherever it lives.
+  EXPECT_GT(scene.CreateObject("fresh").transform().stamp(), settled);
 }
 
 TEST(Objects, DeactivationCallsOnDisableAndReactivationOnEnable) {

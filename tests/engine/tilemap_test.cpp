@@ -111,7 +111,7 @@ TEST(TilemapGrid, CellsAnywhereGrowTheBoundsAndStoreRebuiltWords) {
   map.ClearAllTiles({0, 0, 0, 3});     // an empty range clears to nothing
   EXPECT_TRUE(map.cellBounds().empty());
   // Cell and world coordinates through the map's transform (the opponent's copy is offset).
-  map.transform().localPosition = {40, 0};
+  map.transform().SetLocalPosition({40, 0});
   int x = 0, y = 0;
   map.WorldToCell({41.5f, -0.5f}, x, y);
   EXPECT_EQ(x, 1);
@@ -305,7 +305,7 @@ TEST(TilemapCollider, BallBouncesAroundACourseAndNeverLeavesIt) {
   go.AddComponent<TilemapCollider2D>().SetMaterial({0.1f, 0.8f});
   PaintCourse(map, 11, 20, [](int x, int y) { return (x == 5 && y > 6 && y < 13) ? 2u : 1u; });
   GameObject& ball = CreateObject("ball");
-  ball.transform().localPosition = {2.5f, 2.5f};
+  ball.transform().SetLocalPosition({2.5f, 2.5f});
   auto& rb = ball.AddComponent<Rigidbody2D>();
   rb.SetBullet(true);
   ball.AddComponent<CircleCollider2D>().SetRadius(0.2f);
@@ -349,7 +349,7 @@ TEST(TilemapCollider, BallSlidingAcrossASeamBetweenBoxesNeitherBumpsNorEntersAga
     void OnCollisionEnter2D(const Collision2D&) override { ++hits; }
   };
   GameObject& ball = CreateObject("ball");
-  ball.transform().localPosition = {1, 1.26f};
+  ball.transform().SetLocalPosition({1, 1.26f});
   auto& rb = ball.AddComponent<Rigidbody2D>();
   ball.AddComponent<CircleCollider2D>().SetRadius(0.25f);
   ball.GetComponent<Collider2D>()->SetMaterial({0, 0});

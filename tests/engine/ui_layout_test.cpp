@@ -131,7 +131,7 @@ TEST(UiLayout, ScaleShrinksAboutThePivotAndCarriesTheChildren) {
   g.Load("Layout", [&](engine::Scene&) { s = BuildScreen(); });
   s.window->pivot = {0, 0};  // bottom-left stays put
   s.window->SetAnchoredPosition({-400, -300});
-  s.window->transform().localScale = {0.5f, 0.5f};
+  s.window->transform().SetLocalScale({0.5f, 0.5f});
   ExpectRect(s.window->CanvasRect(), 140, 660, 400, 300);
   ExpectRect(s.inside->CanvasRect(), 165, 685, 350, 250);
 }

@@ -61,7 +61,7 @@ TEST(UiTween, ScreensPopInAndFadeOutToHidden) {
   ui::PopIn(card, 0.3f);
   EXPECT_TRUE(card.activeSelf());
   s.Seconds(0.4f);
-  EXPECT_EQ(card.transform().localScale, (Vector2{1, 1}));
+  EXPECT_EQ(card.transform().localScale(), (Vector2{1, 1}));
   EXPECT_EQ(card.GetComponent<ui::CanvasGroup>()->alpha, 1);
 
   bool done = false;
@@ -74,9 +74,9 @@ TEST(UiTween, ScreensPopInAndFadeOutToHidden) {
   card.SetActive(true);
   ui::Punch(*s.rect, 0.2f, 0.3f);
   s.game.app->Step(9);
-  EXPECT_GT(card.transform().localScale.x, 1.05f);
+  EXPECT_GT(card.transform().localScale().x, 1.05f);
   s.Seconds(0.3f);
-  EXPECT_EQ(card.transform().localScale, (Vector2{1, 1}));
+  EXPECT_EQ(card.transform().localScale(), (Vector2{1, 1}));
 }
 
 TEST(UiTween, DestroyingTheElementStopsItsTweens) {

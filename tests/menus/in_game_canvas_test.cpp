@@ -50,10 +50,10 @@ TEST(InGameCanvas, TheGolferSwingsTheEquippedClub) {
     EXPECT_EQ(animator->currentState(), "Playing");
     // Playing, the club moves: it is not a still picture.
     float turned = 0;
-    const float first = golfer->clubImage->transform().localRotation;
+    const float first = golfer->clubImage->transform().localRotation();
     for (int frame = 0; frame < 150; ++frame) {
       game.Step(1);
-      turned = std::max(turned, std::fabs(golfer->clubImage->transform().localRotation - first));
+      turned = std::max(turned, std::fabs(golfer->clubImage->transform().localRotation() - first));
     }
     EXPECT_GT(turned, 30);
     if (mode == GameModes::VersusMode) {

@@ -22,15 +22,15 @@ TEST_F(SmallEffectsTest, RotateAnimationTurnsOneDegreeAStepWhileEnabled) {
   auto& rotate = object->AddComponent<RotateAnimation>();
   game.app->Step(31);
   // Steps of 0.01 s resume at most once a frame: one degree a frame at 60 frames a second.
-  const float turned = object->transform().localRotation;
+  const float turned = object->transform().localRotation();
   EXPECT_GE(turned, 29);
   EXPECT_LE(turned, 31);
   rotate.SetEnabled(false);
   game.app->Step(20);
-  EXPECT_EQ(object->transform().localRotation, turned);
+  EXPECT_EQ(object->transform().localRotation(), turned);
   rotate.SetEnabled(true);
   game.app->Step(10);
-  EXPECT_GT(object->transform().localRotation, turned);
+  EXPECT_GT(object->transform().localRotation(), turned);
 }
 
 TEST_F(SmallEffectsTest, ShineStartsAtARandomPointOfItsCycle) {

@@ -237,7 +237,7 @@ TEST(TriangleBlocks, PictureFollowsTheQuarterTurnAndOddTurnsKeepIt) {
     EXPECT_EQ(block.renderer->sprite.assetPath, expected.assetPath);
     EXPECT_EQ(block.renderer->flipX, c.flipX);
     // The wedge's shape turns with the record whatever the picture.
-    EXPECT_FLOAT_EQ(block.colliderObject->transform().localRotation,
+    EXPECT_FLOAT_EQ(block.colliderObject->transform().localRotation(),
                     -static_cast<float>(c.rotation));
   }
 }

@@ -95,7 +95,7 @@ TEST(Cannons, StepZeroNeverTurnsAndFiresAlongItsPlacedTurn) {
   play.Play(CourseWith(kCannonYard, {{'C', Obj(kind::Cannon, 0, false, 90, 0)}}));
   Cannon& cannon = *SideObjects<Cannon>(play.manager()).at(0);
   play.StepSeconds(3);
-  EXPECT_FLOAT_EQ(cannon.cannon->localRotation, -90);
+  EXPECT_FLOAT_EQ(cannon.cannon->localRotation(), -90);
 
   ObjectsGame::Launch(play.ball(), kCannonAt + engine::Vector2{0, -0.2f});
   play.Step(3);
@@ -153,16 +153,16 @@ TEST(Cannons, PauseBetweenTurnsIsTheCycleLessTheTurn) {
     // Rests are when the firing direction changes; a turn starts when the barrel leaves its rest.
     std::vector<double> starts, stops;
     engine::Vector2 rest = cannon.currentEulerAngleRef;
-    float restAngle = cannon.cannon->localRotation;
+    float restAngle = cannon.cannon->localRotation();
     bool turning = false;
     for (int frame = 0; frame < 60 * 4; ++frame) {
       play.Step(1);
       if (cannon.currentEulerAngleRef != rest) {
         stops.push_back(engine::Time::time());
         rest = cannon.currentEulerAngleRef;
-        restAngle = cannon.cannon->localRotation;
+        restAngle = cannon.cannon->localRotation();
         turning = false;
-      } else if (!turning && cannon.cannon->localRotation != restAngle) {
+      } else if (!turning && cannon.cannon->localRotation() != restAngle) {
         starts.push_back(engine::Time::time());
         turning = true;
       }

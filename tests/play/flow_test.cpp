@@ -376,14 +376,14 @@ TEST(Shake, ShakesAboutItsOriginAndSettlesBack) {
   play.Step(2);
   ShakeEffect* shake = ShakeEffect::shake;
   ASSERT_NE(shake, nullptr);
-  const engine::Vector3 origin = shake->transform().localPosition;
+  const engine::Vector3 origin = shake->transform().localPosition();
   shake->Shake(0.2f);
   play.Step(2);
-  EXPECT_NE(shake->transform().localPosition, origin);
+  EXPECT_NE(shake->transform().localPosition(), origin);
   shake->Shake(0.1f);  // a second shake mid-way keeps the first origin
   play.Step(60);
   EXPECT_FLOAT_EQ(shake->intensity(), 0);
-  EXPECT_EQ(shake->transform().localPosition, origin);
+  EXPECT_EQ(shake->transform().localPosition(), origin);
 }
 
 }  // namespace

@@ -160,9 +160,9 @@ TEST(LevelBuild, ALevelWithoutFloorLooksAtFiftyPointFive) {
   play.Step(1);
   ASSERT_TRUE(play.StepUntil([&] { return !play.manager().cameraMoving(); }, 3));
   engine::Transform& camera = *play.manager().cameraTransform;
-  EXPECT_FLOAT_EQ(camera.localPosition.x, 50.5f);
-  EXPECT_FLOAT_EQ(camera.localPosition.y, 50.5f);
-  EXPECT_FLOAT_EQ(camera.localPosition.z, -10);
+  EXPECT_FLOAT_EQ(camera.localPosition().x, 50.5f);
+  EXPECT_FLOAT_EQ(camera.localPosition().y, 50.5f);
+  EXPECT_FLOAT_EQ(camera.localPosition().z, -10);
   EXPECT_FLOAT_EQ(camera.gameObject().GetComponent<engine::Camera>()->orthographicSize, 11.7f);
 }
 
@@ -172,9 +172,9 @@ TEST(LevelBuild, OpeningMoveStartsLeftOfTheCourseAndEndsOnIt) {
   play.Step(1);
   engine::Transform& camera = *play.manager().cameraTransform;
   EXPECT_TRUE(play.manager().cameraMoving());
-  EXPECT_LT(camera.localPosition.x, 0);  // on its way in from x = -15
+  EXPECT_LT(camera.localPosition().x, 0);  // on its way in from x = -15
   ASSERT_TRUE(play.StepUntil([&] { return !play.manager().cameraMoving(); }, 2));
-  EXPECT_FLOAT_EQ(camera.localPosition.x, 2.5f);
+  EXPECT_FLOAT_EQ(camera.localPosition().x, 2.5f);
 }
 
 TEST(LevelBuild, WaterAndSandCellsShareOneBodyAndEachKeepsATriggerOfItsOwn) {

@@ -74,8 +74,8 @@ TEST(Shot, StrengthSpreadAndLabelFollowTheClub) {
     auto result = arrow.SetForceAndAccuracy(30, c.raw, club, 0);
     EXPECT_NEAR(result.force, c.force, 1e-5) << c.raw;
     EXPECT_NEAR(result.unaccuracy, c.spread, 1e-5) << c.raw;
-    EXPECT_NEAR(holder.transform().localScale.y, c.length, 1e-5) << c.raw;
-    EXPECT_FLOAT_EQ(holder.transform().localRotation, -30);
+    EXPECT_NEAR(holder.transform().localScale().y, c.length, 1e-5) << c.raw;
+    EXPECT_FLOAT_EQ(holder.transform().localRotation(), -30);
     EXPECT_EQ(arrow.labelText(), c.label) << c.raw;
   }
   EXPECT_FLOAT_EQ(arrow.rangeForce.max, 5.5f);
@@ -153,7 +153,7 @@ TEST_F(AimingTest, ArrowShowsWhileAimingAndHidesAtTheShot) {
   EXPECT_TRUE(play.ball().outline->activeSelf());
   EXPECT_GT(play.ball().currentArrowForce, 0);
   // Pulled down-right: the arrow points up-left, 45 degrees left of up.
-  EXPECT_NEAR(play.ball().forceManager->arrowHolder->localRotation, 45, 1e-3);
+  EXPECT_NEAR(play.ball().forceManager->arrowHolder->localRotation(), 45, 1e-3);
   input.ScriptReleaseAt(camera->WorldToScreenPoint(at + Vector2{1.5f, -1.5f}));
   play.Step(3);
   EXPECT_FALSE(play.ball().forceManager->arrowShown());
