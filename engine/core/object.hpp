@@ -26,6 +26,8 @@ struct Collision2D;
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;  // a copy would carry the original's stamp
+  Transform& operator=(const Transform&) = delete;
 
   GameObject& gameObject() const { return *owner_; }
 
@@ -50,6 +52,8 @@ class Transform {
   /// where a destroyed one lived never shows that one's stamp: a transform whose stamp and
   /// parent, and those of every parent up the chain, are as seen before has the same world pose.
   uint64_t stamp() const { return stamp_; }
+  /// The newest stamp given out on this thread: every later write gets a greater one.
+  static uint64_t lastStamp() { return nextStamp_; }
 
   Vector3 position() const;
   void SetPosition(Vector3 world);
@@ -81,11 +85,11 @@ class Transform {
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  uint64_t stamp_ = ++nextStamp_;  // next to parent_: a walk up a chain reads the two together
   Vector3 localPosition_;
   float localRotation_ = 0;
   Vector2 localScale_{1, 1};
-  uint64_t stamp_ = ++nextStamp_;
+  std::vector<Transform*> children_;
 };
 
 /// Base of all behaviour attached to a GameObject. Hooks follow the frame loop order.

@@ -84,6 +84,9 @@ class Chain {
   size_t size() const { return size_; }
   const ChainLink* data() const { return size_ <= kInline ? inline_.data() : spill_.data(); }
 
+  // The newest transform stamp when the links were known to match the transforms.
+  uint64_t seen = 0;
+
  private:
   static constexpr size_t kInline = 3;
   std::array<ChainLink, kInline> inline_{};
@@ -101,23 +104,37 @@ inline bool SamePose(const ChainLink& l, const Transform& c) {
          std::memcmp(&l.scale, &c.localScale(), sizeof(Vector2)) == 0;
 }
 
+// Whether any transform of the chain was written (its pose or its parent) after `seen`. Stamps
+// only grow and a new transform gets a fresh one, so none above it means none was.
+inline bool WrittenSince(const Transform& t, uint64_t seen) {
+  for (const Transform* c = &t; c; c = c->parent())
+    if (c->stamp() > seen) return true;
+  return false;
+}
+
 // A transform and its parents as last seen: when none of them changed, neither did the world
-// pose, and the step need not work it out again (the costly part of syncing). Following the
-// transform's own parents, only live transforms are read.
-inline bool ChainUnchanged(const Transform& t, const Chain& chain) {
+// pose, and the step need not work it out again (the costly part of syncing). Most chains
+// were not even written, which their stamps tell at once; a written one is compared link by
+// link, so a write of the bits already there changes nothing. Following the transform's own
+// parents, only live transforms are read.
+inline bool ChainUnchanged(const Transform& t, Chain& chain) {
+  if (!WrittenSince(t, chain.seen)) return true;
   const Transform* c = &t;
   const ChainLink* link = chain.data();
   for (size_t i = 0, n = chain.size(); i < n; ++i) {
     if (link[i].parent != c->parent() || !SamePose(link[i], *c)) return false;
     c = link[i].parent;
   }
-  return c == nullptr;
+  if (c != nullptr) return false;
+  chain.seen = Transform::lastStamp();
+  return true;
 }
 
 void CaptureChain(const Transform& t, Chain& chain) {
   chain.clear();
   for (const Transform* c = &t; c; c = c->parent())
     chain.push_back({c->parent(), c->localPosition(), c->localRotation(), c->localScale()});
+  chain.seen = Transform::lastStamp();
 }
 
 struct BodyRecord {
