@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,51 @@ TEST(PhysicsSync, MovedTransformsMoveTheirBodiesAndParentsAreHonoured) {
     g.app->Step(1);
     EXPECT_NEAR(rb.position().x, m.after, 1e-3f);
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f);
+  }
+}
+
+TEST(PhysicsSync, BodiesFollowReparentingAndWritesAnywhereUpTheirChain) {
+  StepGame g;
+  GameObject& left = g.scene().CreateObject("left");
+  GameObject& right = g.scene().CreateObject("right");
+  right.transform().SetLocalPosition({20, 0});
+  GameObject& arm = CreateObject("arm", &left.transform());
+  GameObject& post = CreateObject("post", &arm.transform());
+  post.transform().SetLocalPosition({2, 0});
+  post.AddComponent<CircleCollider2D>().SetRadius(0.5f);
+  g.app->Step(3);  // at rest for a while: the steps have seen the chain unchanged
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    Vector2 at;
+  } cases[] = {
+      {"grandparent moved",
+       [&] {
+         left.transform().SetLocalPosition({0, 5});
+       },
+       {2, 5}},
+      {"parent turned", [&] { arm.transform().SetLocalRotation(90); }, {0, 7}},
+      // The post's own pose stays as it was; only its parent changes.
+      {"re-parented, keeping its local pose",
+       [&] { post.transform().SetParent(&right.transform(), false); },
+       {22, 0}},
+      {"new parent moved",
+       [&] {
+         right.transform().SetLocalPosition({20, -4});
+       },
+       {22, -4}},
+      {"old parent moved",
+       [&] {
+         arm.transform().SetLocalPosition({-9, 0});
+       },
+       {22, -4}},
+  };
+  for (const auto& c : cases) {
+    c.write();
+    g.app->Step(1);
+    const Collider2D* found = Physics2D::OverlapPoint(c.at);
+    ASSERT_NE(found, nullptr) << c.what;
+    EXPECT_EQ(found->name(), "post") << c.what;
   }
 }
 
