@@ -13,7 +13,11 @@ namespace engine {
 Vector3 Transform::position() const {
   if (!parent_) return localPosition_;
   Vector2 p = parent_->TransformPoint({localPosition_.x, localPosition_.y});
-  return {p.x, p.y, parent_->position().z + localPosition_.z};
+  return {p.x, p.y, parent_->positionZ() + localPosition_.z};
+}
+
+float Transform::positionZ() const {
+  return parent_ ? parent_->positionZ() + localPosition_.z : localPosition_.z;
 }
 
 void Transform::SetPosition(Vector3 world) {
@@ -22,7 +26,7 @@ void Transform::SetPosition(Vector3 world) {
     return;
   }
   Vector2 local = parent_->InverseTransformPoint({world.x, world.y});
-  SetLocalPosition({local.x, local.y, world.z - parent_->position().z});
+  SetLocalPosition({local.x, local.y, world.z - parent_->positionZ()});
 }
 
 float Transform::rotation() const {

@@ -56,6 +56,8 @@ class Transform {
   static uint64_t lastStamp() { return nextStamp_; }
 
   Vector3 position() const;
+  /// position().z alone, without working out x and y.
+  float positionZ() const;
   void SetPosition(Vector3 world);
   float rotation() const;
   void SetRotation(float worldDegrees);

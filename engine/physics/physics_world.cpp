@@ -201,6 +201,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::vector<LayerWatch> layers;
   std::vector<TouchingPair> pairs;     // in order of first touch
   std::vector<b2Fixture*> sweepFound;  // a bullet sweep's triggers, kept between steps
+  std::vector<Collider2D*> rescaled;   // a step's colliders to reshape, kept between steps
 
   void Record(b2Contact* contact, bool begin) {
     b2Fixture* fa = contact->GetFixtureA();
@@ -495,7 +496,8 @@ void PhysicsWorld::PushTransforms(float dt) {
   Impl& impl = *impl_;
   if (impl.gone > 0) impl.Compact();
   if (impl.kindsStale) impl.SortKinds();
-  std::vector<Collider2D*> rescaled;
+  std::vector<Collider2D*>& rescaled = impl.rescaled;
+  rescaled.clear();
   // A moved transform puts its body where the transform says, in the bodies' order.
   auto follow = [&](BodyWatch& w) {
     BodyRecord& r = *w.record;
@@ -537,8 +539,7 @@ void PhysicsWorld::PushTransforms(float dt) {
         r.body->SetAwake(true);
       } else {
         r.body->SetTransform(ToB2(r.moveTarget), r.body->GetAngle());
-        Vector3 old = r.transform->position();
-        r.transform->SetPosition({r.moveTarget.x, r.moveTarget.y, old.z});
+        r.transform->SetPosition({r.moveTarget.x, r.moveTarget.y, r.transform->positionZ()});
         r.lastPosition = WorldPos(*r.transform);
         CaptureChain(*r.transform, w.chain);
       }
@@ -561,8 +562,7 @@ void PhysicsWorld::PullTransforms() {
     const b2Transform& before = r.preStep;
     if (p.x == before.p.x && p.y == before.p.y && r.body->GetAngle() == before.q.GetAngle())
       continue;
-    Vector3 old = r.transform->position();
-    r.transform->SetPosition({p.x, p.y, old.z});
+    r.transform->SetPosition({p.x, p.y, r.transform->positionZ()});
     r.transform->SetRotation(rot);
     // Keep what the transform reads back: with a parent the round trip may round.
     r.lastPosition = WorldPos(*r.transform);
