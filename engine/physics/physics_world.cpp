@@ -149,6 +149,21 @@ struct BodyRecord {
   bool restoreVelocity = false;
   Vector2 savedVelocity;
   b2Transform preStep;
+  // preStep's angle as b2Rot::GetAngle works it out, for the rotation it was worked out of: a
+  // body at rest asks for the same one step after step.
+  b2Rot angleOf{};
+  float preStepAngle = 0;
+  bool angleKnown = false;
+
+  float PreStepAngle() {
+    const b2Rot& q = preStep.q;
+    if (!angleKnown || std::memcmp(&q, &angleOf, sizeof(b2Rot)) != 0) {
+      angleOf = q;
+      preStepAngle = q.GetAngle();
+      angleKnown = true;
+    }
+    return preStepAngle;
+  }
   size_t watch = 0;  // its place in Impl::watches
 };
 
@@ -560,8 +575,7 @@ void PhysicsWorld::PullTransforms() {
     Vector2 p = FromB2(r.body->GetPosition());
     float rot = r.body->GetAngle() * kRad2Deg;
     const b2Transform& before = r.preStep;
-    if (p.x == before.p.x && p.y == before.p.y && r.body->GetAngle() == before.q.GetAngle())
-      continue;
+    if (p.x == before.p.x && p.y == before.p.y && r.body->GetAngle() == r.PreStepAngle()) continue;
     r.transform->SetPosition({p.x, p.y, r.transform->positionZ()});
     r.transform->SetRotation(rot);
     // Keep what the transform reads back: with a parent the round trip may round.
