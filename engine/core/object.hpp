@@ -108,6 +108,8 @@ class Component {
   void SetEnabled(bool value);
   /// Enabled and its object active in the hierarchy.
   inline bool isActiveAndEnabled() const;
+  /// Destroyed and waiting for the end of the frame, when it goes; GetComponent no longer finds it.
+  bool destroyed() const { return destroyed_; }
 
   template <class T>
   T* GetComponent() const;

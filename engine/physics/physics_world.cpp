@@ -173,10 +173,9 @@ Vector2 WorldPos(const Transform& t) {
 }
 
 bool IsAlive(Collider2D* c) {
-  if (!c || c->gameObject().destroyed()) return false;
-  for (Collider2D* own : c->gameObject().GetComponents<Collider2D>())
-    if (own == c) return true;
-  return false;  // destroyed component waiting for the end of the frame
+  // A live component is among its object's until it goes, so what GetComponents would say of
+  // it is its own flag and its object's.
+  return c && !c->gameObject().destroyed() && !c->destroyed();
 }
 
 struct ColliderRecord {
@@ -678,14 +677,19 @@ namespace {
 
 // The components that hear about a collider's contacts: those on its object and, when its
 // body sits on a parent, those on the body's object.
-std::vector<Component*> Receivers(Collider2D& c) {
-  std::vector<Component*> out;
+// Into `out`, which one dispatch reuses for every call.
+void Receivers(Collider2D& c, std::vector<Component*>& out) {
+  out.clear();
   GameObject& go = c.gameObject();
-  if (!go.activeInHierarchy()) return out;
-  for (Component* comp : go.GetComponents<Component>()) out.push_back(comp);
+  if (!go.activeInHierarchy()) return;
+  // What GetComponents<Component> lists, without a list of its own.
+  auto add = [&out](const GameObject& object) {
+    for (const auto& comp : object.components())
+      if (!comp->destroyed()) out.push_back(comp.get());
+  };
+  add(go);
   if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &go)
-    for (Component* comp : rb->gameObject().GetComponents<Component>()) out.push_back(comp);
-  return out;
+    add(rb->gameObject());
 }
 
 Collision2D MakeCollision(const ContactEvent& e, Collider2D& self, Collider2D& other,
@@ -794,6 +798,7 @@ void PhysicsWorld::Dispatch(bool afterStep) {
   std::vector<TouchingPair> snapshot = pairs;
   std::erase_if(pairs, [](const TouchingPair& p) { return p.count == 0; });
 
+  std::vector<Component*> receivers;
   for (const Call& call : calls) {
     const TouchingPair& p = snapshot[call.pair];
     Collider2D* a = p.a.get();
@@ -801,7 +806,8 @@ void PhysicsWorld::Dispatch(bool afterStep) {
     if (!a || !b) continue;
     bool aliveA = IsAlive(a), aliveB = IsAlive(b);
     auto deliver = [&](Collider2D& self, Collider2D& other, bool selfIsA) {
-      for (Component* r : Receivers(self)) {
+      Receivers(self, receivers);
+      for (Component* r : receivers) {
         switch (call.kind) {
           case Call::Enter: r->OnTriggerEnter2D(other); break;
           case Call::Exit: r->OnTriggerExit2D(other); break;
