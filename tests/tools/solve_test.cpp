@@ -218,6 +218,10 @@ TEST(Solve, WithACoarseMapTheLineStillHolesInGolfSim) {
     std::ostringstream progress;
     solve::Options options = Quick();
     options.mergeRadius = 1.6f;
+    // One game plays the fan's shots in order. With several, a shot may follow different
+    // earlier shots in its game from run to run (they are handed out as games come free), and
+    // on a map this coarse that can leave the search with nothing that leads on.
+    options.threads = 1;
     options.progress = &progress;
     auto found = solve::Solve(level, options);
     ASSERT_TRUE(found) << found.error << "\n" << progress.str();
