@@ -271,19 +271,18 @@ const Texture* Renderer::TintedCopy(const Texture& texture, uint32_t tint) {
   // A tint used once (a fade goes through a new one every frame) is not worth a copy.
   if (slot->copy || ++slot->draws < 2 || inTarget_ || clipped_) return slot->copy.get();
   TextureRef copy = CreateTarget(texture.pixelWidth, texture.pixelHeight);
-  if (!copy || SDL_SetRenderTarget(renderer_, copy->sdl) != 0) {
+  const bool drawn =
+      copy && DrawInto(*copy, [&] {
+        SDL_SetTextureBlendMode(texture.sdl, SDL_BLENDMODE_NONE);
+        texture.blendMode = SDL_BLENDMODE_NONE;
+        SDL_SetTextureColorMod(texture.sdl, tint >> 24, (tint >> 16) & 0xff, (tint >> 8) & 0xff);
+        SDL_SetTextureAlphaMod(texture.sdl, tint & 0xff);
+        SDL_RenderCopyExF(renderer_, texture.sdl, nullptr, nullptr, 0, nullptr, SDL_FLIP_NONE);
+      });
+  if (!drawn) {
     slot->draws = -1 << 20;  // no copy to be had: tint as it is drawn
     return nullptr;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  SDL_SetTextureBlendMode(texture.sdl, SDL_BLENDMODE_NONE);
-  texture.blendMode = SDL_BLENDMODE_NONE;
-  SDL_SetTextureColorMod(texture.sdl, tint >> 24, (tint >> 16) & 0xff, (tint >> 8) & 0xff);
-  SDL_SetTextureAlphaMod(texture.sdl, tint & 0xff);
-  SDL_RenderCopyExF(renderer_, texture.sdl, nullptr, nullptr, 0, nullptr, SDL_FLIP_NONE);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
   copy->width = texture.width;
   copy->height = texture.height;
   copy->opaque = texture.opaque && (tint & 0xff) == 0xff;
