@@ -10,9 +10,15 @@
 //    ratio parse / bare is what the record reading costs on top of the library;
 //  - build: the in-game scene loaded with that level, through its first frame (tilemap painted,
 //    colliders merged, objects made); the scene before it is torn down outside the timing;
+//  - box2d: Box2D's own part of that build, the floor under it: a plain b2World given the
+//    same bodies and shapes in the same order (their broad-phase proxies) and stepped once
+//    (the first step pairs the new proxies), timed apart from the game's build;
 //  - parse + build, and its ratio to the 1 ms budget of a 128 x 128 level.
 //
-//   build/bin/bench_core_levels [rounds]
+//   build/bin/bench_core_levels [rounds] [level]
+//
+// `level`, when given, keeps only the levels whose name holds it ("128"), for a profile of one.
+#include <box2d/box2d.h>
 #include <simdjson.h>
 #include <time.h>
 
@@ -28,6 +34,7 @@
 #include "core/level_check.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/tilemap/tile_word.hpp"
 #include "menus/in_game_canvas.hpp"
 #include "play/game_bootstrap.hpp"
@@ -93,13 +100,48 @@ struct Subject {
   std::string name;
   std::string text;
   golf::LevelData level;
-  std::vector<double> parse, bare, build;
+  std::vector<double> parse, bare, build, box2d;
 };
+
+// Box2D alone making the bodies and shapes of `source` in the order the game made them (Box2D
+// lists the newest first), then one step: what the game's build cannot do without.
+double PlainBuildMs(const b2World& source) {
+  std::vector<const b2Body*> bodies;
+  for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+  std::vector<const b2Fixture*> fixtures;
+  const auto start = Clock::now();
+  b2World world(b2Vec2(0, 0));
+  for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+    const b2Body* b = *it;
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.bullet = b->IsBullet();
+    def.enabled = b->IsEnabled();
+    b2Body* copy = world.CreateBody(&def);
+    fixtures.clear();
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+    for (auto f = fixtures.rbegin(); f != fixtures.rend(); ++f) {
+      b2FixtureDef fd;
+      fd.shape = (*f)->GetShape();
+      fd.friction = (*f)->GetFriction();
+      fd.restitution = (*f)->GetRestitution();
+      fd.density = (*f)->GetDensity();
+      fd.isSensor = (*f)->IsSensor();
+      fd.filter = (*f)->GetFilterData();
+      copy->CreateFixture(&fd);
+    }
+  }
+  world.Step(engine::Time::fixedDeltaTime, 8, 3);
+  return Ms(Clock::now() - start);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 31;
+  const std::string only = argc > 2 ? argv[2] : "";
 
   engine::AppOptions options;
   options.headless = true;
@@ -136,6 +178,7 @@ int main(int argc, char** argv) {
                         *level.value,
                         {},
                         {},
+                        {},
                         {}});
   }
   for (int32_t side : {64, 128}) {
@@ -146,7 +189,13 @@ int main(int argc, char** argv) {
                         std::move(level),
                         {},
                         {},
+                        {},
                         {}});
+  }
+  std::erase_if(subjects, [&](const Subject& s) { return s.name.find(only) == std::string::npos; });
+  if (subjects.empty()) {
+    std::fprintf(stderr, "no level's name holds \"%s\"\n", only.c_str());
+    return 1;
   }
 
   simdjson::dom::parser bareParser;
@@ -181,18 +230,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the level was not built in the first frame\n", s.name.c_str());
         return 1;
       }
+      s.box2d.push_back(PlainBuildMs(engine::PhysicsWorld::Active()->box2d()));
       app.LoadSceneImmediate("Empty");
       app.Frame();
     }
   }
 
-  std::printf("%-34s %10s %10s %7s %10s %13s %8s\n", "level (bytes)", "parse ms", "bare ms",
-              "ratio", "build ms", "parse+build", "/ 1 ms");
+  std::printf("%-34s %10s %10s %7s %10s %10s %13s %8s\n", "level (bytes)", "parse ms", "bare ms",
+              "ratio", "build ms", "box2d ms", "parse+build", "/ 1 ms");
   for (const Subject& s : subjects) {
     const double parse = Median(s.parse), bare = Median(s.bare), build = Median(s.build);
     const std::string label = s.name + " (" + std::to_string(s.text.size()) + ")";
-    std::printf("%-34s %10.3f %10.3f %7.2f %10.3f %13.3f %8.2f\n", label.c_str(), parse, bare,
-                parse / bare, build, parse + build, parse + build);
+    std::printf("%-34s %10.3f %10.3f %7.2f %10.3f %10.3f %13.3f %8.2f\n", label.c_str(), parse,
+                bare, parse / bare, build, Median(s.box2d), parse + build, parse + build);
   }
   std::printf("medians of %d interleaved rounds\n", rounds);
   std::filesystem::remove_all(data);
