@@ -225,6 +225,10 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
   auto centre = [offset](int32_t x, int32_t y) {
     return engine::Vector3{offset + x + 0.5f, y + 0.5f, 0};
   };
+  // The cells' colliders make their shapes together when the painting ends, in the order the
+  // cells were made, before the walls' (Rebuild, below).
+  engine::App& app = engine::App::Get();
+  app.BeginBuild();
   for (int32_t x = -2; x <= w + 1; ++x) {
     // The outer ring is space, the inner one border; the level's cells lie within.
     if (x == -2 || x == w + 1) {
@@ -238,13 +242,17 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
       continue;
     }
     map.SetTileWord(x, -1, border);
-    // The level's words of this column, bottom up (what TileAt reads, one cell at a time).
+    // The level's words of this column, bottom up (what TileAt reads, one cell at a time); a
+    // short grid leaves the rest of the column empty.
     const size_t column = static_cast<size_t>(engine::TileWord::CellIndex(x, 0, h));
-    for (int32_t y = 0; y < h; ++y) {
-      const size_t index = column + static_cast<size_t>(y);
-      const uint32_t word = index < words.size() ? words[index] : engine::TileWord::kEmpty;
-      map.SetTileWord(x, y, word);
-      switch (engine::TileWord::Brush(word)) {
+    const int32_t stored =
+        column < words.size()
+            ? static_cast<int32_t>(std::min(words.size() - column, static_cast<size_t>(h)))
+            : 0;
+    if (stored > 0) map.SetColumn(x, 0, &words[column], static_cast<size_t>(stored));
+    for (int32_t y = stored; y < h; ++y) map.SetTileWord(x, y, engine::TileWord::kEmpty);
+    for (int32_t y = 0; y < stored; ++y) {
+      switch (engine::TileWord::Brush(words[column + static_cast<size_t>(y)])) {
         case engine::TileWord::kSandBrush:
           if (sandTile)
             engine::Instantiate(sandTile, "Sand", &sandContainer.transform(), centre(x, y));
@@ -268,6 +276,7 @@ void InGameSceneManager::PaintLevel(const LevelData& level, engine::Tilemap& map
     map.SetTileWord(x, h, border);
     map.SetTileWord(x, h + 1, space);
   }
+  app.EndBuild();
   if (floorMin[0] <= floorMax[0]) {
     bounds[0] = std::min(bounds[0], static_cast<float>(floorMin[0]));
     bounds[1] = std::min(bounds[1], static_cast<float>(floorMin[1]));

@@ -64,8 +64,13 @@ Vector2 Transform::InverseTransformPoint(Vector2 world) const {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_ || parent == this) return;
-  Vector3 world = position();
-  float worldRot = rotation();
+  // The world pose is kept only when asked for: a fresh object placed under its parent needs none.
+  Vector3 world;
+  float worldRot = 0;
+  if (keepWorld) {
+    world = position();
+    worldRot = rotation();
+  }
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());

@@ -121,8 +121,12 @@ class Component {
   void StopRoutine(const RoutineHandle& handle);
   void StopAllRoutines();
 
-  /// Token that expires with this component; see Weak<T>.
-  const std::shared_ptr<int>& lifetime() const { return lifetime_; }
+  /// Token that expires with this component; see Weak<T>. Made when first asked for: most
+  /// components are never referred to weakly.
+  const std::shared_ptr<int>& lifetime() const {
+    if (!lifetime_) lifetime_ = std::make_shared<int>(0);
+    return lifetime_;
+  }
 
  protected:
   Component() = default;
@@ -163,7 +167,7 @@ class Component {
   friend class App;
   friend void NotifyDestroyed(Component&);
   GameObject* gameObject_ = nullptr;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  mutable std::shared_ptr<int> lifetime_;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -259,7 +263,11 @@ class GameObject {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  const std::shared_ptr<int>& lifetime() const { return lifetime_; }
+  /// Token that expires with this object, made when first asked for.
+  const std::shared_ptr<int>& lifetime() const {
+    if (!lifetime_) lifetime_ = std::make_shared<int>(0);
+    return lifetime_;
+  }
 
  private:
   friend class Scene;
@@ -282,7 +290,7 @@ class GameObject {
   Scene* scene_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  mutable std::shared_ptr<int> lifetime_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every parent
   bool destroyed_ = false;

@@ -47,6 +47,25 @@ void Tilemap::ClearAllTiles(CellBounds range) {
   ++version_;
 }
 
+void Tilemap::SetColumn(int x, int y, const uint32_t* words, size_t count) {
+  if (count == 0) return;
+  const int top = y + static_cast<int>(count) - 1;
+  if (!bounds_.Contains(x, y) || !bounds_.Contains(x, top)) {
+    for (size_t i = 0; i < count; ++i) SetTileWord(x, y + static_cast<int>(i), words[i]);
+    return;
+  }
+  const size_t stride = static_cast<size_t>(bounds_.width);
+  uint32_t* cell =
+      &cells_[static_cast<size_t>((y - bounds_.yMin) * bounds_.width + (x - bounds_.xMin))];
+  bool changed = false;
+  for (size_t i = 0; i < count; ++i, cell += stride) {
+    const uint32_t word = TileWord::Rebuild(words[i]);
+    changed |= *cell != word;
+    *cell = word;
+  }
+  if (changed) ++version_;
+}
+
 void Tilemap::Rebuild() {
   ++rebuilds_;  // the renderer sees it before its next draw
   for (auto* c : gameObject().GetComponents<TilemapCollider2D>()) c->RefreshIfChanged();

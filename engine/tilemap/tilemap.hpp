@@ -66,8 +66,14 @@ class Tilemap : public Component {
   const std::shared_ptr<const TileSet>& tileSet() const { return tileSet_; }
   void SetTileSet(std::shared_ptr<const TileSet> set);
 
+  /// Stores `count` words up the column `x` from (x, y), as SetTileWord would one by one.
+  void SetColumn(int x, int y, const uint32_t* words, size_t count);
+
   /// The smallest range holding every cell that has been painted (empty cells included).
   CellBounds cellBounds() const { return bounds_; }
+  /// Every cell of cellBounds(), row by row from its bottom row: what GetTileWord reads, for
+  /// passes over the whole map.
+  const std::vector<uint32_t>& words() const { return cells_; }
   /// Grows on every change of a cell or of the tile set.
   uint64_t version() const { return version_; }
   uint64_t rebuildCount() const { return rebuilds_; }

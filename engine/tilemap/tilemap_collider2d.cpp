@@ -56,15 +56,15 @@ void TilemapCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) con
   // A map holds a few words many times over: each is judged once for as long as it repeats.
   uint32_t lastWord = TileWord::kEmpty;
   bool lastSolid = IsSolid(lastWord);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t word = map->GetTileWord(b.xMin + x, b.yMin + y);
-      if (word != lastWord) {
-        lastWord = word;
-        lastSolid = IsSolid(word);
-      }
-      open[static_cast<size_t>(y * w + x)] = lastSolid;
+  // The map's words are stored row by row over its bounds, as `open` is laid out.
+  const std::vector<uint32_t>& words = map->words();
+  for (size_t i = 0; i < open.size(); ++i) {
+    if (words[i] != lastWord) {
+      lastWord = words[i];
+      lastSolid = IsSolid(lastWord);
     }
+    open[i] = lastSolid;
+  }
   auto at = [&](int x, int y) -> uint8_t& { return open[static_cast<size_t>(y * w + x)]; };
   Vector2 o = offset();
   for (int y = 0; y < h; ++y) {
