@@ -11,6 +11,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/tilemap/tilemap.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "play/course_look.hpp"
 #include "play/objects/hole.hpp"
 #include "play/physics_content.hpp"
 #include "tests/play/play_fixture.hpp"
@@ -326,6 +327,60 @@ TEST(LevelBuild, WallsNoBallCanTouchAreSpaceThatStillStopsOnlyInPlay) {
       }
     }
   }
+}
+
+TEST(LevelBuild, EmptyCellsOpenOntoTheFloorKeepTheWallsBesideThemAndAClosedPocketDoesNot) {
+  // Top row first: y = 4 down to y = 0. (3, 2) and (3, 3) are empty and open onto the floor;
+  // (5, 2) is an empty pocket walled in.
+  const LevelData level = Course({"#######", "#.. ###", "#.. # #", "#B.####", "#######"});
+  struct Cell {
+    int x, y;
+    bool drawn;
+    const char* what;
+  };
+  const Cell cells[] = {
+      {4, 2, true, "the wall beside empty cells joined to the floor"},
+      {4, 4, true, "the wall diagonal to such a cell"},
+      {4, 1, true, "the wall below such a cell's corner"},
+      {5, 3, false, "the wall over the closed pocket"},
+      {6, 2, false, "the wall beside the closed pocket"},
+      {7, 2, false, "the border beside the closed pocket's wall"},
+  };
+  // The painted map as the editor leaves it (every wall drawn), and as play leaves it.
+  auto built = [&level](GameModes mode) {
+    PlayGame play;
+    if (mode == GameModes::EditorMode) {
+      Seams().levelTestData = [&level] { return &level; };
+      play.gm->gameMode = GameModes::EditorMode;
+      play.gm->testingLevel = false;
+      play.game.app->LoadSceneImmediate(InGameSceneManager::kSceneName);
+    } else {
+      play.Start(level);
+    }
+    play.Step(2);
+    std::map<std::pair<int, int>, uint32_t> words;
+    const engine::Tilemap& map = *play.manager().tileMap;
+    const engine::CellBounds b = map.cellBounds();
+    for (int x = b.xMin; x < b.xMax(); ++x)
+      for (int y = b.yMin; y < b.yMax(); ++y) words[{x, y}] = map.GetTileWord(x, y);
+    return words;
+  };
+  const auto painted = built(GameModes::EditorMode);
+  const auto played = built(GameModes::ExploreMode);
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Brush(played.at({c.x, c.y})), c.drawn ? engine::TileWord::kBorderBrush : 0u);
+  }
+  // A map painted beyond the level's block (read cell by cell) comes out the same.
+  PlayGame play;
+  play.Start(level);
+  auto& map = engine::CreateObject("Map").AddComponent<engine::Tilemap>();
+  map.SetTileWord(40, 40, engine::TileWord::Make(0, engine::TileWord::kBorderBrush));
+  for (const auto& [at, word] : painted) map.SetTileWord(at.first, at.second, word);
+  DrawOutOfReachAsSpace(map, level.mapWidth, level.mapHeight);
+  for (const auto& [at, word] : played)
+    EXPECT_EQ(map.GetTileWord(at.first, at.second), word) << at.first << ", " << at.second;
+  EXPECT_EQ(Brush(map.GetTileWord(40, 40)), engine::TileWord::kBorderBrush);
 }
 
 TEST(LevelBuild, UnknownObjectKindsAreLeftOutAndTheRestIsBuilt) {
