@@ -11,12 +11,16 @@
 
 namespace golf::json_io {
 
-// Texts are checked whole by simdjson's DOM parser (structure, literals, UTF-8, depth) and then
-// read field by field with its on-demand parser, which parses a number only when a field asks
-// for it: a number out of range is reported with the path of the field that holds it.
+// Texts are checked whole by simdjson's DOM parser (structure, literals, UTF-8, depth), which
+// parses every value on the way, and are then read field by field from what it made. A number
+// out of range fails that check: such a text is read instead with the on-demand parser, which
+// parses a number only when a field asks for it, so the error names the field that holds it.
+// Both ways give the same values and, for a value of the wrong kind, the same error.
 class Reader {
  public:
-  simdjson::ondemand::value value;
+  simdjson::ondemand::value value;  // when the check failed on a number
+  simdjson::dom::element checked;   // otherwise
+  bool hasChecked = false;
 };
 
 namespace {
@@ -53,13 +57,15 @@ template <class Int>
 void ReadInteger(Reader& in, const Path& path, Int& out, std::string_view what) {
   if constexpr (std::is_signed_v<Int>) {
     int64_t v = 0;
-    if (auto e = in.value.get_int64().get(v)) FailValue(path, what, e);
+    if (auto e = in.hasChecked ? in.checked.get_int64().get(v) : in.value.get_int64().get(v))
+      FailValue(path, what, e);
     if (v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max())
       Fail(path, what);
     out = static_cast<Int>(v);
   } else {
     uint64_t v = 0;
-    if (auto e = in.value.get_uint64().get(v)) FailValue(path, what, e);
+    if (auto e = in.hasChecked ? in.checked.get_uint64().get(v) : in.value.get_uint64().get(v))
+      FailValue(path, what, e);
     if (v > std::numeric_limits<Int>::max()) Fail(path, what);
     out = static_cast<Int>(v);
   }
@@ -67,18 +73,52 @@ void ReadInteger(Reader& in, const Path& path, Int& out, std::string_view what) 
 
 template <class Int>
 void ReadIntegers(Reader& in, const Path& path, std::vector<Int>& out, std::string_view what) {
-  simdjson::ondemand::array array;
-  if (auto e = in.value.get_array().get(array)) FailValue(path, "an array", e);
   std::vector<Int> items;
-  size_t index = 0;
   Reader item;
-  for (auto element : array) {
-    if (auto e = element.get(item.value)) FailText(e);
-    Int value{};
-    ReadInteger(item, path.Index(index++), value, what);
-    items.push_back(value);
+  if (in.hasChecked) {
+    simdjson::dom::array array;
+    if (auto e = in.checked.get_array().get(array)) FailValue(path, "an array", e);
+    // A level's grid is thousands of these: the check's number taken as it stands, and the
+    // reader that names the problem only for one that does not fit.
+    using Wide = std::conditional_t<std::is_signed_v<Int>, int64_t, uint64_t>;
+    items.reserve(array.size());
+    size_t index = 0;
+    for (simdjson::dom::element element : array) {
+      Wide v = 0;
+      if (element.get<Wide>().get(v) || v < std::numeric_limits<Int>::min() ||
+          v > std::numeric_limits<Int>::max()) {
+        item.checked = element;
+        item.hasChecked = true;
+        Int value{};
+        ReadInteger(item, path.Index(index), value, what);  // fails, naming the item
+      }
+      items.push_back(static_cast<Int>(v));
+      ++index;
+    }
+  } else {
+    simdjson::ondemand::array array;
+    if (auto e = in.value.get_array().get(array)) FailValue(path, "an array", e);
+    size_t index = 0;
+    for (auto element : array) {
+      if (auto e = element.get(item.value)) FailText(e);
+      Int value{};
+      ReadInteger(item, path.Index(index++), value, what);
+      items.push_back(value);
+    }
   }
   out = std::move(items);
+}
+
+// True when the text may hold the integer -0, which the check reads as a plain 0 (for a float,
+// +0 instead of -0; for an unsigned integer, a value the on-demand parser refuses). Such a text
+// is read the on-demand way; a "-0" inside a string only costs that.
+bool MayHoldNegativeZero(std::string_view text) {
+  for (size_t at = text.find('-'); at != std::string_view::npos; at = text.find('-', at + 1)) {
+    if (at + 1 >= text.size() || text[at + 1] != '0') continue;
+    const char after = at + 2 < text.size() ? text[at + 2] : ' ';
+    if (after != '.' && after != 'e' && after != 'E') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -121,20 +161,23 @@ void ReadValue(Reader& in, const Path& path, uint8_t& out) {
 }
 
 void ReadValue(Reader& in, const Path& path, bool& out) {
-  if (auto e = in.value.get_bool().get(out)) FailValue(path, "true or false", e);
+  if (auto e = in.hasChecked ? in.checked.get_bool().get(out) : in.value.get_bool().get(out))
+    FailValue(path, "true or false", e);
 }
 
 void ReadValue(Reader& in, const Path& path, float& out) {
   constexpr std::string_view what = "a number that fits a 32-bit float";
   double v = 0;
-  if (auto e = in.value.get_double().get(v)) FailValue(path, what, e);
+  if (auto e = in.hasChecked ? in.checked.get_double().get(v) : in.value.get_double().get(v))
+    FailValue(path, what, e);
   if (!(std::fabs(v) < kFloatLimit)) Fail(path, what);
   out = static_cast<float>(v);
 }
 
 void ReadValue(Reader& in, const Path& path, std::string& out) {
   std::string_view v;
-  if (auto e = in.value.get_string().get(v)) FailValue(path, "a string", e);
+  if (auto e = in.hasChecked ? in.checked.get_string().get(v) : in.value.get_string().get(v))
+    FailValue(path, "a string", e);
   out.assign(v);
 }
 
@@ -196,9 +239,19 @@ void ReadValue(Reader& in, const Path& path, std::vector<std::string>& out) {
 
 void ReadObject(Reader& in, const Path& path,
                 FunctionRef<void(std::string_view key, Reader& value)> each) {
+  Reader value;
+  if (in.hasChecked) {
+    simdjson::dom::object object;
+    if (auto e = in.checked.get_object().get(object)) FailValue(path, "an object", e);
+    value.hasChecked = true;
+    for (const simdjson::dom::key_value_pair field : object) {
+      value.checked = field.value;
+      each(field.key, value);
+    }
+    return;
+  }
   simdjson::ondemand::object object;
   if (auto e = in.value.get_object().get(object)) FailValue(path, "an object", e);
-  Reader value;
   for (auto field : object) {
     std::string_view key;
     if (auto e = field.unescaped_key().get(key)) FailText(e);
@@ -208,10 +261,20 @@ void ReadObject(Reader& in, const Path& path,
 }
 
 void ReadArray(Reader& in, const Path& path, FunctionRef<void(size_t index, Reader& item)> each) {
-  simdjson::ondemand::array array;
-  if (auto e = in.value.get_array().get(array)) FailValue(path, "an array", e);
   size_t index = 0;
   Reader item;
+  if (in.hasChecked) {
+    simdjson::dom::array array;
+    if (auto e = in.checked.get_array().get(array)) FailValue(path, "an array", e);
+    item.hasChecked = true;
+    for (simdjson::dom::element element : array) {
+      item.checked = element;
+      each(index++, item);
+    }
+    return;
+  }
+  simdjson::ondemand::array array;
+  if (auto e = in.value.get_array().get(array)) FailValue(path, "an array", e);
   for (auto element : array) {
     if (auto e = element.get(item.value)) FailText(e);
     each(index++, item);
@@ -239,11 +302,20 @@ bool ReadObjectText(std::string_view text, FunctionRef<void(Reader& root, const 
 
   const simdjson::padded_string padded(text);
   try {
-    // A number out of range is left to the field that reads it, which names itself.
+    // A number out of range is left to the on-demand reading, where the field that holds it
+    // names itself.
     simdjson::dom::element checked;
     const auto whole = parsers->dom.parse(padded).get(checked);
     if (whole && !IsValueKindError(whole)) FailText(whole);
     if (!whole && !checked.is_object()) throw ReadError("not a JSON object");
+    const Path path;
+    if (!whole && !MayHoldNegativeZero(text)) {
+      Reader root;
+      root.checked = checked;
+      root.hasChecked = true;
+      read(root, path);
+      return true;
+    }
 
     simdjson::ondemand::document doc;
     if (auto e = parsers->onDemand.iterate(padded).get(doc)) FailText(e);
@@ -253,7 +325,6 @@ bool ReadObjectText(std::string_view text, FunctionRef<void(Reader& root, const 
         throw ReadError("not a JSON object");
       FailText(e);
     }
-    const Path path;
     simdjson::ondemand::json_type type;
     if (auto e = root.value.type().get(type)) FailText(e);
     if (type != simdjson::ondemand::json_type::object) throw ReadError("not a JSON object");
