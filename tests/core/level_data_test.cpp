@@ -148,6 +148,12 @@ TEST(LevelData, TextsThatAreNotLevelsSayWhy) {
        "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
       {R"({"mapWidth":1,"mapHeight":1,"levelTileMapData":[4294967296]})",
        "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
+      {R"({"mapWidth":1,"mapHeight":3,"levelTileMapData":[1,2,-1]})",
+       "'levelTileMapData[2]' is not an unsigned 32-bit integer"},
+      {R"({"mapWidth":1,"mapHeight":2,"levelTileMapData":[1,2.5]})",
+       "'levelTileMapData[1]' is not an unsigned 32-bit integer"},
+      {R"({"mapWidth":1,"mapHeight":1,"levelTileMapData":[-0]})",
+       "'levelTileMapData[0]' is not an unsigned 32-bit integer"},
       {R"({"objectsData":[{"_position":{"x":"1"}}]})",
        "'objectsData[0]._position.x' is not a number"},
       {R"({"objectsData":{}})", "'objectsData' is not an array"},
@@ -176,6 +182,18 @@ TEST(LevelData, TextsThatAreNotLevelsSayWhy) {
     EXPECT_FALSE(parsed) << c.text;
     EXPECT_NE(parsed.error.find(c.reason), std::string::npos)
         << c.text << " gave: " << parsed.error;
+  }
+}
+
+TEST(LevelData, MinusZeroKeepsItsSign) {
+  // Written as an integer or not, and with a "-0" elsewhere in a string or not.
+  for (const char* text : {R"({"objectsData":[{"_position":{"x":-0,"y":-0.0}}]})",
+                           R"({"name":"a-0","objectsData":[{"_position":{"x":-0.0,"y":-0}}]})"}) {
+    auto parsed = LevelData::FromJson(text);
+    ASSERT_TRUE(parsed) << parsed.error;
+    ASSERT_EQ(parsed.value->objectsData.size(), 1u);
+    EXPECT_TRUE(std::signbit(parsed.value->objectsData[0]._position.x)) << text;
+    EXPECT_TRUE(std::signbit(parsed.value->objectsData[0]._position.y)) << text;
   }
 }
 
