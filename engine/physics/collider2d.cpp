@@ -149,14 +149,36 @@ class WorldMap {
         return;
       }
       const float r = c->localRotation() * kDeg2Rad;
-      levels_[count_++] = {
-          Cos(r), Sin(r), c->localScale(), {c->localPosition().x, c->localPosition().y}};
+      levels_[count_++] = {Cos(r),
+                           Sin(r),
+                           c->localScale(),
+                           {c->localPosition().x, c->localPosition().y},
+                           c->localRotation()};
     }
+  }
+  /// False when the hierarchy was too deep to hold: then ask the transform.
+  bool held() const { return deep_ == nullptr; }
+  /// Transform::position() of the mapped transform (x and y), the same operations in turn.
+  Vector2 Position() const {
+    const Vector2 own = levels_[0].position;
+    return count_ == 1 ? own : Apply(own, 1);
+  }
+  /// Transform::rotation() of the mapped transform: the local rotations summed from the root.
+  float Rotation() const {
+    float sum = levels_[count_ - 1].rotation;
+    for (size_t i = count_ - 1; i-- > 0;) sum = sum + levels_[i].rotation;
+    return sum;
   }
   Vector2 Apply(Vector2 local) const {
     if (deep_) return deep_->TransformPoint(local);
+    return Apply(local, 0);
+  }
+
+ private:
+  // The levels from `first` up, as Transform::TransformPoint applies its own and its parents'.
+  Vector2 Apply(Vector2 local, size_t first) const {
     Vector2 p = local;
-    for (size_t i = 0; i < count_; ++i) {
+    for (size_t i = first; i < count_; ++i) {
       const Level& l = levels_[i];
       Vector2 scaled{p.x * l.scale.x, p.y * l.scale.y};
       p = {scaled.x * l.c - scaled.y * l.s + l.position.x,
@@ -165,13 +187,13 @@ class WorldMap {
     return p;
   }
 
- private:
   struct Level {
     float c, s;
     Vector2 scale;
     Vector2 position;
+    float rotation;  // degrees
   };
-  std::array<Level, 8> levels_{};
+  std::array<Level, 8> levels_;  // the first count_ are set
   size_t count_ = 0;
   const Transform* deep_ = nullptr;
 };
@@ -323,10 +345,19 @@ void Collider2D::CreateFixtures() {
 
 Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform,
                                                b2Transform* bodyPose) const {
-  // Collider space → world → body space.
-  Vector3 bp3 = bodyTransform.position();
-  Vector2 bodyPos{bp3.x, bp3.y};
-  float bodyRot = bodyTransform.rotation() * kDeg2Rad;
+  // Collider space → world → body space. A collider on a body of its own (or placed as one on
+  // the shared body) is its body's transform: the chain is read once for both.
+  const WorldMap world(transform());
+  Vector2 bodyPos;
+  float bodyRot = 0;
+  if (&bodyTransform == &transform() && world.held()) {
+    bodyPos = world.Position();
+    bodyRot = world.Rotation() * kDeg2Rad;
+  } else {
+    const Vector3 bp3 = bodyTransform.position();
+    bodyPos = {bp3.x, bp3.y};
+    bodyRot = bodyTransform.rotation() * kDeg2Rad;
+  }
   // As Box2D sets a body's pose from its definition.
   if (bodyPose) bodyPose->Set(ToB2(bodyPos), bodyRot);
   float c = Cos(-bodyRot), s = Sin(-bodyRot);
@@ -334,7 +365,6 @@ Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform,
     Vector2 d = world - bodyPos;
     return Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
   };
-  const WorldMap world(transform());
   BodySpace space;
   space.origin = toBody(world.Apply({0, 0}));
   space.axisX = toBody(world.Apply({1, 0})) - space.origin;
