@@ -48,14 +48,22 @@ void DrawOutOfReachAsSpace(engine::Tilemap& map, int32_t width, int32_t height) 
   // A map holds a few words many times over: each is judged once for as long as it repeats.
   uint32_t lastWord = tw::kEmpty;
   Ground lastGround = Classify(lastWord);
-  for (int32_t y = 0; y < h; ++y) {
-    uint8_t* row = &ground[static_cast<size_t>(y + 1) * static_cast<size_t>(stride) + 1];
+  auto classifyRow = [&](uint8_t* row, auto&& read) {
     for (int32_t x = 0; x < w; ++x) {
-      if (const uint32_t here = word(x, y); here != lastWord) {
+      if (const uint32_t here = read(x); here != lastWord) {
         lastWord = here;
         lastGround = Classify(here);
       }
       row[x] = lastGround;
+    }
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = &ground[static_cast<size_t>(y + 1) * static_cast<size_t>(stride) + 1];
+    if (stored != nullptr) {
+      const uint32_t* words = stored + static_cast<size_t>(y) * static_cast<size_t>(w);
+      classifyRow(row, [words](int32_t x) { return words[x]; });
+    } else {
+      classifyRow(row, [&](int32_t x) { return map.GetTileWord(x0 + x, y0 + y); });
     }
   }
   // The flood starts at the empty cells beside open ground and runs through empty cells.
