@@ -4,12 +4,27 @@
 #include <cmath>
 
 #include "engine/core/app.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 namespace engine {
 
 namespace {
+
+bool IsTransformTrack(AnimatedProperty property) {
+  switch (property) {
+    case AnimatedProperty::PositionX:
+    case AnimatedProperty::PositionY:
+    case AnimatedProperty::ScaleX:
+    case AnimatedProperty::ScaleY:
+    case AnimatedProperty::Scale:
+    case AnimatedProperty::Rotation: return true;
+    default: return false;
+  }
+}
 
 // Whether a game that draws nothing must still write the track: play reads activity, renderer
 // switches and transforms (a pulsing coin's trigger), never a look.
@@ -30,6 +45,21 @@ bool PlayMayRead(AnimatedProperty property, bool clipOnlyShows) {
     case AnimatedProperty::SpriteFrame: return false;
   }
   return true;
+}
+
+// Whether moving the object can change what play reads: a collider's place or size, a body,
+// a control's rectangle, on it or anywhere under it (inactive ones too: they may wake).
+bool MovesWhatPlayReads(const GameObject& object) {
+  for (const auto& c : object.components()) {
+    const Component* p = c.get();
+    if (dynamic_cast<const Collider2D*>(p) != nullptr ||
+        dynamic_cast<const Rigidbody2D*>(p) != nullptr ||
+        dynamic_cast<const ui::RectTransform*>(p) != nullptr)
+      return true;
+  }
+  for (const Transform* child : object.transform().children())
+    if (MovesWhatPlayReads(child->gameObject())) return true;
+  return false;
 }
 
 // Whether a game that draws nothing must pose the clip at all.
@@ -110,6 +140,10 @@ Animator::~Animator() {
 const AnimatorState* Animator::FindCurrent() const {
   if (!controller || state_.empty()) return nullptr;
   if (currentFrom_ != controller || currentState_ == nullptr) {
+    if (currentFrom_ != controller)
+      hasConditions_ =
+          std::any_of(controller->transitions.begin(), controller->transitions.end(),
+                      [](const AnimatorTransition& t) { return !t.condition.empty(); });
     currentFrom_ = controller;
     currentState_ = controller->Find(state_);
   }
@@ -142,6 +176,7 @@ void Animator::Play(std::string_view name, float normalizedTime) {
 void Animator::Enter(const AnimatorState& state, float normalizedTime) {
   state_ = state.name;
   currentState_ = nullptr;  // found again on the next look, in whichever controller is set
+  asleep_ = false;
   ++entries_;
   float length = state.clip ? std::max(state.clip->length, 1e-4f) : 1.0f;
   time_ = std::max(0.0f, normalizedTime) * length;
@@ -151,13 +186,17 @@ void Animator::Enter(const AnimatorState& state, float normalizedTime) {
 }
 
 void Animator::SetTrigger(std::string_view name) {
+  asleep_ = false;
   if (std::find(triggers_.begin(), triggers_.end(), name) == triggers_.end())
     triggers_.emplace_back(name);
 }
 
 void Animator::ResetTrigger(std::string_view name) { std::erase(triggers_, std::string(name)); }
 
-void Animator::SetBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
+void Animator::SetBool(std::string_view name, bool value) {
+  asleep_ = false;
+  bools_[std::string(name)] = value;
+}
 
 bool Animator::GetBool(std::string_view name) const {
   auto it = bools_.find(name);
@@ -181,6 +220,8 @@ void Animator::RemoveEventListener(int id) {
 
 bool Animator::TryTransitions() {
   if (!controller) return false;
+  // Nothing set and no bool to test: no transition can fire.
+  if (triggers_.empty() && currentFrom_ == controller && !hasConditions_) return false;
   for (const AnimatorTransition& t : controller->transitions) {
     // Without a trigger set, a trigger's transition cannot fire: skip it before naming states.
     if (!t.trigger.empty() && triggers_.empty()) continue;
@@ -240,6 +281,7 @@ void Animator::FireEvents(float from, float to, bool includeStart) {
 }
 
 void Animator::Advance(float dt) {
+  asleep_ = false;
   if (!controller) return;
   if (state_.empty()) Start();
   TryTransitions();
@@ -269,6 +311,30 @@ void Animator::Advance(float dt) {
     ApplyPose(*s);
   else
     ApplyPose();
+  if (simulationOnly_) MaybeSleep();
+}
+
+void Animator::MaybeSleep() {
+  const AnimatorState* s = current();
+  if (s == nullptr || !s->clip || enterPending_ || !triggers_.empty() || hasConditions_) return;
+  const AnimationClip& clip = *s->clip;
+  // Events must fire, and a clip that ends moves on: both need the full advance.
+  if (!clip.events.empty() || !(clip.loop || finished_)) return;
+  if (readClip_ != s->clip) {
+    readClip_ = s->clip;
+    playReadsClip_ = PlayMayRead(clip);
+  }
+  if (playReadsClip_) {
+    // Posed this advance already; a hierarchy changed since wakes it on the next frame.
+    if (targetsClip_ != s->clip) RefreshTargets(s->clip);
+    if (posesAnything_) return;
+  } else {
+    // Nothing of it is ever written: only the hierarchy it slept with needs remembering.
+    targetsClip_ = nullptr;
+    targetsVersion_ = HierarchyVersion();
+  }
+  asleep_ = true;
+  sleepRate_ = s->speed;
 }
 
 void Animator::ApplyPose() {
@@ -283,8 +349,38 @@ void Animator::ApplyPose(const AnimatorState& state) {
       playReadsClip_ = PlayMayRead(*state.clip);
     }
     if (!playReadsClip_) return;
+    RefreshTargets(state.clip);
+    if (!posesAnything_) return;
   }
   Pose(state);
+}
+
+void Animator::RefreshTargets(const std::shared_ptr<const AnimationClip>& clipRef) {
+  const uint64_t version = HierarchyVersion();
+  if (targetsClip_ == clipRef && targetsVersion_ == version) return;
+  const AnimationClip& clip = *clipRef;
+  targetsClip_ = clipRef;
+  targetsVersion_ = version;
+  targets_.assign(clip.tracks.size(), TrackTarget{});
+  posesAnything_ = clip.sample && !(simulationOnly_ && clip.onlyShows);
+  for (size_t i = 0; i < clip.tracks.size(); ++i) {
+    const AnimationTrack& track = clip.tracks[i];
+    GameObject* target = &gameObject();
+    if (!track.path.empty()) {
+      Transform* found = transform().Find(track.path);
+      target = found ? &found->gameObject() : nullptr;
+    }
+    targets_[i].object = target;
+    if (!target) continue;
+    targets_[i].sprite = target->GetComponent<SpriteRenderer>();
+    bool written = true;
+    if (simulationOnly_) {
+      written = PlayMayRead(track.property, clip.onlyShows);
+      if (written && IsTransformTrack(track.property)) written = MovesWhatPlayReads(*target);
+    }
+    targets_[i].written = written;
+    posesAnything_ = posesAnything_ || written;
+  }
 }
 
 void Animator::Pose(const AnimatorState& state) {
@@ -292,29 +388,10 @@ void Animator::Pose(const AnimatorState& state) {
   const AnimationClip& clip = *s->clip;
   float length = std::max(clip.length, 1e-4f);
   float t = !clip.loop ? std::min(time_, length) : CycleTime(time_, length);
-  // Checked before every track: setting one object active may change the hierarchy.
-  auto refresh = [&] {
-    const uint64_t version = HierarchyVersion();
-    if (targetsClip_ == s->clip && targetsVersion_ == version) return;
-    targetsClip_ = s->clip;
-    targetsVersion_ = version;
-    targets_.assign(clip.tracks.size(), TrackTarget{});
-    for (size_t i = 0; i < clip.tracks.size(); ++i) {
-      const AnimationTrack& track = clip.tracks[i];
-      GameObject* target = &gameObject();
-      if (!track.path.empty()) {
-        Transform* found = transform().Find(track.path);
-        target = found ? &found->gameObject() : nullptr;
-      }
-      targets_[i].object = target;
-      if (!target) continue;
-      targets_[i].sprite = target->GetComponent<SpriteRenderer>();
-      targets_[i].written = !simulationOnly_ || PlayMayRead(track.property, clip.onlyShows);
-    }
-  };
   const bool sample = clip.sample && !(simulationOnly_ && clip.onlyShows);
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
-    refresh();
+    // Checked before every track: setting one object active may change the hierarchy.
+    RefreshTargets(s->clip);
     const AnimationTrack& track = clip.tracks[i];
     GameObject* target = targets_[i].object;
     if (!target || !targets_[i].written) continue;
@@ -366,10 +443,17 @@ void AnimatorSystem::Remove(Animator* a) { std::erase(animators_, a); }
 
 void AnimatorSystem::PostLateUpdate(float dt, float unscaledDt) {
   const size_t count = animators_.size();  // animators made by events start next frame
+  uint64_t version = HierarchyVersion();
   for (size_t i = 0; i < count && i < animators_.size(); ++i) {
     Animator* a = animators_[i];
     if (!a->isActiveAndEnabled()) continue;
-    a->Advance(a->unscaledTime ? unscaledDt : dt);
+    const float step = a->unscaledTime ? unscaledDt : dt;
+    if (a->asleep_ && a->StaysAsleep(version)) {
+      a->Doze(step);
+      continue;
+    }
+    a->Advance(step);
+    version = HierarchyVersion();  // its events may have changed the hierarchy
   }
 }
 

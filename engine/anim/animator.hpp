@@ -117,7 +117,10 @@ class AnimationEventReceiver {
 /// Plays an AnimatorController's states on its object. Advanced after LateUpdate with game time
 /// (or real time when `unscaledTime`); a disabled animator holds its pose. In a
 /// simulation-only game it keeps its states, time and events exactly, but writes no colour,
-/// alpha or sprite frame, and none of a clip's transforms or sample that only show.
+/// alpha or sprite frame, none of a clip's transforms or sample that only show, and no
+/// transform that has no collider, body or UI rectangle on it or under it (play reads the
+/// course's transforms through physics). While its state then poses nothing, fires no event
+/// and can only be left by a trigger or a call, it sleeps: its clock goes on, nothing else runs.
 class Animator : public Component {
  public:
   Animator();
@@ -166,12 +169,27 @@ class Animator : public Component {
     return FindCurrent();
   }
   const AnimatorState* FindCurrent() const;
+  /// Finds the objects and sprites the clip's tracks drive, unless found for this clip and
+  /// hierarchy already, and whether posing it writes anything in this game.
+  void RefreshTargets(const std::shared_ptr<const AnimationClip>& clip);
+  /// After an advance in a game that draws nothing: sleeps if nothing but the clock would run.
+  void MaybeSleep();
+  /// An advance of a sleeping animator: the clock alone, as Advance would move it.
+  void Doze(float dt) {
+    if (!finished_) time_ += dt * speed * sleepRate_;
+  }
+  bool StaysAsleep(uint64_t hierarchyVersion) const {
+    return controller == currentFrom_ && hierarchyVersion == targetsVersion_;
+  }
+  friend class AnimatorSystem;
 
   std::string state_;
   // The state named state_, found once per entry (and again when the controller is replaced).
   mutable const AnimatorState* currentState_ = nullptr;
   // Held, so that a new controller made where a freed one was is never taken for it.
   mutable std::shared_ptr<const AnimatorController> currentFrom_;
+  // Whether currentFrom_ has transitions on bools, which are checked on every advance.
+  mutable bool hasConditions_ = false;
   uint64_t entries_ = 0;  // grows with every state entered
   float time_ = 0;        // seconds in the current state
   bool finished_ = false;
@@ -195,6 +213,10 @@ class Animator : public Component {
   bool playReadsClip_ = true;
   std::shared_ptr<const AnimationClip> targetsClip_;
   uint64_t targetsVersion_ = 0;
+  bool posesAnything_ = true;  // for targetsClip_ in this game
+  // Asleep: the state, controller and hierarchy it fell asleep with still stand.
+  bool asleep_ = false;
+  float sleepRate_ = 1;  // the state's speed
 };
 
 /// Advances every Animator once per frame, after LateUpdate.

@@ -12,6 +12,7 @@
 #include "engine/core/app.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
+#include "engine/physics/collider2d.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "tests/support/test_app.hpp"
 
@@ -255,8 +256,8 @@ TEST(Animator, PlayFromAPointOfTheCycleAndFollowOnStates) {
 }
 
 // A game that draws nothing plays the same states, times and events as one that draws; it
-// writes what play may read (a transform) but no look, and nothing a clip or tween says only
-// shows, whose timing and callbacks it keeps.
+// writes what play may read (a transform with a collider) but no look, and nothing a clip or
+// tween says only shows, whose timing and callbacks it keeps.
 TEST(Animator, ASimulationOnlyGameKeepsTimeAndEventsButPosesNoLooks) {
   struct Seen {
     std::vector<std::string> events;
@@ -279,6 +280,7 @@ TEST(Animator, ASimulationOnlyGameKeepsTimeAndEventsButPosesNoLooks) {
 
     GameObject& coin = CreateObject("coin");
     auto& coinSprite = coin.AddComponent<SpriteRenderer>();
+    coin.AddComponent<CircleCollider2D>().SetTrigger(true);
     auto& receiver = coin.AddComponent<PopReceiver>();
     auto pulse = Clip("Idle", 1.0f, true, AnimationCurve::Linear(0, 1, 1, 2), {{0.5f, "Half"}});
     pulse->tracks.push_back({"", AnimatedProperty::Alpha, AnimationCurve::Linear(0, 1, 1, 0), {}});
@@ -333,6 +335,78 @@ TEST(Animator, ASimulationOnlyGameKeepsTimeAndEventsButPosesNoLooks) {
   EXPECT_EQ(unseen.samples, 0);
   EXPECT_EQ(unseen.ringScale, (Vector2{1, 1}));
   EXPECT_EQ(unseen.ringAlpha, 1);
+}
+
+// Where a simulation-only game leaves an animator asleep (its pose moves no collider), it still
+// counts its time, follows triggers and fires events on the frames a drawing game does, and
+// poses again from the frame a collider comes under what it moves.
+TEST(Animator, ASleepingAnimatorWakesOnTheFramesAWakeOneActs) {
+  struct Seen {
+    std::vector<std::string> events;
+    std::vector<float> times;         // normalized time after each step
+    std::vector<float> pictureScale;  // the moved child, after each step
+    std::string state;
+  };
+  auto play = [](bool simulationOnly) {
+    Seen seen;
+    TempDir dir;
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = 0.02;
+    o.simulationOnly = simulationOnly;
+    App app(o);
+    app.RegisterScene("A", [](Scene&) {});
+    app.LoadSceneImmediate("A");
+
+    GameObject& root = CreateObject("portal");
+    auto& receiver = root.AddComponent<PopReceiver>();
+    GameObject& picture = CreateObject("picture", &root.transform());
+    auto spin = std::make_shared<AnimationClip>();
+    spin->name = "Spin";
+    spin->length = 0.3f;
+    spin->loop = true;
+    spin->tracks.push_back(
+        {"picture", AnimatedProperty::Scale, AnimationCurve::Linear(0, 1, 0.3f, 2), {}});
+    auto pop = Clip("Pop", 0.1f, false, AnimationCurve::Linear(0, 1, 0.1f, 3), {{0.1f, "Popped"}});
+    auto states = std::make_shared<AnimatorController>();
+    states->AddState("Spin", spin);
+    states->AddState("Pop", pop, "Spin");
+    states->AddTransition("Spin", "Pop", "Pop");
+    auto& anim = root.AddComponent<Animator>();
+    anim.controller = states;
+    anim.speed = 1.3f;  // a time that is no sum of whole frames
+
+    auto step = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        app.Step(1);
+        seen.times.push_back(anim.normalizedTime());
+        seen.pictureScale.push_back(picture.transform().localScale().x);
+      }
+    };
+    step(20);
+    anim.SetTrigger("Pop");
+    step(10);
+    picture.AddComponent<BoxCollider2D>().SetTrigger(true);
+    step(10);
+    seen.events = receiver.events;
+    seen.state = anim.currentState();
+    return seen;
+  };
+  const Seen drawn = play(false), unseen = play(true);
+  EXPECT_EQ(drawn.events, (std::vector<std::string>{"Popped"}));
+  EXPECT_EQ(drawn.state, "Spin");
+  EXPECT_EQ(unseen.events, drawn.events);
+  EXPECT_EQ(unseen.state, drawn.state);
+  ASSERT_EQ(unseen.times.size(), drawn.times.size());
+  for (size_t i = 0; i < drawn.times.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(&unseen.times[i], &drawn.times[i], sizeof(float)), 0);
+    if (i < 30) {
+      EXPECT_EQ(unseen.pictureScale[i], 1);  // nothing play reads moves
+    } else {
+      EXPECT_EQ(unseen.pictureScale[i], drawn.pictureScale[i]);
+    }
+  }
+  EXPECT_NE(drawn.pictureScale[35], 1);
 }
 
 }  // namespace
