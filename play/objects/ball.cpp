@@ -35,6 +35,7 @@ Ball::~Ball() = default;
 void Ball::SetObjectState(const ObjectData& data) { BaseObject::SetObjectState(data); }
 
 void Ball::Start() {
+  simulationOnly_ = engine::App::Get().simulationOnly();
   isRemoteBall = gameObject().tag == "Ball-Remote";
   if (isRemoteBall)
     remoteBall = this;
@@ -91,12 +92,20 @@ void Ball::ApplyDrag() {
 }
 
 void Ball::Update() {
-  if (!(isLocal() && ballState == BallState::IntoCannon) && !InFastMode()) ApplyDrag();
-  if (!canBeShooted && ballState == BallState::Moving && speed() < kStopSpeed &&
+  // Nothing moves the body between the two reads of its speed.
+  float currentSpeed = -1;
+  if (!(isLocal() && ballState == BallState::IntoCannon) && !InFastMode() && body != nullptr) {
+    currentSpeed = speed();
+    // Rolling or resting, the drag mostly stays what it was: set only a change.
+    const float drag = DragFor(currentSpeed);
+    if (drag != body->drag()) body->SetDrag(drag);
+  }
+  if (!canBeShooted && ballState == BallState::Moving &&
+      (currentSpeed >= 0 ? currentSpeed : speed()) < kStopSpeed &&
       lastShootPoint != engine::Vector2::Zero())
     StopBall();
   // Drawn in front of what is above it on the course; a game that draws nothing skips it.
-  if (renderer != nullptr && !engine::App::Get().simulationOnly())
+  if (renderer != nullptr && !simulationOnly_)
     renderer->sortingOrder = DrawingOrderFor(position().y);
 }
 

@@ -158,6 +158,7 @@ class Ball : public BaseObject {
   engine::Routine TrajectoryPrediction();
 
   bool started_ = false;
+  bool simulationOnly_ = false;  // the game draws nothing
 };
 
 // The local player's ball: the play area's pointer events aim and shoot it.

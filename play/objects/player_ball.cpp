@@ -25,6 +25,11 @@ bool InFastMode() {
 void Show(engine::GameObject* part, bool shown) {
   if (part != nullptr) part->SetActive(shown);
 }
+
+// Hidden on every frame without a finger: most frames it already is.
+void Hide(engine::GameObject* part) {
+  if (part != nullptr && part->activeSelf()) part->SetActive(false);
+}
 }  // namespace
 
 void PlayerBall::Start() {
@@ -63,8 +68,8 @@ void PlayerBall::Update() {
     }
     if (!mouseDown) {
       isDraging = false;
-      Show(outline, false);
-      Show(fingerMarker, false);
+      Hide(outline);
+      Hide(fingerMarker);
     }
   }
   Ball::Update();

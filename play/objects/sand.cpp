@@ -1,5 +1,6 @@
 #include "play/objects/sand.hpp"
 
+#include "engine/core/app.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/particles.hpp"
@@ -69,8 +70,10 @@ void BuildSandPatch(engine::GameObject& object) {
 
 namespace {
 // Keeps the furrow under the ball that last entered, drawing while the ball is on the sand.
+// Only the trail reads where it is, so a game that draws nothing leaves it still.
 class SandFurrow : public engine::Component {
  public:
+  SandFurrow() { wantsUpdate = !engine::App::Get().simulationOnly(); }
   Sand* sand = nullptr;
   engine::TrailRenderer* trail = nullptr;
   void LateUpdate() override {
