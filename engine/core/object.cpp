@@ -125,6 +125,10 @@ void Transform::SetAsLastSibling() {
 Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 
+void Component::SetTicking(bool ticking) {
+  if (gameObject_ != nullptr && !destroyed_) gameObject_->scene().SetTicking(*this, ticking);
+}
+
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
@@ -284,8 +288,47 @@ void Scene::Add(Component& c) {
     if (c.hooks_ & (1 << h)) ticking_[h].push_back(&c);
 }
 
+namespace {
+// Holds a parked component's slot. It never starts, so no hook is called on it.
+class ParkedSlot final : public Component {};
+Component* ParkedStandIn() {
+  static ParkedSlot standIn;
+  return &standIn;
+}
+}  // namespace
+
+void Scene::SetTicking(Component& c, bool ticking) {
+  if (ticking) {
+    Unpark(c, &c);
+    return;
+  }
+  for (const Parked& p : parked_)
+    if (p.component == &c) return;
+  for (int h = 0; h < kHookCount; ++h) {
+    if (!(c.hooks_ & (1 << h))) continue;
+    auto& list = ticking_[h];
+    auto it = std::find(list.begin(), list.end(), &c);
+    if (it == list.end()) continue;
+    *it = ParkedStandIn();
+    parked_.push_back({&c, h, static_cast<size_t>(it - list.begin())});
+  }
+}
+
+void Scene::Unpark(Component& c, Component* leave) {
+  for (auto it = parked_.begin(); it != parked_.end();) {
+    if (it->component != &c) {
+      ++it;
+      continue;
+    }
+    auto& list = ticking_[it->hook];
+    if (it->index < list.size() && list[it->index] == ParkedStandIn()) list[it->index] = leave;
+    it = parked_.erase(it);
+  }
+}
+
 void Scene::Forget(Component& c) {
   holes_ = true;
+  if (!parked_.empty()) Unpark(c, nullptr);
   std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
   for (int h = 0; h < kHookCount; ++h)
     if (c.hooks_ & (1 << h))
@@ -296,6 +339,13 @@ void Scene::Compact() {
   if (!holes_) return;
   holes_ = false;
   std::erase(components_, nullptr);
+  // Parked slots move down by the holes before them.
+  for (Parked& p : parked_) {
+    const auto& list = ticking_[p.hook];
+    if (p.index < list.size())
+      p.index -= static_cast<size_t>(
+          std::count(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(p.index), nullptr));
+  }
   for (auto& list : ticking_) std::erase(list, nullptr);
 }
 

@@ -148,6 +148,10 @@ class Component {
   /// loop already skips kinds that override none of Update/FixedUpdate/LateUpdate; this is read
   /// once, when the component is added, so set it in the constructor.
   bool wantsUpdate = true;
+  /// False takes the component out of its per-frame hook lists, keeping its place in them:
+  /// something with nothing to do for a while (a particle effect at rest) is not called, and
+  /// true puts it back where it was, so that it ticks on the very frames it would have.
+  void SetTicking(bool ticking);
 
   /// The per-frame hooks a component kind overrides, found from its type when it is added.
   enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };

@@ -51,6 +51,7 @@ class Scene {
  private:
   friend class App;
   friend class GameObject;
+  friend class Component;
   friend void DontDestroyOnLoad(GameObject&);
   // Hook lists: index h holds the components whose kind overrides Component::Hook 1 << h.
   static constexpr int kHookCount = 3;
@@ -58,6 +59,17 @@ class Scene {
   /// Leaves a null where `c` was, so passes walking the lists keep their place.
   void Forget(Component& c);
   void Compact();
+  void SetTicking(Component& c, bool ticking);
+  void Unpark(Component& c, Component* leave);
+
+  // A component out of its hook list for now: its slot holds a stand-in that never starts, so
+  // the walks skip it and it comes back to the same slot, mid-walk or not.
+  struct Parked {
+    Component* component;
+    int hook;
+    size_t index;
+  };
+  std::vector<Parked> parked_;
 
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -105,6 +105,7 @@ void ParticleEffect::OnEnable() {
 }
 
 void ParticleEffect::Play() {
+  SetTicking(true);
   emitting_ = settings.duration > 0 && settings.emitRate > 0;
   emitClock_ = 0;
   emitCarry_ = 0;
@@ -153,7 +154,10 @@ void ParticleEffect::Emit(int count) {
 }
 
 void ParticleEffect::Update() {
-  if (!isPlaying()) return;  // at rest: nothing to move or make
+  if (!isPlaying()) {
+    SetTicking(false);  // at rest until the next Play: nothing to move or make
+    return;
+  }
   float dt = Time::deltaTime();
   if (dt <= 0) return;
   if (emitting_) {
@@ -174,6 +178,7 @@ void ParticleEffect::Update() {
     p.rotation += p.spin * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+  if (!isPlaying()) SetTicking(false);
 }
 
 void ParticleEffect::Draw(RenderContext& ctx) {

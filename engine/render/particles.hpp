@@ -38,7 +38,8 @@ struct ParticleSettings {
 };
 
 /// A small burst effect at its object's position. Play() emits; the effect draws until its
-/// last particle dies. Time is the game's scaled time, so pause freezes effects. In a
+/// last particle dies, and at rest it is out of the frame's updates until the next Play().
+/// Time is the game's scaled time, so pause freezes effects. In a
 /// simulation-only game it makes no particles: it keeps only, per emission, how long its
 /// longest-lived particle would last, so that it plays and stops when it would have.
 class ParticleEffect : public Renderable {

@@ -2,6 +2,7 @@
 // they draw (read back from the off-screen renderer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -239,6 +240,90 @@ TEST(Particles, BurstsLiveTheirLifetimeAndPauseWithTheGame) {
   splash.Play();
   g.app->Frame();
   EXPECT_TRUE(splash.isPlaying());
+}
+
+// Plays its effects from its Update on one of its frames: the loop's order decides whether
+// they move on that frame already.
+class PlayOnFrame : public Component {
+ public:
+  std::vector<ParticleEffect*> effects;
+  int frame = -1;
+  int frames = 0;
+  void Update() override {
+    if (frames++ == frame)
+      for (ParticleEffect* e : effects) e->Play();
+  }
+};
+
+class CountedEffect : public ParticleEffect {
+ public:
+  using ParticleEffect::ParticleEffect;
+  int updates = 0;
+  void Update() override {
+    ++updates;
+    ParticleEffect::Update();
+  }
+};
+
+// An effect at rest is out of the frame's updates, and a Play puts it back in its own place:
+// played from a component before it, it moves on that frame; from one after it, on the next.
+// That holds after objects before it went (their places in the lists close up), and in a game
+// that draws nothing.
+TEST(Particles, AnEffectAtRestIsNotUpdatedAndKeepsItsPlaceInTheOrder) {
+  struct Run {
+    std::vector<bool> before, after;  // isPlaying after each frame
+    int updatesAtRest = -1;
+  };
+  auto run = [](bool simulationOnly) {
+    TempDir dir;
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = 0.02;
+    o.simulationOnly = simulationOnly;
+    App app(o);
+    app.RegisterScene("A", [](Scene&) {});
+    app.LoadSceneImmediate("A");
+    ParticleSettings blink;
+    blink.burst = 3;
+    blink.lifetimeMin = blink.lifetimeMax = 0.09f;  // moves on 5 frames of 0.02 s
+    GameObject& filler = CreateObject("filler");
+    filler.AddComponent<PlayOnFrame>();
+    auto& before = CreateObject("before").AddComponent<CountedEffect>(blink, 1);
+    auto& driver = CreateObject("driver").AddComponent<PlayOnFrame>();
+    auto& after = CreateObject("after").AddComponent<CountedEffect>(blink, 2);
+    driver.effects = {&before, &after};
+    driver.frame = 3;
+    Run r;
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        app.Frame();
+        r.before.push_back(before.isPlaying());
+        r.after.push_back(after.isPlaying());
+      }
+    };
+    frames(12);
+    const int updates = before.updates + after.updates;
+    frames(4);
+    r.updatesAtRest = before.updates + after.updates - updates;
+    Destroy(filler);
+    driver.frame = driver.frames + 2;
+    frames(12);
+    return r;
+  };
+  const Run drawn = run(false);
+  auto count = [](const std::vector<bool>& v, size_t from, size_t to) {
+    return std::count(v.begin() + static_cast<std::ptrdiff_t>(from),
+                      v.begin() + static_cast<std::ptrdiff_t>(to), true);
+  };
+  for (auto [from, to] : {std::pair<size_t, size_t>{0, 16}, {16, 28}}) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(count(drawn.after, from, to), 4);   // moved on the frame it was played
+    EXPECT_EQ(count(drawn.before, from, to), 5);  // from the next frame
+  }
+  EXPECT_EQ(drawn.updatesAtRest, 0);
+  const Run unseen = run(true);
+  EXPECT_EQ(unseen.before, drawn.before);
+  EXPECT_EQ(unseen.after, drawn.after);
+  EXPECT_EQ(unseen.updatesAtRest, 0);
 }
 
 TEST(ScreenShakes, OffsetTheCameraAndSettleBack) {
