@@ -317,6 +317,7 @@ void Animator::Advance(float dt) {
 void Animator::MaybeSleep() {
   const AnimatorState* s = current();
   if (s == nullptr || !s->clip || enterPending_ || !triggers_.empty() || hasConditions_) return;
+  if (targetsClip_ == s->clip && posesAnything_) return;  // it moves what play reads
   const AnimationClip& clip = *s->clip;
   // Events must fire, and a clip that ends moves on: both need the full advance.
   if (!clip.events.empty() || !(clip.loop || finished_)) return;
@@ -389,9 +390,8 @@ void Animator::Pose(const AnimatorState& state) {
   float length = std::max(clip.length, 1e-4f);
   float t = !clip.loop ? std::min(time_, length) : CycleTime(time_, length);
   const bool sample = clip.sample && !(simulationOnly_ && clip.onlyShows);
+  RefreshTargets(s->clip);
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
-    // Checked before every track: setting one object active may change the hierarchy.
-    RefreshTargets(s->clip);
     const AnimationTrack& track = clip.tracks[i];
     GameObject* target = targets_[i].object;
     if (!target || !targets_[i].written) continue;
@@ -428,9 +428,13 @@ void Animator::Pose(const AnimatorState& state) {
           r->sprite = track.frames[static_cast<size_t>(frame)];
         }
         break;
-      case AnimatedProperty::Active: target->SetActive(v >= 0.5f); break;
+      case AnimatedProperty::Active:
+        target->SetActive(v >= 0.5f);
+        RefreshTargets(s->clip);  // what woke may have changed the hierarchy
+        break;
       case AnimatedProperty::RendererEnabled:
         if (r) r->SetEnabled(v >= 0.5f);
+        RefreshTargets(s->clip);
         break;
     }
   }
