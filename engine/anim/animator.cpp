@@ -319,8 +319,7 @@ void Animator::MaybeSleep() {
   if (s == nullptr || !s->clip || enterPending_ || !triggers_.empty() || hasConditions_) return;
   if (targetsClip_ == s->clip && posesAnything_) return;  // it moves what play reads
   const AnimationClip& clip = *s->clip;
-  // Events must fire, and a clip that ends moves on: both need the full advance.
-  if (!clip.events.empty() || !(clip.loop || finished_)) return;
+  if (!clip.events.empty()) return;  // they need the full advance
   if (readClip_ != s->clip) {
     readClip_ = s->clip;
     playReadsClip_ = PlayMayRead(clip);
@@ -336,6 +335,8 @@ void Animator::MaybeSleep() {
   }
   asleep_ = true;
   sleepRate_ = s->speed;
+  sleepLength_ = std::max(clip.length, 1e-4f);
+  sleepLoops_ = clip.loop;
 }
 
 void Animator::ApplyPose() {
@@ -452,10 +453,7 @@ void AnimatorSystem::PostLateUpdate(float dt, float unscaledDt) {
     Animator* a = animators_[i];
     if (!a->isActiveAndEnabled()) continue;
     const float step = a->unscaledTime ? unscaledDt : dt;
-    if (a->asleep_ && a->StaysAsleep(version)) {
-      a->Doze(step);
-      continue;
-    }
+    if (a->asleep_ && a->StaysAsleep(version) && a->Doze(step)) continue;
     a->Advance(step);
     version = HierarchyVersion();  // its events may have changed the hierarchy
   }

@@ -120,7 +120,8 @@ class AnimationEventReceiver {
 /// alpha or sprite frame, none of a clip's transforms or sample that only show, and no
 /// transform that has no collider, body or UI rectangle on it or under it (play reads the
 /// course's transforms through physics). While its state then poses nothing, fires no event
-/// and can only be left by a trigger or a call, it sleeps: its clock goes on, nothing else runs.
+/// and can only be left by a trigger, a call or its end, it sleeps: its clock goes on, and
+/// nothing else runs until the clip ends.
 class Animator : public Component {
  public:
   Animator();
@@ -174,9 +175,14 @@ class Animator : public Component {
   void RefreshTargets(const std::shared_ptr<const AnimationClip>& clip);
   /// After an advance in a game that draws nothing: sleeps if nothing but the clock would run.
   void MaybeSleep();
-  /// An advance of a sleeping animator: the clock alone, as Advance would move it.
-  void Doze(float dt) {
-    if (!finished_) time_ += dt * speed * sleepRate_;
+  /// An advance of a sleeping animator: the clock alone, as Advance would move it. False, with
+  /// nothing changed, when the step ends its clip: Advance then finishes it.
+  bool Doze(float dt) {
+    if (finished_) return true;
+    const float time = time_ + dt * speed * sleepRate_;
+    if (!sleepLoops_ && time >= sleepLength_) return false;
+    time_ = time;
+    return true;
   }
   bool StaysAsleep(uint64_t hierarchyVersion) const {
     return controller == currentFrom_ && hierarchyVersion == targetsVersion_;
@@ -217,6 +223,8 @@ class Animator : public Component {
   // Asleep: the state, controller and hierarchy it fell asleep with still stand.
   bool asleep_ = false;
   float sleepRate_ = 1;  // the state's speed
+  float sleepLength_ = 1;
+  bool sleepLoops_ = true;
 };
 
 /// Advances every Animator once per frame, after LateUpdate.

@@ -338,8 +338,8 @@ TEST(Animator, ASimulationOnlyGameKeepsTimeAndEventsButPosesNoLooks) {
 }
 
 // Where a simulation-only game leaves an animator asleep (its pose moves no collider), it still
-// counts its time, follows triggers and fires events on the frames a drawing game does, and
-// poses again from the frame a collider comes under what it moves.
+// counts its time, follows triggers, ends clips and fires events on the frames a drawing game
+// does, and poses again from the frame a collider comes under what it moves.
 TEST(Animator, ASleepingAnimatorWakesOnTheFramesAWakeOneActs) {
   struct Seen {
     std::vector<std::string> events;
@@ -358,7 +358,6 @@ TEST(Animator, ASleepingAnimatorWakesOnTheFramesAWakeOneActs) {
     app.LoadSceneImmediate("A");
 
     GameObject& root = CreateObject("portal");
-    auto& receiver = root.AddComponent<PopReceiver>();
     GameObject& picture = CreateObject("picture", &root.transform());
     auto spin = std::make_shared<AnimationClip>();
     spin->name = "Spin";
@@ -366,14 +365,23 @@ TEST(Animator, ASleepingAnimatorWakesOnTheFramesAWakeOneActs) {
     spin->loop = true;
     spin->tracks.push_back(
         {"picture", AnimatedProperty::Scale, AnimationCurve::Linear(0, 1, 0.3f, 2), {}});
-    auto pop = Clip("Pop", 0.1f, false, AnimationCurve::Linear(0, 1, 0.1f, 3), {{0.1f, "Popped"}});
+    auto fade = std::make_shared<AnimationClip>(*spin);  // ends on its own, with no event
+    fade->name = "Fade";
+    fade->length = 0.13f;
+    fade->loop = false;
+    auto pop = Clip("Pop", 0.1f, false, AnimationCurve::Linear(0, 1, 0.1f, 3),
+                    {{0, "Popping"}, {0.1f, "Popped"}});
     auto states = std::make_shared<AnimatorController>();
     states->AddState("Spin", spin);
+    states->AddState("Fade", fade, "Pop");
     states->AddState("Pop", pop, "Spin");
-    states->AddTransition("Spin", "Pop", "Pop");
+    states->AddTransition("Spin", "Pop", "Fade");
     auto& anim = root.AddComponent<Animator>();
     anim.controller = states;
     anim.speed = 1.3f;  // a time that is no sum of whole frames
+    anim.AddEventListener([&seen](const std::string& name) {
+      seen.events.push_back(name + " after " + std::to_string(seen.times.size()));
+    });
 
     auto step = [&](int frames) {
       for (int i = 0; i < frames; ++i) {
@@ -387,12 +395,11 @@ TEST(Animator, ASleepingAnimatorWakesOnTheFramesAWakeOneActs) {
     step(10);
     picture.AddComponent<BoxCollider2D>().SetTrigger(true);
     step(10);
-    seen.events = receiver.events;
     seen.state = anim.currentState();
     return seen;
   };
   const Seen drawn = play(false), unseen = play(true);
-  EXPECT_EQ(drawn.events, (std::vector<std::string>{"Popped"}));
+  EXPECT_EQ(drawn.events, (std::vector<std::string>{"Popping after 25", "Popped after 28"}));
   EXPECT_EQ(drawn.state, "Spin");
   EXPECT_EQ(unseen.events, drawn.events);
   EXPECT_EQ(unseen.state, drawn.state);
