@@ -289,13 +289,20 @@ void Scene::Add(Component& c) {
 }
 
 namespace {
-// Holds a parked component's slot. It never starts, so no hook is called on it.
 class ParkedSlot final : public Component {};
-Component* ParkedStandIn() {
-  static ParkedSlot standIn;
-  return &standIn;
-}
 }  // namespace
+
+Component* Scene::ParkedStandIn() {
+  // Never started, disabled and destroyed, with no object: whatever a walk checks first, it
+  // skips the slot.
+  static Component* standIn = [] {
+    static ParkedSlot slot;
+    slot.enabled_ = false;
+    slot.destroyed_ = true;
+    return &slot;
+  }();
+  return standIn;
+}
 
 void Scene::SetTicking(Component& c, bool ticking) {
   if (ticking) {

@@ -61,6 +61,7 @@ class Scene {
   void Compact();
   void SetTicking(Component& c, bool ticking);
   void Unpark(Component& c, Component* leave);
+  static Component* ParkedStandIn();
 
   // A component out of its hook list for now: its slot holds a stand-in that never starts, so
   // the walks skip it and it comes back to the same slot, mid-walk or not.
