@@ -272,6 +272,7 @@ class CountedEffect : public ParticleEffect {
 TEST(Particles, AnEffectAtRestIsNotUpdatedAndKeepsItsPlaceInTheOrder) {
   struct Run {
     std::vector<bool> before, after;  // isPlaying after each frame
+    std::vector<bool> alone;          // `after` once `before` has gone
     int updatesAtRest = -1;
   };
   auto run = [](bool simulationOnly) {
@@ -307,6 +308,14 @@ TEST(Particles, AnEffectAtRestIsNotUpdatedAndKeepsItsPlaceInTheOrder) {
     Destroy(filler);
     driver.frame = driver.frames + 2;
     frames(12);
+    // One that goes while parked leaves the others their places.
+    Destroy(before.gameObject());
+    driver.effects = {&after};
+    driver.frame = driver.frames + 2;
+    for (int i = 0; i < 12; ++i) {
+      app.Frame();
+      r.alone.push_back(after.isPlaying());
+    }
     return r;
   };
   const Run drawn = run(false);
@@ -319,10 +328,12 @@ TEST(Particles, AnEffectAtRestIsNotUpdatedAndKeepsItsPlaceInTheOrder) {
     EXPECT_EQ(count(drawn.after, from, to), 4);   // moved on the frame it was played
     EXPECT_EQ(count(drawn.before, from, to), 5);  // from the next frame
   }
+  EXPECT_EQ(count(drawn.alone, 0, 12), 4);
   EXPECT_EQ(drawn.updatesAtRest, 0);
   const Run unseen = run(true);
   EXPECT_EQ(unseen.before, drawn.before);
   EXPECT_EQ(unseen.after, drawn.after);
+  EXPECT_EQ(unseen.alone, drawn.alone);
   EXPECT_EQ(unseen.updatesAtRest, 0);
 }
 
