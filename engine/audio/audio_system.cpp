@@ -14,10 +14,13 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "engine/platform/files.hpp"
+#include "engine/platform/parsed_files.hpp"
 
 namespace engine {
 
@@ -88,9 +91,13 @@ const MixerApi* LoadMixer(std::string& error) {
   return loaded.first ? &*loaded.first : nullptr;
 }
 
-bool ValidBusPath(const std::string& path) {
-  static const std::regex kBus(R"(bus:/([^/]+(/[^/]+)*)?)");
-  return std::regex_match(path, kBus);
+// "bus:/" alone, or followed by names split by single slashes: "bus:/SFX/UI".
+bool ValidBusPath(std::string_view path) {
+  constexpr std::string_view kPrefix = kMasterBus;
+  if (!path.starts_with(kPrefix)) return false;
+  const std::string_view names = path.substr(kPrefix.size());
+  return names.empty() || (names.front() != '/' && names.back() != '/' &&
+                           names.find("//") == std::string_view::npos);
 }
 
 std::string ParentBus(const std::string& path) {
@@ -306,15 +313,25 @@ EventTable ParseEventTable(const std::string& jsonText) {
 
 namespace audio_detail {
 
+// What an events.json text declares: shared, never written, by every system that reads it.
+struct Catalogue {
+  std::vector<std::string> busPaths;  // "bus:/" first, every parent before its children
+  std::vector<int> busParents;        // -1 for "bus:/"
+  std::vector<EventDescription> events;
+  std::vector<int> eventBuses;
+  std::unordered_map<std::string, int> eventIndex;
+  std::unordered_map<std::string, int> busIndex;
+  std::vector<std::string> problems;  // logged by every system made from it
+};
+
 struct BusState {
-  std::string path;
   int parent = -1;
   float volume = 1.0f;
   bool paused = false;
 };
 
 struct EventState {
-  EventDescription desc;
+  const EventDescription* desc = nullptr;  // in the catalogue
   int bus = 0;
   bool loaded = false;
   Mix_Chunk* chunk = nullptr;
@@ -340,13 +357,12 @@ struct AudioState {
   bool readLengths = true;  // silent: each sound's length from its file
   bool wantDevice = false;  // made to sound; OpenDevice not called yet
   bool ownsDevice = false;
+  std::shared_ptr<const Catalogue> catalogue;
   std::vector<BusState> buses;
   std::vector<EventState> events;
-  std::unordered_map<std::string, int> eventIndex;
-  std::unordered_map<std::string, int> busIndex;
   std::map<std::uint32_t, InstanceState> instances;  // ordered: deterministic updates
-  // Ids of the instances that may be sounding, ascending: the frame's update walks these
-  // rather than every instance (most are reusable sounds at rest).
+  // Ids of the instances the frame's update advances, ascending: it walks these rather than
+  // every instance (most are reusable sounds at rest, or loops done fading in, unheard).
   std::vector<std::uint32_t> sounding;
   bool retireDue = false;  // a released instance stopped since the last Retire
   std::uint32_t nextId = 1;
@@ -403,8 +419,8 @@ struct AudioState {
   float AudibleVolume(const InstanceState& inst) const {
     if (inst.playback == PlaybackState::Stopped || EffectivelyPaused(inst)) return 0.0f;
     const EventState& ev = events[inst.event];
-    float v = inst.volume * ev.desc.volume * BusChainVolume(ev.bus);
-    if (inst.fadeInLeft > 0 && ev.desc.fadeIn > 0) v *= 1.0f - inst.fadeInLeft / ev.desc.fadeIn;
+    float v = inst.volume * ev.desc->volume * BusChainVolume(ev.bus);
+    if (inst.fadeInLeft > 0 && ev.desc->fadeIn > 0) v *= 1.0f - inst.fadeInLeft / ev.desc->fadeIn;
     if (inst.playback == PlaybackState::Stopping && inst.fadeOutTotal > 0) {
       v *= inst.fadeOutLeft / inst.fadeOutTotal;
     }
@@ -414,7 +430,7 @@ struct AudioState {
   void LoadSound(EventState& ev) {
     if (ev.loaded) return;
     ev.loaded = true;
-    const auto file = audioFolder / ev.desc.file;
+    const auto file = audioFolder / ev.desc->file;
     if (!silent) {
       ev.chunk = gMix->LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
       if (ev.chunk) {
@@ -426,14 +442,14 @@ struct AudioState {
         if (freq > 0 && frameBytes > 0) ev.seconds = double(ev.chunk->alen) / frameBytes / freq;
         return;
       }
-      WarnOnce("load:" + ev.desc.path, "Audio: cannot load " + file.string() + " for " +
-                                           ev.desc.path + ": " + Mix_GetError());
+      WarnOnce("load:" + ev.desc->path, "Audio: cannot load " + file.string() + " for " +
+                                            ev.desc->path + ": " + Mix_GetError());
     }
     if (!readLengths) return;  // ends at the next Update
     ev.seconds = SoundFileSeconds(file);
     if (ev.seconds < 0) {
-      WarnOnce("length:" + ev.desc.path,
-               "Audio: cannot read the length of " + file.string() + " for " + ev.desc.path);
+      WarnOnce("length:" + ev.desc->path,
+               "Audio: cannot read the length of " + file.string() + " for " + ev.desc->path);
     }
   }
 
@@ -487,21 +503,19 @@ struct AudioState {
     EventState& ev = events[inst.event];
     LoadSound(ev);
     inst.playback = PlaybackState::Playing;
-    if (const auto at = std::lower_bound(sounding.begin(), sounding.end(), id);
-        at == sounding.end() || *at != id)
-      sounding.insert(at, id);
-    inst.fadeInLeft = ev.desc.fadeIn;
+    Sound(id);
+    inst.fadeInLeft = ev.desc->fadeIn;
     if (!silent && ev.chunk) {
       const int channel = TakeChannel(id);
       if (channel < 0) {
-        WarnOnce("channels:" + ev.desc.path,
-                 "Audio: no free channel for " + ev.desc.path + "; it plays unheard");
+        WarnOnce("channels:" + ev.desc->path,
+                 "Audio: no free channel for " + ev.desc->path + "; it plays unheard");
       } else {
         inst.channel = channel;
         gMix->Volume(channel, 0);  // Push sets the real level before anything is heard
-        if (gMix->PlayChannelTimed(channel, ev.chunk, ev.desc.loop ? -1 : 0, -1) < 0) {
-          WarnOnce("play:" + ev.desc.path,
-                   "Audio: cannot play " + ev.desc.path + ": " + Mix_GetError());
+        if (gMix->PlayChannelTimed(channel, ev.chunk, ev.desc->loop ? -1 : 0, -1) < 0) {
+          WarnOnce("play:" + ev.desc->path,
+                   "Audio: cannot play " + ev.desc->path + ": " + Mix_GetError());
           channelOwner[channel] = 0;
           inst.channel = -1;
         }
@@ -510,9 +524,23 @@ struct AudioState {
     Push(inst);
   }
 
-  void Stop(InstanceState& inst, StopMode mode) {
+  // Walked by the next updates.
+  void Sound(std::uint32_t id) {
+    if (const auto at = std::lower_bound(sounding.begin(), sounding.end(), id);
+        at == sounding.end() || *at != id)
+      sounding.insert(at, id);
+  }
+
+  // A loop past its fade-in on the silent clock: nothing changes for it until it is stopped,
+  // paused or given a channel, so the updates leave it alone.
+  bool Resting(const InstanceState& inst) const {
+    return inst.playback == PlaybackState::Playing && inst.channel < 0 && inst.fadeInLeft <= 0 &&
+           events[inst.event].desc->loop;
+  }
+
+  void Stop(std::uint32_t id, InstanceState& inst, StopMode mode) {
     if (inst.playback == PlaybackState::Stopped) return;
-    const float fade = events[inst.event].desc.fadeOut;
+    const float fade = events[inst.event].desc->fadeOut;
     if (mode == StopMode::Immediate || fade <= 0) {
       StopNow(inst);
       return;
@@ -521,6 +549,7 @@ struct AudioState {
     inst.playback = PlaybackState::Stopping;
     inst.fadeOutLeft = fade;
     inst.fadeOutTotal = fade;
+    Sound(id);
     Push(inst);
   }
 
@@ -541,7 +570,7 @@ struct AudioState {
     if (inst.channel < 0) {
       const EventState& ev = events[inst.event];
       inst.position += dt;
-      if (!ev.desc.loop && inst.position >= std::max(0.0, ev.seconds)) {
+      if (!ev.desc->loop && inst.position >= std::max(0.0, ev.seconds)) {
         StopNow(inst);
         return;
       }
@@ -554,7 +583,7 @@ struct AudioState {
       if (InstanceState* inst = Find(id)) Advance(*inst, dt);
     std::erase_if(sounding, [this](std::uint32_t id) {
       const InstanceState* inst = Find(id);
-      return !inst || inst->playback == PlaybackState::Stopped;
+      return !inst || inst->playback == PlaybackState::Stopped || Resting(*inst);
     });
     if (retireDue) Retire();
   }
@@ -564,7 +593,7 @@ struct AudioState {
     for (auto& ev : events)
       if (!ev.chunk) ev.loaded = false;  // lengths only, from the silent clock
     for (auto& ev : events)
-      if (!ev.desc.oneShot) LoadSound(ev);
+      if (!ev.desc->oneShot) LoadSound(ev);
     for (auto& [id, inst] : instances) {
       if (inst.playback == PlaybackState::Stopped || inst.channel >= 0) continue;
       EventState& ev = events[inst.event];
@@ -573,11 +602,12 @@ struct AudioState {
       const int channel = TakeChannel(id);
       if (channel < 0) continue;
       gMix->Volume(channel, 0);
-      if (gMix->PlayChannelTimed(channel, ev.chunk, ev.desc.loop ? -1 : 0, -1) < 0) {
+      if (gMix->PlayChannelTimed(channel, ev.chunk, ev.desc->loop ? -1 : 0, -1) < 0) {
         channelOwner[channel] = 0;
         continue;
       }
       inst.channel = channel;
+      Sound(id);
       Push(inst);
     }
   }
@@ -602,8 +632,8 @@ struct AudioState {
   }
 
   int EventFor(const std::string& path) {
-    const auto it = eventIndex.find(path);
-    if (it != eventIndex.end()) return it->second;
+    const auto it = catalogue->eventIndex.find(path);
+    if (it != catalogue->eventIndex.end()) return it->second;
     WarnOnce("event:" + path, "Audio: unknown event " + path);
     return -1;
   }
@@ -625,7 +655,7 @@ const std::string& EventInstance::GetPath() const {
   const auto state = state_.lock();
   if (!state) return kNone;
   const auto* inst = state->FindLive(id_);
-  return inst ? state->events[inst->event].desc.path : kNone;
+  return inst ? state->events[inst->event].desc->path : kNone;
 }
 
 void EventInstance::Start() {
@@ -637,7 +667,7 @@ void EventInstance::Start() {
 void EventInstance::Stop(StopMode mode) {
   const auto state = state_.lock();
   if (!state) return;
-  if (auto* inst = state->FindLive(id_)) state->Stop(*inst, mode);
+  if (auto* inst = state->FindLive(id_)) state->Stop(id_, *inst, mode);
 }
 
 PlaybackState EventInstance::GetPlaybackState() const {
@@ -707,7 +737,7 @@ bool Bus::IsValid() const {
 const std::string& Bus::GetPath() const {
   static const std::string kNone;
   const auto state = state_.lock();
-  return IsValid() ? state->buses[index_].path : kNone;
+  return IsValid() ? state->catalogue->busPaths[index_] : kNone;
 }
 
 void Bus::SetVolume(float volume) {
@@ -738,7 +768,7 @@ void Bus::StopAllEvents(StopMode mode) {
   const auto state = state_.lock();
   if (!IsValid()) return;
   for (auto& [id, inst] : state->instances) {
-    if (state->IsUnder(state->events[inst.event].bus, index_)) state->Stop(inst, mode);
+    if (state->IsUnder(state->events[inst.event].bus, index_)) state->Stop(id, inst, mode);
   }
   state->Retire();
 }
@@ -781,6 +811,32 @@ bool OpenMixerDevice(AudioState& state) {
   return true;
 }
 
+// Every game of a process reads the same events.json: it is parsed once.
+ParsedFiles<audio_detail::Catalogue>& Manifests() {
+  static ParsedFiles<audio_detail::Catalogue> manifests;
+  return manifests;
+}
+
+std::shared_ptr<const audio_detail::Catalogue> MakeCatalogue(EventTable table,
+                                                             const std::string& manifest) {
+  auto catalogue = std::make_shared<audio_detail::Catalogue>();
+  for (const auto& problem : table.problems)
+    catalogue->problems.push_back("Audio: " + manifest + ": " + problem);
+  if (table.buses.empty()) table.buses.push_back(kMasterBus);
+  for (auto& path : table.buses) {
+    const std::string parent = ParentBus(path);
+    catalogue->busParents.push_back(parent.empty() ? -1 : catalogue->busIndex.at(parent));
+    catalogue->busIndex[path] = int(catalogue->busPaths.size());
+    catalogue->busPaths.push_back(std::move(path));
+  }
+  for (auto& desc : table.events) {
+    catalogue->eventBuses.push_back(catalogue->busIndex.at(desc.bus));
+    catalogue->eventIndex[desc.path] = int(catalogue->events.size());
+    catalogue->events.push_back(std::move(desc));
+  }
+  return catalogue;
+}
+
 void CloseDevice() {
   gMix->HaltChannel(-1);
   gMix->CloseAudio();
@@ -798,34 +854,19 @@ AudioSystem::AudioSystem(std::filesystem::path assetsFolder, bool silent, bool r
   state_->readLengths = readLengths;
 
   const auto manifest = state_->audioFolder / "events.json";
-  std::ifstream in(manifest, std::ios::binary);
-  EventTable table;
-  if (!in) {
-    state_->Error("Audio: cannot read " + manifest.string() + "; no sound events");
+  if (const auto text = Files::ReadText(manifest)) {
+    state_->catalogue = Manifests().Get(manifest.string(), *text, [&](const std::string& t) {
+      return MakeCatalogue(ParseEventTable(t), manifest.string());
+    });
   } else {
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    table = ParseEventTable(text);
-    for (const auto& problem : table.problems) {
-      state_->Error("Audio: " + manifest.string() + ": " + problem);
-    }
+    state_->Error("Audio: cannot read " + manifest.string() + "; no sound events");
+    state_->catalogue = MakeCatalogue({}, manifest.string());
   }
-  if (table.buses.empty()) table.buses.push_back(kMasterBus);
-
-  for (const auto& path : table.buses) {
-    audio_detail::BusState bus;
-    bus.path = path;
-    const std::string parent = ParentBus(path);
-    bus.parent = parent.empty() ? -1 : state_->busIndex.at(parent);
-    state_->busIndex[path] = int(state_->buses.size());
-    state_->buses.push_back(bus);
-  }
-  for (auto& desc : table.events) {
-    audio_detail::EventState ev;
-    ev.bus = state_->busIndex.at(desc.bus);
-    ev.desc = std::move(desc);
-    state_->eventIndex[ev.desc.path] = int(state_->events.size());
-    state_->events.push_back(std::move(ev));
-  }
+  const audio_detail::Catalogue& catalogue = *state_->catalogue;
+  for (const auto& problem : catalogue.problems) state_->Error(problem);
+  for (const int parent : catalogue.busParents) state_->buses.push_back({.parent = parent});
+  for (std::size_t i = 0; i < catalogue.events.size(); ++i)
+    state_->events.push_back({.desc = &catalogue.events[i], .bus = catalogue.eventBuses[i]});
 }
 
 void AudioSystem::OpenDevice() {
@@ -859,7 +900,7 @@ void AudioSystem::Update(float realSeconds) {
 void AudioSystem::PlayOneShot(const std::string& path) {
   const int event = state_->EventFor(path);
   if (event < 0) return;
-  if (state_->events[event].desc.loop) {
+  if (state_->events[event].desc->loop) {
     state_->WarnOnce("loop:" + path, "Audio: " + path + " loops and cannot play as a one-shot");
     return;
   }
@@ -876,8 +917,8 @@ EventInstance AudioSystem::CreateInstance(const std::string& path) {
 }
 
 Bus AudioSystem::GetBus(const std::string& path) {
-  const auto it = state_->busIndex.find(path);
-  if (it == state_->busIndex.end()) {
+  const auto it = state_->catalogue->busIndex.find(path);
+  if (it == state_->catalogue->busIndex.end()) {
     state_->WarnOnce("bus:" + path, "Audio: unknown bus " + path);
     return {};
   }
@@ -885,17 +926,18 @@ Bus AudioSystem::GetBus(const std::string& path) {
 }
 
 bool AudioSystem::HasEvent(const std::string& path) const {
-  return state_->eventIndex.count(path) != 0;
+  return state_->catalogue->eventIndex.count(path) != 0;
 }
 
 const EventDescription* AudioSystem::FindEvent(const std::string& path) const {
-  const auto it = state_->eventIndex.find(path);
-  return it == state_->eventIndex.end() ? nullptr : &state_->events[it->second].desc;
+  const auto& index = state_->catalogue->eventIndex;
+  const auto it = index.find(path);
+  return it == index.end() ? nullptr : state_->events[it->second].desc;
 }
 
 std::vector<std::string> AudioSystem::EventPaths() const {
   std::vector<std::string> paths;
-  for (const auto& ev : state_->events) paths.push_back(ev.desc.path);
+  for (const auto& ev : state_->events) paths.push_back(ev.desc->path);
   return paths;
 }
 

@@ -141,6 +141,9 @@ TEST(ParseEventTable, SkipsBadEntriesAndNamesThem) {
       {R"("event:/A": {"file": "a.ogg", "loop": 1})", "event:/A: 'loop' must be"},
       {R"("event:/A": {"file": "a.ogg", "bus": "bus:/Music/"})", "event:/A: bad 'bus'"},
       {R"("event:/A": {"file": "a.ogg", "bus": "Music"})", "event:/A: bad 'bus'"},
+      {R"("event:/A": {"file": "a.ogg", "bus": "bus:Music"})", "event:/A: bad 'bus'"},
+      {R"("event:/A": {"file": "a.ogg", "bus": "bus://Music"})", "event:/A: bad 'bus'"},
+      {R"("event:/A": {"file": "a.ogg", "bus": "bus:/Music//UI"})", "event:/A: bad 'bus'"},
       {R"("event:/A": "a.ogg")", "event:/A: not an object"},
       {R"("sfx/A": {"file": "a.ogg"})", "sfx/A: an event path starts with"},
   };
@@ -222,6 +225,14 @@ TEST_F(AudioFixture, StopFadesOutOrCutsAtOnce) {
 
   theme.Start();
   theme.Stop(StopMode::Immediate);
+  EXPECT_EQ(theme.GetPlaybackState(), PlaybackState::Stopped);
+
+  theme.Start();
+  for (int i = 0; i < 3; ++i) audio.Update(1.0f);  // long past its fade-in
+  audio.GetBus("bus:/Music").StopAllEvents();
+  audio.Update(1.5f);
+  EXPECT_FLOAT_EQ(theme.GetAudibleVolume(), 0.25f) << "a bus's stop fades out as the event's";
+  audio.Update(0.5f);
   EXPECT_EQ(theme.GetPlaybackState(), PlaybackState::Stopped);
 
   auto click = audio.CreateInstance("event:/SFX/Click");
@@ -407,6 +418,34 @@ TEST_F(AudioFixture, MissingOrBrokenEventsFileLeavesOnlyTheMasterBus) {
   AudioSystem none(root_, true);
   EXPECT_TRUE(none.EventPaths().empty());
   EXPECT_EQ(CountProblems(none, "cannot read"), 1);
+}
+
+// Games made one after another in a process read the same file: each still starts from the file
+// as it is then, and from no state of another.
+TEST_F(AudioFixture, SystemsReadingOneFileShareNoStateAndSeeItsChanges) {
+  {
+    AudioSystem first(root_, true);
+    first.GetBus("bus:/Music").SetVolume(0.25f);
+    first.CreateInstance("event:/Music/Theme").Start();
+    AudioSystem second(root_, true);
+    EXPECT_EQ(second.GetBus("bus:/Music").GetVolume(), 1.0f);
+    EXPECT_EQ(second.LiveInstanceCount(), 0u);
+    EXPECT_EQ(first.FindEvent("event:/SFX/Click")->volume, 0.8f);
+  }
+  std::ofstream(root_ / "audio" / "events.json", std::ios::trunc)
+      << R"({"events": {"event:/SFX/New": {"file": "sfx/half.wav", "bus": "bus:/Voice"}}})";
+  AudioSystem changed(root_, true);
+  EXPECT_EQ(changed.EventPaths(), std::vector<std::string>{"event:/SFX/New"});
+  EXPECT_TRUE(changed.GetBus("bus:/Voice").IsValid());
+  EXPECT_FALSE(changed.GetBus("bus:/Music").IsValid());
+
+  std::ofstream(root_ / "audio" / "events.json", std::ios::trunc) << R"({"events": 1})";
+  AudioSystem broken(root_, true);
+  AudioSystem brokenAgain(root_, true);
+  EXPECT_EQ(CountProblems(broken, "events.json: no 'events' object"), 1);
+  EXPECT_EQ(CountProblems(brokenAgain, "events.json: no 'events' object"), 1)
+      << "every system reports the file's problems";
+  EXPECT_TRUE(brokenAgain.EventPaths().empty());
 }
 
 // The game asks for these paths and buses by name; a typo in the shipped
