@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "engine/core/app.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/platform/parsed_files.hpp"
 
 namespace engine {
 
@@ -16,7 +18,8 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 
-// The sets a game has read, by name; a set that could not be read is kept as null.
+// The sets a game has read, by name; a set that could not be read is kept as null, so that it is
+// reported once a game.
 struct TileSetCache {
   std::map<std::string, std::shared_ptr<const TileSet>, std::less<>> sets;
 };
@@ -114,30 +117,53 @@ bool TileBrush::Joins(uint32_t brush) const {
   return brush == number || std::find(joins.begin(), joins.end(), brush) != joins.end();
 }
 
-std::shared_ptr<TileSet> TileSet::Load(const std::string& name, std::string* error) {
-  std::string file = "art/tilesets/" + name + "/tileset.json";
+namespace {
+
+// The manifest of the set `name` (what Load reads), or nothing with `error` set.
+std::optional<std::string> ReadManifest(const std::string& name, const std::string& file,
+                                        std::string* error) {
   if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name.find("..") != std::string::npos) {
     Fail(error, "tile set name '" + name + "' is not a folder name");
-    return nullptr;
+    return std::nullopt;
   }
   if (!App::Current()) {
     Fail(error, file + ": no game is running to read it from");
-    return nullptr;
+    return std::nullopt;
   }
   auto text = Resources::LoadText(file);
-  if (!text) {
-    Fail(error, file + ": not found");
-    return nullptr;
-  }
+  if (!text) Fail(error, file + ": not found");
+  return text;
+}
+
+std::string ManifestFile(const std::string& name) {
+  return "art/tilesets/" + name + "/tileset.json";
+}
+
+// Every game of a process shows the same few sets: each manifest is parsed once.
+ParsedFiles<TileSet>& SharedSets() {
+  static ParsedFiles<TileSet> sets;
+  return sets;
+}
+
+}  // namespace
+
+std::shared_ptr<TileSet> TileSet::ParseNamed(std::string_view text, const std::string& name,
+                                             std::string* error) {
   std::string why;
-  auto set = Parse(*text, "art/tilesets/" + name, &why);
+  auto set = Parse(text, "art/tilesets/" + name, &why);
   if (!set) {
-    Fail(error, file + ": " + why);
+    Fail(error, ManifestFile(name) + ": " + why);
     return nullptr;
   }
   set->name_ = name;
   return set;
+}
+
+std::shared_ptr<TileSet> TileSet::Load(const std::string& name, std::string* error) {
+  const std::string file = ManifestFile(name);
+  auto text = ReadManifest(name, file, error);
+  return text ? ParseNamed(*text, name, error) : nullptr;
 }
 
 std::shared_ptr<const TileSet> TileSet::Shared(const std::string& name) {
@@ -146,7 +172,12 @@ std::shared_ptr<const TileSet> TileSet::Shared(const std::string& name) {
   auto& sets = app->Context<TileSetCache>().sets;
   if (auto it = sets.find(name); it != sets.end()) return it->second;
   std::string error;
-  std::shared_ptr<const TileSet> set = Load(name, &error);
+  const std::string file = ManifestFile(name);
+  std::shared_ptr<const TileSet> set;
+  if (auto text = ReadManifest(name, file, &error))
+    set = SharedSets().Get(file, *text, [&](const std::string& t) {
+      return std::shared_ptr<const TileSet>(ParseNamed(t, name, &error));
+    });
   if (!set) Log::Error("Tile set \"{}\" could not be read: {}", name, error);
   sets.emplace(name, set);
   return set;

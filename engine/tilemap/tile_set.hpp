@@ -57,7 +57,8 @@ class TileSet {
   /// missing or malformed (the message names the file and the problem).
   static std::shared_ptr<TileSet> Load(const std::string& name, std::string* error = nullptr);
   /// The set named `name`, read once per game and shared by every tilemap that shows it; null
-  /// (logged once) when it cannot be read.
+  /// (logged once) when it cannot be read. Its manifest is parsed once per process while the
+  /// file's text stays the same.
   static std::shared_ptr<const TileSet> Shared(const std::string& name);
   /// Parses a manifest; `folder` is the asset folder its file names are relative to.
   static std::shared_ptr<TileSet> Parse(std::string_view json, const std::string& folder,
@@ -78,6 +79,8 @@ class TileSet {
                std::vector<int>& out) const;
 
  private:
+  static std::shared_ptr<TileSet> ParseNamed(std::string_view json, const std::string& name,
+                                             std::string* error);
   int AddTile(const std::string& assetPath);
   std::string name_;
   std::string displayName_;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +166,34 @@ TEST(TileSets, MalformedManifestsAreRefusedWithTheReason) {
   EXPECT_NE(error.find("not a folder name"), std::string::npos) << error;
   EXPECT_EQ(TileSet::Load("no-such-set", &error), nullptr);
   EXPECT_NE(error.find("art/tilesets/no-such-set/tileset.json: not found"), std::string::npos);
+}
+
+TEST(TileSets, EveryGameSeesTheManifestAsItIsWhenItStarts) {
+  golf::testing::TempDir assets;
+  const auto folder = assets.path() / "art" / "tilesets" / "test";
+  std::filesystem::create_directories(folder);
+  auto write = [&](const char* brush) {
+    std::ofstream(folder / "tileset.json", std::ios::trunc)
+        << R"({"brushes": {")" << brush
+        << R"(": {"tiles": {"a": "a.png"}, "layers": [{"tile": "a"}]}}})";
+  };
+  auto options = golf::testing::HeadlessOptions(assets.path() / "data");
+  options.assetsDir = assets.path();
+  auto brushesOfANewGame = [&]() -> std::vector<uint32_t> {
+    engine::App app(options);
+    auto set = TileSet::Shared("test");
+    if (!set) return {};
+    std::vector<uint32_t> numbers;
+    for (const TileBrush& b : set->brushes()) numbers.push_back(b.number);
+    return numbers;
+  };
+  write("1");
+  EXPECT_EQ(brushesOfANewGame(), std::vector<uint32_t>{1});
+  EXPECT_EQ(brushesOfANewGame(), std::vector<uint32_t>{1});
+  write("2");
+  EXPECT_EQ(brushesOfANewGame(), std::vector<uint32_t>{2}) << "a changed file is read anew";
+  std::ofstream(folder / "tileset.json", std::ios::trunc) << "{";
+  EXPECT_TRUE(brushesOfANewGame().empty()) << "not the last set that could be read";
 }
 
 TEST(TileSets, CellsDrawTheLayersTheirNeighboursSelect) {
