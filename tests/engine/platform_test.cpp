@@ -164,6 +164,42 @@ TEST(Localization, CurrentLanguageFallsBackToEnglishThenTheKey) {
   EXPECT_FALSE(loc.SetLanguage("xx"));
 }
 
+// Games made one after another in a process read the same files: each starts from the files as
+// they are then, and a term one game adds is not another's.
+TEST(Localization, EveryGameReadsTheFilesAsTheyAreAndKeepsItsOwnTerms) {
+  TempDir dir;
+  std::ofstream(dir.path() / "en.json")
+      << R"({"play": "Play", "quote": "\"Go\" \u00e9 \ud83d\ude00", "count": 3})";
+  std::ofstream(dir.path() / "pt.json") << "[1]";
+  std::ofstream(dir.path() / "xx.json") << R"({"play": "Pl)";
+  HeadlessGame g;
+  std::vector<std::string> warnings;
+  int id = g.app->logger().AddListener([&](engine::LogLevel l, const std::string& text) {
+    if (l == engine::LogLevel::Warning) warnings.push_back(text);
+  });
+  engine::Localization first(dir.path());
+  EXPECT_EQ(first.availableLanguages(), std::vector<std::string>{"en"});
+  EXPECT_EQ(first.Get("quote"), "\"Go\" \u00e9 \U0001F600");
+  EXPECT_FALSE(first.Has("count")) << "only texts are terms";
+  first.AddTerms("en", {{"play", "Tap"}});
+  first.AddTerms("de", {{"play", "Spielen"}});
+  EXPECT_EQ(first.Get("play"), "Tap");
+  EXPECT_TRUE(first.SetLanguage("de"));
+  EXPECT_EQ(first.availableLanguages(), (std::vector<std::string>{"de", "en"}));
+
+  engine::Localization second(dir.path());
+  EXPECT_EQ(second.Get("play"), "Play");
+  EXPECT_FALSE(second.SetLanguage("de"));
+  ASSERT_EQ(warnings.size(), 4u) << "each game reports the files it skips";
+  for (const auto& w : warnings) EXPECT_NE(w.find("; skipped"), std::string::npos) << w;
+
+  std::ofstream(dir.path() / "en.json", std::ios::trunc) << R"({"play": "Start"})";
+  engine::Localization third(dir.path());
+  EXPECT_EQ(third.Get("play"), "Start");
+  EXPECT_FALSE(third.Has("quote"));
+  g.app->logger().RemoveListener(id);
+}
+
 TEST(Resources, TextByPathAndFolderAndNoEscape) {
   TempDir assets;
   std::filesystem::create_directories(assets.path() / "Levels" / "Bots");
