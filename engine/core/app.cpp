@@ -94,7 +94,6 @@ App::App(AppOptions options) : options_(std::move(options)) {
   logger_ = std::make_unique<Logger>(onDisk ? dataDir_ / "logs" : std::filesystem::path(),
                                      options_.consoleLog);
   mainQueue_ = std::make_shared<MainQueue>();
-  workers_ = std::make_unique<WorkerPool>(2);
   prefs_ = onDisk ? std::make_unique<Prefs>(dataDir_ / "prefs.sqlite") : std::make_unique<Prefs>();
   localization_ = std::make_unique<Localization>(assetsDir_ / "lang");
   if (!options_.language.empty()) {
@@ -172,6 +171,11 @@ void App::DestroyContexts() {
     ContextSlot last = std::move(contexts_.back());
     contexts_.pop_back();
   }
+}
+
+WorkerPool& App::workers() {
+  if (!workers_) workers_ = std::make_unique<WorkerPool>(2);
+  return *workers_;
 }
 
 double App::realtimeSinceStartup() const { return SteadySeconds() - startReal_; }

@@ -174,7 +174,8 @@ class App {
   /// Queues `fn` to run on the main thread at the start of the next frame. Thread-safe.
   void Post(std::function<void()> fn);
   std::function<void(std::function<void()>)> MainThreadPoster();
-  WorkerPool& workers() { return *workers_; }
+  /// Started on first use: most games (every `golf sim` attempt) never hand work to a thread.
+  WorkerPool& workers();
 
   // --- routines ---
   RoutineHandle StartRoutine(Component* owner, Routine routine, std::string name);
