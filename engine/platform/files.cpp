@@ -1,11 +1,13 @@
 #include "engine/platform/files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/app.hpp"
 #include "engine/platform/log.hpp"
@@ -47,11 +49,31 @@ const fs::path& DataPath() {
 }
 
 std::optional<std::string> ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // A regular file is read straight into a text of its size (a stream copy grows and copies
+  // it step by step); whatever the size does not tell (a file still growing, a pipe) is read on.
+  std::string text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    text.resize(static_cast<size_t>(info.st_size));
+  size_t used = 0;
+  for (;;) {
+    ssize_t n;
+    if (used < text.size()) {
+      n = ::read(fd, text.data() + used, text.size() - used);
+    } else {
+      char more[4096];
+      n = ::read(fd, more, sizeof more);
+      if (n > 0) text.append(more, static_cast<size_t>(n));
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end, or an error (a folder): what was read so far
+    used += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text.resize(used);
+  return text;
 }
 
 namespace {
