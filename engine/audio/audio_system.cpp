@@ -893,6 +893,7 @@ AudioSystem::~AudioSystem() {
 bool AudioSystem::IsSilent() const { return state_->silent; }
 
 void AudioSystem::Update(float realSeconds) {
+  if (state_->sounding.empty() && !state_->retireDue) return;  // most frames: nothing to advance
   const float dt = std::isfinite(realSeconds) ? std::max(0.0f, realSeconds) : 0.0f;
   state_->Advance(dt);
 }
