@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -531,8 +530,8 @@ struct AudioState {
       sounding.insert(at, id);
   }
 
-  // A loop past its fade-in on the silent clock: nothing changes for it until it is stopped,
-  // paused or given a channel, so the updates leave it alone.
+  // A loop past its fade-in on the silent clock: nothing changes for it until it is stopped or
+  // given a channel (each puts it back), so the updates leave it alone.
   bool Resting(const InstanceState& inst) const {
     return inst.playback == PlaybackState::Playing && inst.channel < 0 && inst.fadeInLeft <= 0 &&
            events[inst.event].desc->loop;
