@@ -510,6 +510,8 @@ void Collider2D::DestroyFixtures() {
     ownBody_ = nullptr;
     rigidbody_ = nullptr;
     layerWatch_ = kNoLayerWatch;
+    sensorWatch_ = kNoLayerWatch;
+    sharedSensor_ = false;
     return;
   }
   for (b2Fixture* f : fixtures_) world_->DestroyFixture(f);

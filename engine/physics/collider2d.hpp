@@ -151,7 +151,9 @@ class Collider2D : public Component {
   mutable BodySpace staleSpace_;  // what ShapesStale found, for the rebuild after it
   mutable bool staleSpaceKnown_ = false;
   static constexpr size_t kNoLayerWatch = static_cast<size_t>(-1);
-  size_t layerWatch_ = kNoLayerWatch;  // its place in the world's watched layers
+  size_t layerWatch_ = kNoLayerWatch;   // its place in the world's watched layers
+  size_t sensorWatch_ = kNoLayerWatch;  // its place among the world's triggers off the shared body
+  bool sharedSensor_ = false;           // a trigger with shapes on the shared body
 };
 
 class CircleCollider2D : public Collider2D {

@@ -198,6 +198,90 @@ struct LayerWatch {
   int applied = 0;
 };
 
+// The broad-phase box of one of a fixture's shapes, as Box2D's tree holds it (the box a query
+// is tested against). The tree keeps a box a little larger than the shape's and moves it only
+// when the shape leaves it, so only the tree can say what a query finds.
+const b2AABB& TreeBox(const b2BroadPhase& broadPhase, const b2Fixture& f, int32 child) {
+  // The fixture's proxy begins with its shape's box, which is what GetAABB hands out.
+  const auto* proxy = reinterpret_cast<const b2FixtureProxy*>(&f.GetAABB(child));
+  return broadPhase.GetFatAABB(proxy->proxyId);
+}
+
+bool FiniteBox(const b2AABB& box) {
+  return std::isfinite(box.lowerBound.x) && std::isfinite(box.lowerBound.y) &&
+         std::isfinite(box.upperBound.x) && std::isfinite(box.upperBound.y);
+}
+
+// Which cells of a grid over the shared static body hold a trigger's tree box. Those boxes never
+// move (nothing moves that body), so the grid is made again only when its triggers change. A
+// box maps to cells through one monotonic function, so two boxes that overlap always share a
+// marked cell: no cell marked under a box means no trigger's tree box overlaps it.
+class SensorGrid {
+ public:
+  void Rebuild(const b2Body* shared, const b2BroadPhase& broadPhase) {
+    cells_.clear();
+    w_ = h_ = 0;
+    boxes_.clear();
+    if (shared)
+      for (const b2Fixture* f = shared->GetFixtureList(); f; f = f->GetNext())
+        if (f->IsSensor())
+          for (int32 i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
+            boxes_.push_back(TreeBox(broadPhase, *f, i));
+    if (boxes_.empty()) return;
+    all_ = boxes_.front();
+    for (const b2AABB& b : boxes_) all_.Combine(b);
+    if (!FiniteBox(all_)) {
+      w_ = -1;  // never skip
+      return;
+    }
+    const b2Vec2 extent = all_.upperBound - all_.lowerBound;
+    float cell = 0.5f;
+    while (std::max(extent.x, extent.y) / cell > kMostCells) cell *= 2.0f;
+    inv_ = 1.0f / cell;
+    w_ = static_cast<int>(extent.x * inv_) + 1;
+    h_ = static_cast<int>(extent.y * inv_) + 1;
+    w_ = std::min(w_, kMostCells + 1);
+    h_ = std::min(h_, kMostCells + 1);
+    cells_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
+    for (const b2AABB& b : boxes_) {
+      const int x0 = Column(b.lowerBound.x), x1 = Column(b.upperBound.x);
+      const int y0 = Row(b.lowerBound.y), y1 = Row(b.upperBound.y);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y * w_ + x)] = 1;
+    }
+    boxes_.clear();
+  }
+
+  // False only when no trigger's tree box on the shared body overlaps `box`.
+  bool Touches(const b2AABB& box) const {
+    if (w_ < 0 || !FiniteBox(box)) return w_ != 0;
+    if (w_ == 0 || !b2TestOverlap(box, all_)) return false;
+    const int x0 = Column(box.lowerBound.x), x1 = Column(box.upperBound.x);
+    const int y0 = Row(box.lowerBound.y), y1 = Row(box.upperBound.y);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (cells_[static_cast<size_t>(y * w_ + x)]) return true;
+    return false;
+  }
+
+ private:
+  static constexpr int kMostCells = 512;  // a side; coarser cells past that
+  // Clamped to the grid: monotonic in `v`, whatever its size.
+  static int Cell(float v, float origin, float inv, int count) {
+    const float f = std::floor((v - origin) * inv);
+    if (!(f > 0.0f)) return 0;
+    if (f >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(f);
+  }
+  int Column(float x) const { return Cell(x, all_.lowerBound.x, inv_, w_); }
+  int Row(float y) const { return Cell(y, all_.lowerBound.y, inv_, h_); }
+
+  b2AABB all_{};
+  float inv_ = 2.0f;
+  int w_ = 0, h_ = 0;  // no triggers: 0; a box Box2D could not place: -1
+  std::vector<uint8_t> cells_;
+  std::vector<b2AABB> boxes_;
+};
 }  // namespace
 
 struct PhysicsWorld::Impl : public b2ContactListener {
@@ -216,6 +300,34 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::vector<TouchingPair> pairs;     // in order of first touch
   std::vector<b2Fixture*> sweepFound;  // a bullet sweep's triggers, kept between steps
   std::vector<Collider2D*> rescaled;   // a step's colliders to reshape, kept between steps
+  // Triggers, so that a sweep can tell when Box2D's query would find none of them.
+  std::vector<Collider2D*> looseSensors;  // every trigger with shapes off the shared body
+  SensorGrid sharedSensors;
+  bool sharedSensorsStale = true;
+
+  // Whether Box2D's query of `box` could report a trigger that a sweep of `bullet` reads: one
+  // on an enabled body other than the bullet's, whose tree box overlaps `box`. When it could
+  // not, the query finds nothing the sweep uses, and need not run.
+  bool QueryMayFindTrigger(const b2World& world, const b2Body* shared, const b2Body* bullet,
+                           const b2AABB& box) {
+    if (!FiniteBox(box)) return true;
+    const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+    if (sharedSensorsStale) {
+      sharedSensors.Rebuild(shared, broadPhase);
+      sharedSensorsStale = false;
+    }
+    if (shared != bullet && sharedSensors.Touches(box)) return true;
+    for (const Collider2D* c : looseSensors) {
+      const std::vector<b2Fixture*>& fixtures = c->fixtures();
+      if (fixtures.empty()) continue;
+      const b2Body* body = fixtures.front()->GetBody();
+      if (body == bullet || !body->IsEnabled()) continue;  // the sweep passes these by
+      for (const b2Fixture* f : fixtures)
+        for (int32 i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
+          if (b2TestOverlap(TreeBox(broadPhase, *f, i), box)) return true;
+    }
+    return false;
+  }
 
   void Record(b2Contact* contact, bool begin) {
     b2Fixture* fa = contact->GetFixtureA();
@@ -448,6 +560,7 @@ int LayerOf(const Collider2D& c) {
 
 void PhysicsWorld::ApplyFilter(Collider2D& collider) {
   WatchLayer(collider);
+  WatchSensor(collider);
   int layer = LayerOf(collider);
   b2Filter filter;
   filter.categoryBits = static_cast<uint16_t>(1u << layer);
@@ -471,6 +584,7 @@ void PhysicsWorld::WatchLayer(Collider2D& collider) {
 }
 
 void PhysicsWorld::ForgetLayer(Collider2D& collider) {
+  ForgetSensor(collider);
   auto& layers = impl_->layers;
   const size_t at = collider.layerWatch_;
   collider.layerWatch_ = Collider2D::kNoLayerWatch;
@@ -478,6 +592,39 @@ void PhysicsWorld::ForgetLayer(Collider2D& collider) {
   layers[at] = layers.back();
   layers[at].collider->layerWatch_ = at;
   layers.pop_back();
+}
+
+void PhysicsWorld::WatchSensor(Collider2D& collider) {
+  const std::vector<b2Fixture*>& fixtures = collider.fixtures();
+  const bool trigger = collider.isTrigger() && !fixtures.empty();
+  const bool shared = trigger && fixtures.front()->GetBody() == sharedBody_;
+  if (shared || collider.sharedSensor_) impl_->sharedSensorsStale = true;
+  collider.sharedSensor_ = shared;
+  auto& loose = impl_->looseSensors;
+  const size_t at = collider.sensorWatch_;
+  const bool listed = at < loose.size() && loose[at] == &collider;
+  if (trigger && !shared) {
+    if (listed) return;
+    collider.sensorWatch_ = loose.size();
+    loose.push_back(&collider);
+  } else if (listed) {
+    collider.sensorWatch_ = Collider2D::kNoLayerWatch;
+    loose[at] = loose.back();
+    loose[at]->sensorWatch_ = at;
+    loose.pop_back();
+  }
+}
+
+void PhysicsWorld::ForgetSensor(Collider2D& collider) {
+  if (collider.sharedSensor_) impl_->sharedSensorsStale = true;
+  collider.sharedSensor_ = false;
+  auto& loose = impl_->looseSensors;
+  const size_t at = collider.sensorWatch_;
+  collider.sensorWatch_ = Collider2D::kNoLayerWatch;
+  if (at >= loose.size() || loose[at] != &collider) return;
+  loose[at] = loose.back();
+  loose[at]->sensorWatch_ = at;
+  loose.pop_back();
 }
 
 bool PhysicsWorld::LayersChanged() const {
@@ -613,6 +760,8 @@ void PhysicsWorld::SweepBullets() {
         } query;
         query.found = &impl_->sweepFound;
         query.found->clear();
+        // Most steps pass no trigger at all: then the query would find nothing to cast at.
+        if (!impl_->QueryMayFindTrigger(*world_, sharedBody_, body, box)) continue;
         world_->QueryAABB(&query, box);
         b2DistanceProxy mover;
         mover.Set(shape, child);

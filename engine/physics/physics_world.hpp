@@ -106,6 +106,8 @@ class PhysicsWorld : public SceneService {
   void Dispatch(bool afterStep);
   void RefilterAll();
   void WatchLayer(Collider2D& collider);
+  void WatchSensor(Collider2D& collider);
+  void ForgetSensor(Collider2D& collider);
   bool LayersChanged() const;
 
   Scene& scene_;

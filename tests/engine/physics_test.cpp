@@ -153,6 +153,84 @@ TEST(PhysicsTriggers, FastBallDoesNotSkipASmallTrigger) {
   }
 }
 
+TEST(PhysicsTriggers, ASweepFindsEveryKindOfTriggerInItsPath) {
+  // A bullet at 60 units per second crosses a small trigger at x = 5.5 whole between its
+  // fourth and fifth steps, so only the sweep can see it. The sweep leaves out Box2D's query
+  // when no trigger's box is near its path; each kind of trigger, and each way of coming into
+  // the path after play began, must still be found. Far-off triggers of both kinds make sure the
+  // sweep has something to look past.
+  enum class Kind { Own, Shared, Kinematic };
+  enum class Late { No, MovedIn, Made, Enabled, BecameTrigger, KinematicSlidesIn };
+  struct Case {
+    const char* what;
+    Kind kind;
+    Late late;
+    Vector2 at;
+    size_t events;
+  };
+  const Case cases[] = {
+      {"own body", Kind::Own, Late::No, {5.5f, 0}, 2},
+      {"shared body", Kind::Shared, Late::No, {5.5f, 0}, 2},
+      {"kinematic body", Kind::Kinematic, Late::No, {5.5f, 0}, 2},
+      {"beside the path", Kind::Own, Late::No, {5.5f, 0.4f}, 0},
+      {"own body moved into the path", Kind::Own, Late::MovedIn, {5.5f, 6}, 2},
+      {"shared cell made during play", Kind::Shared, Late::Made, {5.5f, 0}, 2},
+      {"own body made during play", Kind::Own, Late::Made, {5.5f, 0}, 2},
+      {"shared cell enabled during play", Kind::Shared, Late::Enabled, {5.5f, 0}, 2},
+      {"solid made a trigger during play", Kind::Own, Late::BecameTrigger, {5.5f, 0}, 2},
+      {"kinematic body sliding into the path",
+       Kind::Kinematic,
+       Late::KinematicSlidesIn,
+       {5.5f, 0.9f},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepGame g;
+    auto shared = [&](std::string name, Vector2 at) -> GameObject& {
+      GameObject& go = g.scene().CreateObject(std::move(name));
+      go.transform().SetLocalPosition(at);
+      auto& box = go.AddComponent<BoxCollider2D>();
+      box.SetSize({0.1f, 0.1f});
+      box.SetTrigger(true);
+      box.SetOnSharedBody(true);
+      return go;
+    };
+    shared("far cell", {5.5f, -8});
+    StaticCircle(g.scene(), "far coin", {-4, 3}, 0.05f, true);
+    GameObject& ball = Ball(g.scene(), {0, 0}, {60, 0}, 0.1f);
+    auto& ballProbe = ball.AddComponent<Probe>();
+    auto make = [&]() -> GameObject& {
+      const bool trigger = c.late != Late::BecameTrigger;
+      if (c.kind == Kind::Shared) return shared("trigger", c.at);
+      if (c.kind == Kind::Own) return StaticCircle(g.scene(), "trigger", c.at, 0.05f, trigger);
+      GameObject& go = StaticCircle(g.scene(), "trigger", c.at, 0.05f, trigger);
+      auto& rb = go.AddComponent<Rigidbody2D>();
+      rb.SetBodyType(RigidbodyType2D::Kinematic);
+      // 0.9 down in the 4.5 steps before the ball's crossing: in its path only by then.
+      if (c.late == Late::KinematicSlidesIn) rb.SetVelocity({0, -10});
+      return go;
+    };
+    GameObject* trigger = c.late == Late::Made ? nullptr : &make();
+    if (trigger && c.late == Late::Enabled) trigger->GetComponent<Collider2D>()->SetEnabled(false);
+    g.app->Step(2);  // the sweep has looked past the far triggers, with nothing in the way
+    switch (c.late) {
+      case Late::MovedIn: trigger->transform().SetLocalPosition({5.5f, 0}); break;
+      case Late::Made: trigger = &make(); break;
+      case Late::Enabled: trigger->GetComponent<Collider2D>()->SetEnabled(true); break;
+      case Late::BecameTrigger: trigger->GetComponent<Collider2D>()->SetTrigger(true); break;
+      default: break;
+    }
+    auto& probe = trigger->AddComponent<Probe>();
+    g.app->Step(8);
+    ASSERT_GT(ball.transform().position().x, 6.0f);
+    const std::vector<std::string> crossed = {"enter ball", "exit ball"};
+    EXPECT_EQ(probe.log, c.events ? crossed : std::vector<std::string>{});
+    EXPECT_EQ(ballProbe.log, c.events ? (std::vector<std::string>{"enter trigger", "exit trigger"})
+                                      : std::vector<std::string>{});
+  }
+}
+
 TEST(PhysicsTriggers, SweptTriggerThatTheBallStopsInsideEntersOnce) {
   // The sweep reports only triggers crossed completely; one the ball ends inside comes from
   // Box2D a step later, and must not enter twice.
