@@ -206,6 +206,7 @@ Collider2D::Collider2D() { wantsUpdate = false; }
 
 Collider2D::~Collider2D() {
   if (!worldAlive_.expired()) {
+    world_->CallBeforeStep(this, false);
     DestroyFixtures();
     if (ownBody_) world_->DestroyBody(ownBody_);
   }
@@ -231,6 +232,19 @@ bool Collider2D::Dying() const {
   for (Collider2D* c : gameObject().GetComponents<Collider2D>())
     if (c == this) return false;
   return true;
+}
+
+void Collider2D::CallBeforeEachStep(bool on) {
+  // Off never makes a world: a scene's teardown takes its world before its objects.
+  if (!on) {
+    if (world_ && !worldAlive_.expired()) world_->CallBeforeStep(this, false);
+    return;
+  }
+  if (!world_ || worldAlive_.expired()) {
+    world_ = &PhysicsWorld::Of(gameObject());
+    worldAlive_ = world_->alive();
+  }
+  world_->CallBeforeStep(this, true);
 }
 
 void Collider2D::SetTrigger(bool value) {

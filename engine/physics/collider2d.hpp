@@ -117,6 +117,11 @@ class Collider2D : public Component {
   virtual void BuildShapes(const BodySpace& space, ShapeSink& sink) const = 0;
   /// Subclasses call this when one of their settings changes.
   void ShapeChanged();
+  /// A collider whose shapes follow something besides its transform (a tilemap's cells) may ask
+  /// to be called before each physics step of its world, to catch up with it, instead of
+  /// ticking every fixed step.
+  virtual void BeforeStep() {}
+  void CallBeforeEachStep(bool on);
 
  private:
   friend class PhysicsWorld;

@@ -282,10 +282,17 @@ class SensorGrid {
   std::vector<uint8_t> cells_;
   std::vector<b2AABB> boxes_;
 };
+// One callback a dispatch makes, for a pair of its copy of the touching pairs.
+struct DispatchCall {
+  enum Kind { Enter, Exit, Stay, Collide } kind;
+  size_t pair;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl : public b2ContactListener {
   PhysicsWorld* owner = nullptr;
+  std::vector<Collider2D*> beforeStep;    // colliders called before each step, in order of asking
   std::vector<ColliderRecord> colliders;  // in order of registration
   std::vector<ContactEvent> events;
   // In order of creation; an untracked body leaves an empty place until the next Compact.
@@ -297,7 +304,12 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   bool kindsStale = false;  // a body came, went or changed its type or bullet mode
   int pendingMoves = 0;     // bodies with a MovePosition queued
   std::vector<LayerWatch> layers;
-  std::vector<TouchingPair> pairs;     // in order of first touch
+  std::vector<TouchingPair> pairs;  // in order of first touch
+  // A dispatch's buffers, kept between steps.
+  std::vector<ContactEvent> dispatched;
+  std::vector<DispatchCall> calls;
+  std::vector<TouchingPair> snapshot;
+  std::vector<Component*> receivers;
   std::vector<b2Fixture*> sweepFound;  // a bullet sweep's triggers, kept between steps
   std::vector<Collider2D*> rescaled;   // a step's colliders to reshape, kept between steps
   // Triggers, so that a sweep can tell when Box2D's query would find none of them.
@@ -449,6 +461,13 @@ void PhysicsWorld::TrackBody(b2Body* body, Transform& transform, Rigidbody2D* ri
 }
 
 void PhysicsWorld::BodyKindChanged() { impl_->kindsStale = true; }
+
+void PhysicsWorld::CallBeforeStep(Collider2D* collider, bool on) {
+  auto& list = impl_->beforeStep;
+  const bool listed = std::find(list.begin(), list.end(), collider) != list.end();
+  if (on && !listed) list.push_back(collider);
+  if (!on && listed) std::erase(list, collider);
+}
 
 void PhysicsWorld::RegisterCollider(Collider2D* collider) {
   for (auto& r : impl_->colliders)
@@ -803,6 +822,8 @@ void PhysicsWorld::SweepBullets() {
 }
 
 void PhysicsWorld::Step(float dt) {
+  // By index: catching up may not add or remove any, but a list walked must not move.
+  for (size_t i = 0; i < impl_->beforeStep.size(); ++i) impl_->beforeStep[i]->BeforeStep();
   RebuildStaleColliders();
   // Layers are plain fields on objects: a changed one is picked up here, before the step.
   if (LayersChanged()) RefilterAll();
@@ -884,8 +905,9 @@ void PhysicsWorld::Dispatch(bool afterStep) {
     p.enteredThisStep = false;
     p.hasBegin = false;
   }
-  auto events = std::move(impl_->events);
-  impl_->events.clear();
+  // The step's events move to a buffer of their own: callbacks may record more meanwhile.
+  std::vector<ContactEvent>& events = impl_->dispatched;
+  events.swap(impl_->events);
 
   // Count shape contacts per collider pair, in the order Box2D reported them.
   for (auto& e : events) {
@@ -927,11 +949,9 @@ void PhysicsWorld::Dispatch(bool afterStep) {
   }
 
   // Enter / exit per pair; a list copy so callbacks may add contacts freely.
-  struct Call {
-    enum Kind { Enter, Exit, Stay, Collide } kind;
-    size_t pair;
-  };
-  std::vector<Call> calls;
+  using Call = DispatchCall;
+  std::vector<Call>& calls = impl_->calls;
+  calls.clear();
   for (size_t i = 0; i < pairs.size(); ++i) {
     TouchingPair& p = pairs[i];
     if (p.startCount == 0 && p.hasBegin) {
@@ -943,11 +963,20 @@ void PhysicsWorld::Dispatch(bool afterStep) {
       calls.push_back({Call::Stay, i});
     }
   }
-  // Copy what the calls need before running any callback (they may end more contacts).
-  std::vector<TouchingPair> snapshot = pairs;
+  // Copy the pairs the calls need before running any callback (they may end more contacts).
+  std::vector<TouchingPair>& snapshot = impl_->snapshot;
+  snapshot.clear();
+  size_t copied = pairs.size();  // the pair copied last; an enter and its exit share one
+  for (Call& call : calls) {
+    if (call.pair != copied) {
+      copied = call.pair;
+      snapshot.push_back(pairs[copied]);
+    }
+    call.pair = snapshot.size() - 1;
+  }
   std::erase_if(pairs, [](const TouchingPair& p) { return p.count == 0; });
 
-  std::vector<Component*> receivers;
+  std::vector<Component*>& receivers = impl_->receivers;
   for (const Call& call : calls) {
     const TouchingPair& p = snapshot[call.pair];
     Collider2D* a = p.a.get();
@@ -972,6 +1001,8 @@ void PhysicsWorld::Dispatch(bool afterStep) {
     if (aliveA) deliver(*a, *b, true);
     if (aliveB && p.b.get() && p.a.get()) deliver(*b, *a, false);
   }
+  events.clear();
+  snapshot.clear();
   dispatching_ = false;
 }
 
@@ -1109,10 +1140,19 @@ PhysicsSystem::PhysicsSystem() {
   }
 }
 
+PhysicsWorld* PhysicsSystem::WorldOf(Scene& scene, KnownWorld& known) {
+  // A world lives as long as its scene's service, so while it is alive it is still the one that
+  // scene holds; only a scene without one is asked again every step.
+  if (known.world && known.scene == &scene && !known.alive.expired()) return known.world;
+  PhysicsWorld* world = scene.FindService<PhysicsWorld>();
+  known = {&scene, world, world ? std::weak_ptr<int>(world->alive()) : std::weak_ptr<int>()};
+  return world;
+}
+
 void PhysicsSystem::FixedStep(float dt) {
   App& app = App::Get();
-  if (auto* w = app.persistentScene().FindService<PhysicsWorld>()) w->Step(dt);
-  if (auto* w = app.activeScene().FindService<PhysicsWorld>()) w->Step(dt);
+  if (auto* w = WorldOf(app.persistentScene(), persistent_)) w->Step(dt);
+  if (auto* w = WorldOf(app.activeScene(), active_)) w->Step(dt);
 }
 
 }  // namespace engine

@@ -85,6 +85,8 @@ class PhysicsWorld : public SceneService {
   void ApplyFilter(Collider2D& collider);
   /// The collider's shapes are gone: its layer is no longer watched.
   void ForgetLayer(Collider2D& collider);
+  /// Starts or stops calling the collider's BeforeStep at the start of each step.
+  void CallBeforeStep(Collider2D* collider, bool on);
   /// A body changed its type or bullet mode.
   void BodyKindChanged();
   uint64_t NextSerial() { return ++serial_; }
@@ -129,6 +131,16 @@ class PhysicsSystem : public System {
   void FixedStep(float dt) override;
   /// Names of layers (LayerMask::NameToLayer) for this game.
   std::array<std::string, kLayerCount> layerNames;
+
+ private:
+  struct KnownWorld {
+    const Scene* scene = nullptr;
+    PhysicsWorld* world = nullptr;
+    std::weak_ptr<int> alive;
+  };
+  PhysicsWorld* WorldOf(Scene& scene, KnownWorld& known);
+  KnownWorld persistent_;
+  KnownWorld active_;
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-TilemapCollider2D::TilemapCollider2D() { wantsUpdate = true; }
+TilemapCollider2D::TilemapCollider2D() { wantsUpdate = false; }
 
 bool TilemapCollider2D::IsSolid(uint32_t word) {
   if (TileWord::IsEmpty(word)) return false;
@@ -35,15 +35,25 @@ int TilemapCollider2D::solidCellCount() const {
   return n;
 }
 
-void TilemapCollider2D::OnEnable() { Collider2D::OnEnable(); }
+void TilemapCollider2D::OnEnable() {
+  Collider2D::OnEnable();
+  CallBeforeEachStep(true);
+}
+
+void TilemapCollider2D::OnDisable() {
+  CallBeforeEachStep(false);
+  Collider2D::OnDisable();
+}
+
+void TilemapCollider2D::OnDestroy() {
+  CallBeforeEachStep(false);
+  Collider2D::OnDestroy();
+}
 
 void TilemapCollider2D::RefreshIfChanged() {
   if (Tilemap* map = tilemap(); map && map->version() != builtVersion_ && isActiveAndEnabled())
     Refresh();
 }
-
-// Runs before the physics step of the same fixed step: a painted map collides at once.
-void TilemapCollider2D::FixedUpdate() { RefreshIfChanged(); }
 
 void TilemapCollider2D::BuildShapes(const BodySpace& space, ShapeSink& sink) const {
   Tilemap* map = tilemap();

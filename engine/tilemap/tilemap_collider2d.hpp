@@ -14,7 +14,7 @@ class Tilemap;
 /// one box and a 30×30 course needs tens of shapes, not hundreds. A cell is solid when it holds a
 /// tile whose brush is neither floor (1), water (3) nor sand (4); empty cells are open
 /// (docs/tilemap.md). The shapes follow the map: they are rebuilt before the next physics step
-/// after a change.
+/// after a change (the world asks before each step; the collider does not tick).
 class TilemapCollider2D : public Collider2D {
  public:
   TilemapCollider2D();
@@ -23,11 +23,13 @@ class TilemapCollider2D : public Collider2D {
   int solidCellCount() const;
   /// Rebuilds the shapes when the map changed since they were made.
   void RefreshIfChanged();
-  void FixedUpdate() override;
   void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 
  protected:
   void BuildShapes(const BodySpace& space, ShapeSink& sink) const override;
+  void BeforeStep() override { RefreshIfChanged(); }
 
  private:
   Tilemap* tilemap() const;

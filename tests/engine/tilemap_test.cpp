@@ -290,6 +290,17 @@ TEST(TilemapCollider, SolidCellsAreEverythingButFloorWaterAndSand) {
   map.Rebuild();
   EXPECT_NE(Physics2D::OverlapPoint({1.5f, 0.5f}), nullptr);
   EXPECT_GT(collider.shapeCount(), 0);
+  // Disabled, the collider follows nothing; enabled again it is made from the map as it is
+  // then, and follows the next change at the next step.
+  collider.SetEnabled(false);
+  map.SetTile(2, 0, 0, 2);
+  g.app->Step(2);
+  EXPECT_EQ(Physics2D::OverlapPoint({2.5f, 0.5f}), nullptr);
+  collider.SetEnabled(true);
+  EXPECT_NE(Physics2D::OverlapPoint({2.5f, 0.5f}), nullptr);
+  map.SetTile(2, 0, 0, 1);
+  g.app->Step(2);
+  EXPECT_EQ(Physics2D::OverlapPoint({2.5f, 0.5f}), nullptr);
 }
 
 TEST(TilemapCollider, ThirtyByThirtyCourseNeedsFarFewerShapesThanCells) {
