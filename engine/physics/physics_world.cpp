@@ -314,6 +314,14 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::vector<Collider2D*> rescaled;   // a step's colliders to reshape, kept between steps
   // Triggers, so that a sweep can tell when Box2D's query would find none of them.
   std::vector<Collider2D*> looseSensors;  // every trigger with shapes off the shared body
+  // Their shapes, listed again after any trigger's shapes were made or taken away.
+  struct LooseShape {
+    const b2Fixture* fixture;
+    const b2Body* body;
+    int32 child;
+  };
+  std::vector<LooseShape> looseShapes;
+  bool looseShapesStale = true;
   SensorGrid sharedSensors;
   bool sharedSensorsStale = true;
 
@@ -329,14 +337,17 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       sharedSensorsStale = false;
     }
     if (shared != bullet && sharedSensors.Touches(box)) return true;
-    for (const Collider2D* c : looseSensors) {
-      const std::vector<b2Fixture*>& fixtures = c->fixtures();
-      if (fixtures.empty()) continue;
-      const b2Body* body = fixtures.front()->GetBody();
-      if (body == bullet || !body->IsEnabled()) continue;  // the sweep passes these by
-      for (const b2Fixture* f : fixtures)
-        for (int32 i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
-          if (b2TestOverlap(TreeBox(broadPhase, *f, i), box)) return true;
+    if (looseShapesStale) {
+      looseShapesStale = false;
+      looseShapes.clear();
+      for (const Collider2D* c : looseSensors)
+        for (const b2Fixture* f : c->fixtures())
+          for (int32 i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
+            looseShapes.push_back({f, f->GetBody(), i});
+    }
+    for (const LooseShape& s : looseShapes) {
+      if (s.body == bullet || !s.body->IsEnabled()) continue;  // the sweep passes these by
+      if (b2TestOverlap(TreeBox(broadPhase, *s.fixture, s.child), box)) return true;
     }
     return false;
   }
@@ -614,6 +625,7 @@ void PhysicsWorld::ForgetLayer(Collider2D& collider) {
 }
 
 void PhysicsWorld::WatchSensor(Collider2D& collider) {
+  impl_->looseShapesStale = true;  // its shapes are new, whatever it was before
   const std::vector<b2Fixture*>& fixtures = collider.fixtures();
   const bool trigger = collider.isTrigger() && !fixtures.empty();
   const bool shared = trigger && fixtures.front()->GetBody() == sharedBody_;
@@ -635,6 +647,7 @@ void PhysicsWorld::WatchSensor(Collider2D& collider) {
 }
 
 void PhysicsWorld::ForgetSensor(Collider2D& collider) {
+  impl_->looseShapesStale = true;
   if (collider.sharedSensor_) impl_->sharedSensorsStale = true;
   collider.sharedSensor_ = false;
   auto& loose = impl_->looseSensors;
