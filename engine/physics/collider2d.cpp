@@ -161,7 +161,10 @@ class WorldMap {
   /// Transform::position() of the mapped transform (x and y), the same operations in turn.
   Vector2 Position() const {
     const Vector2 own = levels_[0].position;
-    return count_ == 1 ? own : Apply(own, 1);
+    if (count_ == 1) return own;
+    Vector2 p[1] = {own};
+    Apply(p, 1);
+    return p[0];
   }
   /// Transform::rotation() of the mapped transform: the local rotations summed from the root.
   float Rotation() const {
@@ -169,22 +172,28 @@ class WorldMap {
     for (size_t i = count_ - 1; i-- > 0;) sum = sum + levels_[i].rotation;
     return sum;
   }
-  Vector2 Apply(Vector2 local) const {
-    if (deep_) return deep_->TransformPoint(local);
-    return Apply(local, 0);
+  // Points in one walk down the levels, each worked out as TransformPoint works it out.
+  template <size_t N>
+  void ApplyAll(Vector2 (&points)[N]) const {
+    if (deep_) {
+      for (Vector2& p : points) p = deep_->TransformPoint(p);
+      return;
+    }
+    Apply(points, 0);
   }
 
  private:
   // The levels from `first` up, as Transform::TransformPoint applies its own and its parents'.
-  Vector2 Apply(Vector2 local, size_t first) const {
-    Vector2 p = local;
+  template <size_t N>
+  void Apply(Vector2 (&points)[N], size_t first) const {
     for (size_t i = first; i < count_; ++i) {
       const Level& l = levels_[i];
-      Vector2 scaled{p.x * l.scale.x, p.y * l.scale.y};
-      p = {scaled.x * l.c - scaled.y * l.s + l.position.x,
-           scaled.x * l.s + scaled.y * l.c + l.position.y};
+      for (Vector2& p : points) {
+        Vector2 scaled{p.x * l.scale.x, p.y * l.scale.y};
+        p = {scaled.x * l.c - scaled.y * l.s + l.position.x,
+             scaled.x * l.s + scaled.y * l.c + l.position.y};
+      }
     }
-    return p;
   }
 
   struct Level {
@@ -379,10 +388,12 @@ Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform,
     Vector2 d = world - bodyPos;
     return Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
   };
+  Vector2 unit[3] = {{0, 0}, {1, 0}, {0, 1}};
+  world.ApplyAll(unit);
   BodySpace space;
-  space.origin = toBody(world.Apply({0, 0}));
-  space.axisX = toBody(world.Apply({1, 0})) - space.origin;
-  space.axisY = toBody(world.Apply({0, 1})) - space.origin;
+  space.origin = toBody(unit[0]);
+  space.axisX = toBody(unit[1]) - space.origin;
+  space.axisY = toBody(unit[2]) - space.origin;
   space.radiusScale = std::max(space.axisX.Magnitude(), space.axisY.Magnitude());
   return space;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,9 @@ float b2Timer::GetMilliseconds() const { return 0.0f; }
 namespace engine {
 
 namespace {
+
+// Worlds made so far, in every game: a scene that had none has none while this stands.
+std::atomic<uint64_t> worldsMade{0};
 
 // A contact event as Box2D reported it, kept until the step is over.
 struct ContactEvent {
@@ -424,6 +428,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
   impl_->owner = this;
   world_->SetContactListener(impl_.get());
   matrix_.fill(0xFFFFu);
+  worldsMade.fetch_add(1, std::memory_order_relaxed);
   if (App* app = App::Current()) app->GetSystem<PhysicsSystem>();
 }
 
@@ -1155,10 +1160,12 @@ PhysicsSystem::PhysicsSystem() {
 
 PhysicsWorld* PhysicsSystem::WorldOf(Scene& scene, KnownWorld& known) {
   // A world lives as long as its scene's service, so while it is alive it is still the one that
-  // scene holds; only a scene without one is asked again every step.
-  if (known.world && known.scene == &scene && !known.alive.expired()) return known.world;
+  // scene holds. A scene found without one has none until a world is made somewhere.
+  const uint64_t made = worldsMade.load(std::memory_order_relaxed);
+  if (known.scene == &scene && (known.world ? !known.alive.expired() : known.made == made))
+    return known.world;
   PhysicsWorld* world = scene.FindService<PhysicsWorld>();
-  known = {&scene, world, world ? std::weak_ptr<int>(world->alive()) : std::weak_ptr<int>()};
+  known = {&scene, world, world ? std::weak_ptr<int>(world->alive()) : std::weak_ptr<int>(), made};
   return world;
 }
 

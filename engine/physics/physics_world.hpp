@@ -137,6 +137,7 @@ class PhysicsSystem : public System {
     const Scene* scene = nullptr;
     PhysicsWorld* world = nullptr;
     std::weak_ptr<int> alive;
+    uint64_t made = 0;  // worlds made when it was looked up
   };
   PhysicsWorld* WorldOf(Scene& scene, KnownWorld& known);
   KnownWorld persistent_;
