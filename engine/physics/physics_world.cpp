@@ -286,6 +286,7 @@ class SensorGrid {
   std::vector<uint8_t> cells_;
   std::vector<b2AABB> boxes_;
 };
+
 // One callback a dispatch makes, for a pair of its copy of the touching pairs.
 struct DispatchCall {
   enum Kind { Enter, Exit, Stay, Collide } kind;
