@@ -153,24 +153,28 @@ class WorldMap {
                            Sin(r),
                            c->localScale(),
                            {c->localPosition().x, c->localPosition().y},
-                           c->localRotation()};
+                           c->localRotation(),
+                           c};
     }
   }
-  /// False when the hierarchy was too deep to hold: then ask the transform.
-  bool held() const { return deep_ == nullptr; }
-  /// Transform::position() of the mapped transform (x and y), the same operations in turn.
-  Vector2 Position() const {
-    const Vector2 own = levels_[0].position;
-    if (count_ == 1) return own;
-    Vector2 p[1] = {own};
-    Apply(p, 1);
-    return p[0];
+  // The place of `t` in the chain, or -1 when it is not in it (or the chain is too deep).
+  int LevelOf(const Transform& t) const {
+    if (deep_) return -1;
+    for (size_t i = 0; i < count_; ++i)
+      if (levels_[i].transform == &t) return static_cast<int>(i);
+    return -1;
   }
-  /// Transform::rotation() of the mapped transform: the local rotations summed from the root.
-  float Rotation() const {
-    float sum = levels_[count_ - 1].rotation;
-    for (size_t i = count_ - 1; i-- > 0;) sum = sum + levels_[i].rotation;
-    return sum;
+  // What position() of the transform at `level` says, worked out as it works it out.
+  Vector2 PositionAt(size_t level) const {
+    Vector2 p = levels_[level].position;
+    for (size_t i = level + 1; i < count_; ++i) p = Step(levels_[i], p);
+    return p;
+  }
+  // What rotation() of the transform at `level` says: the sum from the root down, in its order.
+  float RotationAt(size_t level) const {
+    float degrees = levels_[count_ - 1].degrees;
+    for (size_t i = count_ - 1; i > level; --i) degrees = degrees + levels_[i - 1].degrees;
+    return degrees;
   }
   // Points in one walk down the levels, each worked out as TransformPoint works it out.
   template <size_t N>
@@ -179,29 +183,23 @@ class WorldMap {
       for (Vector2& p : points) p = deep_->TransformPoint(p);
       return;
     }
-    Apply(points, 0);
-  }
-
- private:
-  // The levels from `first` up, as Transform::TransformPoint applies its own and its parents'.
-  template <size_t N>
-  void Apply(Vector2 (&points)[N], size_t first) const {
-    for (size_t i = first; i < count_; ++i) {
-      const Level& l = levels_[i];
-      for (Vector2& p : points) {
-        Vector2 scaled{p.x * l.scale.x, p.y * l.scale.y};
-        p = {scaled.x * l.c - scaled.y * l.s + l.position.x,
-             scaled.x * l.s + scaled.y * l.c + l.position.y};
-      }
-    }
+    for (size_t i = 0; i < count_; ++i)
+      for (Vector2& p : points) p = Step(levels_[i], p);
   }
 
   struct Level {
     float c, s;
     Vector2 scale;
     Vector2 position;
-    float rotation;  // degrees
+    float degrees;
+    const Transform* transform;
   };
+  // One level of TransformPoint.
+  static Vector2 Step(const Level& l, Vector2 p) {
+    Vector2 scaled{p.x * l.scale.x, p.y * l.scale.y};
+    return {scaled.x * l.c - scaled.y * l.s + l.position.x,
+            scaled.x * l.s + scaled.y * l.c + l.position.y};
+  }
   std::array<Level, 8> levels_;  // the first count_ are set
   size_t count_ = 0;
   const Transform* deep_ = nullptr;
@@ -368,19 +366,20 @@ void Collider2D::CreateFixtures() {
 
 Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform,
                                                b2Transform* bodyPose) const {
-  // Collider space → world → body space. A collider on a body of its own (or placed as one on
-  // the shared body) is its body's transform: the chain is read once for both.
-  const WorldMap world(transform());
+  // Collider space → world → body space. The body is the collider's own transform or one above
+  // it, so its pose comes out of the same walk up the chain.
+  const WorldMap map(transform());
   Vector2 bodyPos;
-  float bodyRot = 0;
-  if (&bodyTransform == &transform() && world.held()) {
-    bodyPos = world.Position();
-    bodyRot = world.Rotation() * kDeg2Rad;
+  float bodyDegrees;
+  if (const int level = map.LevelOf(bodyTransform); level >= 0) {
+    bodyPos = map.PositionAt(static_cast<size_t>(level));
+    bodyDegrees = map.RotationAt(static_cast<size_t>(level));
   } else {
-    const Vector3 bp3 = bodyTransform.position();
+    Vector3 bp3 = bodyTransform.position();
     bodyPos = {bp3.x, bp3.y};
-    bodyRot = bodyTransform.rotation() * kDeg2Rad;
+    bodyDegrees = bodyTransform.rotation();
   }
+  float bodyRot = bodyDegrees * kDeg2Rad;
   // As Box2D sets a body's pose from its definition.
   if (bodyPose) bodyPose->Set(ToB2(bodyPos), bodyRot);
   float c = Cos(-bodyRot), s = Sin(-bodyRot);
@@ -389,7 +388,7 @@ Collider2D::BodySpace Collider2D::ComputeSpace(const Transform& bodyTransform,
     return Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
   };
   Vector2 unit[3] = {{0, 0}, {1, 0}, {0, 1}};
-  world.ApplyAll(unit);
+  map.ApplyAll(unit);
   BodySpace space;
   space.origin = toBody(unit[0]);
   space.axisX = toBody(unit[1]) - space.origin;
