@@ -9,6 +9,7 @@
 #include "engine/physics/box2d_convert.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "engine/physics/transform_pose.hpp"
 
 namespace engine {
 
@@ -133,10 +134,8 @@ bool AddPolygon(const Vector2* pts, size_t count, float radius, Sink& sink) {
   return true;
 }
 
-// The cosine and sine of ±0 are exactly 1 and ±0, and most transforms are not turned: the
-// same values without the calls.
-float Cos(float radians) { return radians == 0 ? 1.0f : std::cos(radians); }
-float Sin(float radians) { return radians == 0 ? radians : std::sin(radians); }
+using physics_detail::Cos;
+using physics_detail::Sin;
 
 // Points of a transform's space in the world, worked out as Transform::TransformPoint does,
 // operation for operation, with each level's cosine and sine taken once for all the points.

@@ -13,6 +13,7 @@
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/collision2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "engine/physics/transform_pose.hpp"
 
 // Box2D times every step and every island for its profile, which the game never reads; on
 // Linux each reading is a clock call, several per step. These definitions take the place of
@@ -171,10 +172,7 @@ struct BodyRecord {
   size_t watch = 0;  // its place in Impl::watches
 };
 
-Vector2 WorldPos(const Transform& t) {
-  Vector3 p = t.position();
-  return {p.x, p.y};
-}
+Vector2 WorldPos(const Transform& t) { return physics_detail::WorldPoseOf(t).position; }
 
 bool IsAlive(Collider2D* c) {
   // A live component is among its object's until it goes, so what GetComponents would say of
@@ -554,8 +552,9 @@ void PhysicsWorld::QueueMove(b2Body* body, Vector2 target) {
 void PhysicsWorld::SyncBodyFromTransform(b2Body* body) {
   BodyRecord* r = impl_->Find(body);
   if (!r) return;
-  Vector2 p = WorldPos(*r->transform);
-  float rot = r->transform->rotation();
+  const physics_detail::WorldPose pose = physics_detail::WorldPoseOf(*r->transform);
+  Vector2 p = pose.position;
+  float rot = pose.rotation;
   body->SetTransform(ToB2(p), rot * kDeg2Rad);
   r->lastPosition = p;
   r->lastRotation = rot;
@@ -707,8 +706,9 @@ void PhysicsWorld::PushTransforms(float dt) {
           std::find(rescaled.begin(), rescaled.end(), c) == rescaled.end() && c->ShapesStale())
         rescaled.push_back(c);
     }
-    Vector2 p = WorldPos(*r.transform);
-    float rot = r.transform->rotation();
+    const physics_detail::WorldPose pose = physics_detail::WorldPoseOf(*r.transform);
+    Vector2 p = pose.position;
+    float rot = pose.rotation;
     if (p != r.lastPosition || rot != r.lastRotation) {
       r.body->SetTransform(ToB2(p), rot * kDeg2Rad);
       r.body->SetAwake(true);
@@ -763,8 +763,9 @@ void PhysicsWorld::PullTransforms() {
     r.transform->SetPosition({p.x, p.y, r.transform->positionZ()});
     r.transform->SetRotation(rot);
     // Keep what the transform reads back: with a parent the round trip may round.
-    r.lastPosition = WorldPos(*r.transform);
-    r.lastRotation = r.transform->rotation();
+    const physics_detail::WorldPose pose = physics_detail::WorldPoseOf(*r.transform);
+    r.lastPosition = pose.position;
+    r.lastRotation = pose.rotation;
     CaptureChain(*r.transform, impl_->ChainOf(r));
   }
 }
