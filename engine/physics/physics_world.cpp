@@ -209,6 +209,15 @@ const b2AABB& TreeBox(const b2BroadPhase& broadPhase, const b2Fixture& f, int32 
   return broadPhase.GetFatAABB(proxy->proxyId);
 }
 
+// Whether two shapes' boxes come within a thousandth of a unit of each other. Farther apart,
+// the shapes are too: Box2D's overlap test finds them apart by at least that gap, far more than
+// the ten epsilons it calls touching, whatever its rounding.
+bool BoxesMeet(const b2AABB& a, const b2AABB& b) {
+  constexpr float kGap = 1e-3f;
+  return !(a.lowerBound.x - b.upperBound.x > kGap || b.lowerBound.x - a.upperBound.x > kGap ||
+           a.lowerBound.y - b.upperBound.y > kGap || b.lowerBound.y - a.upperBound.y > kGap);
+}
+
 bool FiniteBox(const b2AABB& box) {
   return std::isfinite(box.lowerBound.x) && std::isfinite(box.lowerBound.y) &&
          std::isfinite(box.upperBound.x) && std::isfinite(box.upperBound.y);
@@ -814,8 +823,11 @@ void PhysicsWorld::SweepBullets() {
           const b2Shape* target = g->GetShape();
           const b2Transform& xfo = other->GetTransform();
           for (int32 gc = 0; gc < target->GetChildCount(); ++gc) {
-            if (b2TestOverlap(shape, child, target, gc, xf0, xfo)) continue;
-            if (b2TestOverlap(shape, child, target, gc, xf1, xfo)) continue;
+            // The shape's box holds it where it stands (Box2D keeps it so), and shapes whose
+            // boxes are apart do not overlap: Box2D's own test would say so.
+            const b2AABB& there = g->GetAABB(gc);
+            if (BoxesMeet(a0, there) && b2TestOverlap(shape, child, target, gc, xf0, xfo)) continue;
+            if (BoxesMeet(a1, there) && b2TestOverlap(shape, child, target, gc, xf1, xfo)) continue;
             b2ShapeCastInput in;
             in.proxyA.Set(target, gc);
             in.proxyB = mover;
