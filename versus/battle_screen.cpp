@@ -116,6 +116,7 @@ void BattleScreen::OnEnable() {
     targetPos = -kLogoSpacing * static_cast<float>(currentChallenge);
     if (logosGroup != nullptr) logosGroup->SetAnchoredPosition({targetPos, 0});
   }
+  medalsFlying_ = false;  // a flight cut short by the lobby closing shows nothing any more
   if (!enteringOnBattle) StartRoutine(SetBattleScreen(), "SetBattleScreen");
 }
 
@@ -136,6 +137,13 @@ engine::Routine BattleScreen::SetBattleScreen() {
     if (GameManagerGod::Instance != gm) co_return;
     SetCurrentChallenge();
     CheckMedalsToReceive();
+    // The rankings are read beside the frames: a lobby opened before they answer shows its
+    // totals once they do (a medal flight shows its own).
+    co_await engine::While([] { return Connected() && !GlobalMedals(); });
+    if (GameManagerGod::Instance != gm || !Connected()) co_return;
+    if (!medalsFlying_) ShowMedalTotals(GlobalMedals(), DailyMedals());
+    SetText(globalRankingRemain, TimeLeftOrDash(GlobalTimeLeft()));
+    SetText(dailyRankingRemain, TimeLeftOrDash(DailyTimeLeft()));
     co_return;
   }
   while (gameObject().activeInHierarchy()) {
@@ -176,8 +184,9 @@ void BattleScreen::SetCurrentChallenge() {
   SetShown(rightArrow, currentChallenge != last);
 
   const bool connected = Connected();
-  ShowMedalTotals(connected ? GlobalMedals() : std::nullopt,
-                  connected ? DailyMedals() : std::nullopt);
+  if (!medalsFlying_)
+    ShowMedalTotals(connected ? GlobalMedals() : std::nullopt,
+                    connected ? DailyMedals() : std::nullopt);
   SetText(globalRankingRemain, connected ? TimeLeftOrDash(GlobalTimeLeft()) : "-");
   SetText(dailyRankingRemain, connected ? TimeLeftOrDash(DailyTimeLeft()) : "-");
   if (InitialSceneManager* menu = InitialSceneManager::Instance) menu->UpdateCoinsAndDiamonds();
@@ -590,10 +599,14 @@ void BattleScreen::CheckMedalsToReceive() {
   if (gm == nullptr || gm->battleMedalsToReceive <= 0) return;
   const int32_t m = gm->battleMedalsToReceive;
   gm->battleMedalsToReceive = 0;
+  medalsFlying_ = true;
   StartRoutine(MedalsFlight(m), "MedalsFlight");
 }
 
 engine::Routine BattleScreen::MedalsFlight(int32_t medals) {
+  // The totals count up to what the rankings hold with these medals: wait for the rankings to
+  // be read and for the medals under way to reach them.
+  co_await engine::While([] { return SendingBattleMedals() || (Connected() && !GlobalMedals()); });
   const std::optional<int32_t> global = GlobalMedals();
   const std::optional<int32_t> daily = DailyMedals();
   const auto before = [medals](std::optional<int32_t> score, float percent) {
@@ -614,6 +627,7 @@ engine::Routine BattleScreen::MedalsFlight(int32_t medals) {
     co_await engine::While(FlightShowing);
   }
   ShowMedalTotals(GlobalMedals(), DailyMedals());
+  medalsFlying_ = false;
 }
 
 engine::Routine BattleScreen::ShowTutorialPanel(TutorialPanelStyle style) {

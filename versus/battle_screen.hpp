@@ -135,6 +135,7 @@ class BattleScreen : public engine::Component, public engine::SingleInstance<Bat
   std::string searchEnd_;
   int pauseListener_ = 0;
   bool tutorialShown_ = false;
+  bool medalsFlying_ = false;  // a medal flight owns the totals until it lands
   engine::GameObject* inputBlock_ = nullptr;
 };
 

@@ -57,6 +57,8 @@ TEST(BattleLoop, FromTheLobbyToTheMedalsAgainstAnotherPlayersRecordingAndAfterAR
     prize = g.gm().versusWorlds[0].battlePrize;
     EXPECT_EQ(lobby.battleCost->text(), std::to_string(BattleFee(prize)));
     EXPECT_EQ(lobby.battlePrize->text(), std::to_string(prize));
+    // The rankings are read beside the frames; the lobby shows their total once they answer.
+    EXPECT_TRUE(g.StepUntil([&] { return lobby.totalMedal->text() != "-"; }, 10));
     EXPECT_EQ(lobby.totalMedal->text(), "0");
     if (!shots.empty()) {
       g.app.Step(30);
