@@ -60,9 +60,10 @@ void GameManagerHost::CreateServices() {
 // Counted in real time so that a paused game still notices the network coming back and
 // still retries a save that failed.
 void GameManagerHost::Update() {
-  if (manager_) manager_->RetryUnsavedProgress(engine::Time::unscaledDeltaTime());
+  const float dt = engine::Time::unscaledDeltaTime();
+  if (manager_) manager_->RetryUnsavedProgress(dt);
   if (!checkingConnectivity_) return;
-  sinceConnectivityCheck_ += engine::Time::unscaledDeltaTime();
+  sinceConnectivityCheck_ += dt;
   if (sinceConnectivityCheck_ < kConnectivityPeriod) return;
   sinceConnectivityCheck_ -= kConnectivityPeriod;
   settings_.connectivityCheck();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -13,7 +14,9 @@ constexpr float kHeight = engine::Renderer::kLogicalHeight;
 }  // namespace
 
 SpaceBackdrop::SpaceBackdrop() {
-  wantsUpdate = true;
+  // The scroll only shows: a game that draws nothing leaves it still.
+  const engine::App* app = engine::App::Current();
+  wantsUpdate = app == nullptr || !app->simulationOnly();
   screenSpace = false;
   sortingLayer = -100;  // behind the course, drawn through the camera pass
 }

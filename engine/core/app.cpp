@@ -136,7 +136,7 @@ App::~App() {
   // Scenes go first so OnDestroy hooks still see every service.
   if (activeScene_) {
     const auto systems = SystemsSnapshot();  // held for the whole pass
-    for (System* s : *systems) s->SceneUnloading(*activeScene_);
+    for (System* s : systems->all) s->SceneUnloading(*activeScene_);
     TearDownScene(*activeScene_);
   }
   if (persistentScene_) TearDownScene(*persistentScene_);
@@ -221,6 +221,7 @@ void App::Quit(int exitCode) {
 void App::Frame() {
   App* saved = tCurrent;
   tCurrent = this;
+  ++frameDepth_;
   double dt;
   if (options_.headless) {
     dt = options_.headlessFrameStep;
@@ -237,12 +238,13 @@ void App::Frame() {
   clock_.unscaledTime += dt;
 
   input_->BeginFrame();
-  if (!ProcessPlatformEvents()) quit_ = true;
-  DrainMainQueue();
+  if (!options_.headless && renderer_ && !ProcessPlatformEvents()) quit_ = true;
+  // Checked without the lock: a post that lands meanwhile is taken next frame.
+  if (mainQueue_->pending.load(std::memory_order_acquire)) DrainMainQueue();
   StartPending();
-  // Each pass holds its list: a system made during the pass replaces the shared one.
-  const auto early = SystemsSnapshot();
-  for (System* s : *early) s->EarlyUpdate();
+  // A system made during a pass replaces passes_ and joins the next pass; the list being
+  // walked stays alive in retiredPasses_ until the frame ends.
+  for (System* s : passes_->earlyUpdate) s->EarlyUpdate();
 
   double scaled = RunFixedSteps(dt * clock_.timeScale);
   clock_.deltaTime = static_cast<float>(scaled);
@@ -251,14 +253,13 @@ void App::Frame() {
   RunHook<Component::kUpdate>([](Component& c) { c.Update(); });
   RunRoutines(RoutineWait::Kind::NextFrame);
   RunHook<Component::kLateUpdate>([](Component& c) { c.LateUpdate(); });
-  const auto late = SystemsSnapshot();
-  for (System* s : *late) s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
+  for (System* s : passes_->postLateUpdate)
+    s->PostLateUpdate(clock_.deltaTime, clock_.unscaledDeltaTime);
   audio_->Update(clock_.unscaledDeltaTime);
 
   if (renderer_) {
     renderer_->BeginFrame(Color::Black());
-    auto order = renderOrder_;  // held: see SystemsSnapshot
-    for (System* s : *order) s->Render(*renderer_);
+    for (System* s : passes_->render) s->Render(*renderer_);
     if (!options_.headless) {
       renderer_->Present();
       if (!firstFrameLogged_) {
@@ -275,8 +276,11 @@ void App::Frame() {
     readyNote_.clear();
   }
   RunRoutines(RoutineWait::Kind::EndOfFrame);
-  FlushDestroys();
-  PerformSceneLoad();
+  if (!destroyQueue_.empty() || !componentDestroyQueue_.empty() || persistentScene_->holes_ ||
+      activeScene_->holes_)
+    FlushDestroys();
+  if (!pendingScene_.empty()) PerformSceneLoad();
+  if (--frameDepth_ == 0) retiredPasses_.clear();
   tCurrent = saved;
 }
 
@@ -296,8 +300,7 @@ double App::RunFixedSteps(double scaledDelta) {
     ++clock_.fixedStepCount;
     clock_.fixedTime = clock_.fixedStepCount * kStep;
     RunHook<Component::kFixedUpdate>([](Component& c) { c.FixedUpdate(); });
-    const auto systems = SystemsSnapshot();  // held for the whole pass
-    for (System* s : *systems) s->FixedStep(Time::fixedDeltaTime);
+    for (System* s : passes_->fixedStep) s->FixedStep(Time::fixedDeltaTime);
     clock_.inFixedStep = false;
     RunRoutines(RoutineWait::Kind::FixedStep);
   }
@@ -314,7 +317,7 @@ void App::RunHook(Fn fn) {
     auto& list = scene->ticking_[index];
     for (size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) fn(*c);
+      if (c && c->ticks_) fn(*c);
     }
   }
 }
@@ -330,6 +333,7 @@ void App::StartPending() {
       Component* c = list[i];
       if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
         c->started_ = true;
+        c->RefreshTicks();
         c->Start();
       }
     }
@@ -417,7 +421,9 @@ void App::NotifyApplication(AppEvent event) {
 
 void App::Post(std::function<void()> fn) {
   std::lock_guard lock(mainQueue_->mutex);
-  if (mainQueue_->alive) mainQueue_->items.push_back(std::move(fn));
+  if (!mainQueue_->alive) return;
+  mainQueue_->items.push_back(std::move(fn));
+  mainQueue_->pending.store(true, std::memory_order_release);
 }
 
 std::function<void(std::function<void()>)> App::MainThreadPoster() {
@@ -425,7 +431,9 @@ std::function<void(std::function<void()>)> App::MainThreadPoster() {
   return [weak](std::function<void()> fn) {
     if (auto q = weak.lock()) {
       std::lock_guard lock(q->mutex);
-      if (q->alive) q->items.push_back(std::move(fn));
+      if (!q->alive) return;
+      q->items.push_back(std::move(fn));
+      q->pending.store(true, std::memory_order_release);
     }
   };
 }
@@ -435,6 +443,7 @@ void App::DrainMainQueue() {
   {
     std::lock_guard lock(mainQueue_->mutex);
     items.swap(mainQueue_->items);
+    mainQueue_->pending.store(false, std::memory_order_relaxed);
   }
   for (auto& fn : items) fn();
 }
@@ -460,6 +469,7 @@ RoutineHandle App::StartRoutine(Component* owner, Routine routine, std::string n
   state->name = std::move(name);
   routines_.push_back(state);
   state->leaf.resume();  // the first step runs now
+  NoteWait(*state);
   if (state->finished && state->error) {
     try {
       std::rethrow_exception(state->error);
@@ -491,6 +501,11 @@ size_t App::runningRoutineCount() const {
 
 void App::RunRoutines(RoutineWait::Kind phase) {
   using K = RoutineWait::Kind;
+  const uint32_t bit = 1u << static_cast<int>(phase);
+  if (phase != K::NextFrame) {
+    if (!(routineWaits_ & bit)) return;
+    routineWaits_ &= ~bit;  // set again below by any routine still waiting here
+  }
   const long frame = clock_.frameCount;
   size_t count = routines_.size();  // routines started during this pass already ran a step
   for (size_t i = 0; i < count && i < routines_.size(); ++i) {
@@ -511,10 +526,14 @@ void App::RunRoutines(RoutineWait::Kind phase) {
     } else {
       ready = w.kind == phase;
     }
-    if (!ready) continue;
+    if (!ready) {
+      NoteWait(*r);
+      continue;
+    }
     std::shared_ptr<RoutineState> hold = routines_[i];  // the step may stop or end its routine
     r->wait = RoutineWait{};
     r->leaf.resume();
+    NoteWait(*r);
     if (r->finished && r->error) {
       try {
         std::rethrow_exception(r->error);
@@ -611,6 +630,7 @@ void App::QueueDestroy(GameObject& object) {
     g.destroyed_ = true;
     for (auto& c : g.components_) {
       c->destroyed_ = true;
+      c->ticks_ = false;
       StopAllRoutines(c.get());
     }
     for (Transform* t : g.transform().children()) mark(t->gameObject());
@@ -623,6 +643,7 @@ void App::QueueDestroy(Component& component) {
   if (component.destroyed_) return;
   HierarchyChanged();
   component.destroyed_ = true;
+  component.ticks_ = false;
   StopAllRoutines(&component);
   componentDestroyQueue_.push_back(&component);
 }
@@ -733,6 +754,7 @@ void App::TearDownScene(Scene& scene) {
   for (auto& o : scene.objects_) o->destroyed_ = true;
   for (Component* c : comps) {
     c->destroyed_ = true;
+    c->ticks_ = false;
     StopAllRoutines(c);
   }
   for (Component* c : comps) NotifyDestroyed(*c);
@@ -769,7 +791,7 @@ void App::PerformSceneLoad() {
   auto it = sceneRegistry_.find(name);
   if (it != sceneRegistry_.end()) {
     const auto systems = SystemsSnapshot();  // held for the whole pass
-    for (System* s : *systems) s->SceneUnloading(*activeScene_);
+    for (System* s : systems->all) s->SceneUnloading(*activeScene_);
     TearDownScene(*activeScene_);
     activeScene_ = std::make_unique<Scene>(name);
     Log::Message("Loading scene {}", name);
@@ -786,24 +808,31 @@ void App::PerformSceneLoad() {
 
 // ---------------------------------------------------------------- systems
 
-std::shared_ptr<const std::vector<System*>> App::SystemsSnapshot() const {
+std::shared_ptr<const App::SystemPasses> App::SystemsSnapshot() const {
   // A system may create another while it runs (a tween made in a contact callback): a pass
   // holds the list it started with, and the new system joins the next pass.
-  return systemsSnapshot_;
+  return passes_;
 }
 
-void App::AddSystem(std::type_index key, std::unique_ptr<System> system) {
+void App::AddSystem(std::type_index key, std::unique_ptr<System> system, uint8_t passes) {
+  system->passes_ = passes;
   systemIndex_[key] = system.get();
   systems_.push_back(std::move(system));
   std::stable_sort(systems_.begin(), systems_.end(),
                    [](auto& a, auto& b) { return a->updateOrder < b->updateOrder; });
-  auto list = std::make_shared<std::vector<System*>>();
-  for (auto& s : systems_) list->push_back(s.get());
-  auto order = std::make_shared<std::vector<System*>>(*list);
-  std::stable_sort(order->begin(), order->end(),
+  auto lists = std::make_shared<SystemPasses>();
+  for (auto& s : systems_) {
+    System* p = s.get();
+    lists->all.push_back(p);
+    if (p->passes_ & System::kFixedStep) lists->fixedStep.push_back(p);
+    if (p->passes_ & System::kEarlyUpdate) lists->earlyUpdate.push_back(p);
+    if (p->passes_ & System::kPostLateUpdate) lists->postLateUpdate.push_back(p);
+    if (p->passes_ & System::kRender) lists->render.push_back(p);
+  }
+  std::stable_sort(lists->render.begin(), lists->render.end(),
                    [](System* a, System* b) { return a->renderOrder < b->renderOrder; });
-  systemsSnapshot_ = std::move(list);
-  renderOrder_ = std::move(order);
+  if (frameDepth_ > 0) retiredPasses_.push_back(std::move(passes_));
+  passes_ = std::move(lists);
 }
 
 bool App::SaveScreenshot(const std::filesystem::path& file) {

@@ -131,7 +131,7 @@ class App {
     if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
     auto owned = std::make_unique<T>();
     T& ref = *owned;
-    AddSystem(key, std::move(owned));
+    AddSystem(key, std::move(owned), System::PassesOf<T>());
     return ref;
   }
   template <class T>
@@ -203,8 +203,16 @@ class App {
   bool SaveScreenshot(const std::filesystem::path& file);
 
  private:
-  void AddSystem(std::type_index key, std::unique_ptr<System> system);
-  std::shared_ptr<const std::vector<System*>> SystemsSnapshot() const;
+  /// The systems in update order, and per pass those that override it.
+  struct SystemPasses {
+    std::vector<System*> all;
+    std::vector<System*> fixedStep;
+    std::vector<System*> earlyUpdate;
+    std::vector<System*> postLateUpdate;
+    std::vector<System*> render;  // in render order
+  };
+  void AddSystem(std::type_index key, std::unique_ptr<System> system, uint8_t passes);
+  std::shared_ptr<const SystemPasses> SystemsSnapshot() const;
   double RunFixedSteps(double scaledDelta);
   void RunRoutines(RoutineWait::Kind phase);
   void DrainMainQueue();
@@ -238,9 +246,10 @@ class App {
 
   std::vector<std::unique_ptr<System>> systems_;
   std::map<std::type_index, System*> systemIndex_;
-  std::shared_ptr<const std::vector<System*>> systemsSnapshot_ =
-      std::make_shared<std::vector<System*>>();
-  std::shared_ptr<const std::vector<System*>> renderOrder_ = systemsSnapshot_;
+  std::shared_ptr<const SystemPasses> passes_ = std::make_shared<SystemPasses>();
+  // Lists replaced while a pass of this frame may still walk them; freed when the frame ends.
+  std::vector<std::shared_ptr<const SystemPasses>> retiredPasses_;
+  int frameDepth_ = 0;
 
   struct ContextSlot {
     std::type_index key;
@@ -250,6 +259,11 @@ class App {
   void DestroyContexts();
 
   std::vector<std::shared_ptr<RoutineState>> routines_;
+  // Bit 1 << Kind: some routine may wait on that kind. Set after every step of a routine,
+  // cleared by a pass that finds none left, so the end-of-frame and fixed-step passes cost
+  // nothing while no routine waits there.
+  uint32_t routineWaits_ = 0;
+  void NoteWait(const RoutineState& r) { routineWaits_ |= 1u << static_cast<int>(r.wait.kind); }
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   int buildDepth_ = 0;

@@ -132,6 +132,7 @@ void Component::SetTicking(bool ticking) {
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  RefreshTicks();
   if (App* app = App::Current()) app->ComponentEnabledChanged(*this, value);
 }
 
@@ -154,6 +155,7 @@ void GameObject::RefreshActiveInHierarchy() {
   const bool active = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
   if (active == activeInHierarchy_) return;  // the subtree below already agrees
   activeInHierarchy_ = active;
+  for (auto& c : components_) c->RefreshTicks();
   for (Transform* child : transform_.children()) child->gameObject().RefreshActiveInHierarchy();
 }
 

@@ -178,6 +178,10 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyed_ = false;
   uint8_t hooks_ = 0;  // Hook bits the loop calls
+  // Started, enabled, not destroyed and in an active object: what the loop checks per hook
+  // call, kept up to date by whatever changes one of them.
+  bool ticks_ = false;
+  inline void RefreshTicks();
 };
 
 /// Non-owning reference that becomes null when its target is destroyed.
@@ -308,6 +312,8 @@ T* Component::GetComponent() const {
 inline bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
 }
+
+inline void Component::RefreshTicks() { ticks_ = started_ && isActiveAndEnabled(); }
 
 /// A template: a function that fills a fresh object with components and children.
 using Prefab = std::function<void(GameObject&)>;

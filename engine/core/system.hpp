@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <type_traits>
+
 namespace engine {
 
 class Renderer;
@@ -22,6 +25,27 @@ class System {
   virtual void SceneUnloading(Scene& /*scene*/) {}
   int renderOrder = 0;
   int updateOrder = 0;
+
+  /// The passes of the loop a system kind overrides, found from its type when it is made: the
+  /// loop calls a system only in those.
+  enum Pass : uint8_t { kFixedStep = 1, kEarlyUpdate = 2, kPostLateUpdate = 4, kRender = 8 };
+  template <class T>
+  static constexpr uint8_t PassesOf() {
+    uint8_t passes = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedStep), void (System::*)(float)>)
+      passes |= kFixedStep;
+    if constexpr (!std::is_same_v<decltype(&T::EarlyUpdate), void (System::*)()>)
+      passes |= kEarlyUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::PostLateUpdate), void (System::*)(float, float)>)
+      passes |= kPostLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Render), void (System::*)(Renderer&)>)
+      passes |= kRender;
+    return passes;
+  }
+
+ private:
+  friend class App;
+  uint8_t passes_ = 0;
 };
 
 }  // namespace engine

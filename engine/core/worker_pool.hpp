@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,6 +35,7 @@ class WorkerPool {
 struct MainQueue {
   std::mutex mutex;
   std::vector<std::function<void()>> items;
+  std::atomic<bool> pending{false};  // items is not empty; written under the mutex
   bool alive = true;
 };
 

@@ -4,10 +4,10 @@ namespace engine {
 
 void Input::BeginFrame() {
   pressed_ = released_ = consumed_ = false;
-  keysDown_.clear();
+  if (!keysDown_.empty()) keysDown_.clear();
   keyOrder_.clear();
   text_.clear();
-  RunScript();
+  if (waitFrames_ > 0 || !script_.empty()) RunScript();
 }
 
 void Input::PointerDown(Vector2 p) {

@@ -18,6 +18,9 @@ class InputField : public Selectable {
     IntegerNumber,
   };
 
+  // Ticks in every game: its LateUpdate keeps the shown text and caret with the edit.
+  InputField() { wantsUpdate = true; }
+
   Weak<Text> textComponent;
   Weak<Text> placeholder;
   Weak<Image> caret;

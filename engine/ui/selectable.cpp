@@ -4,6 +4,12 @@
 
 namespace engine::ui {
 
+Selectable::Selectable() {
+  const App* app = App::Current();
+  showsLooks_ = app == nullptr || !app->simulationOnly();
+  wantsUpdate = showsLooks_;
+}
+
 void Selectable::SetInteractable(bool value) {
   if (interactable_ == value) return;
   interactable_ = value;
@@ -44,6 +50,7 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::LateUpdate() {
+  if (!showsLooks_) return;
   if (!appliedOnce_ || state() != applied_) ApplyState();
 }
 

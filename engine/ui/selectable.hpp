@@ -26,6 +26,9 @@ class Selectable : public Component, public PointerHandler {
  public:
   enum class State { Normal, Pressed, Disabled };
 
+  /// In a game that draws nothing a control's looks never show, so it does not tick.
+  Selectable();
+
   Weak<Image> targetGraphic;
   SpriteLooks sprites;
   Color normalTint = Color::White();
@@ -67,6 +70,7 @@ class Selectable : public Component, public PointerHandler {
 
  private:
   bool interactable_ = true;
+  bool showsLooks_ = true;  // false in a simulation-only game
   State applied_ = State::Normal;
   bool appliedOnce_ = false;
   bool sunk_ = false;
