@@ -289,7 +289,9 @@ void TweenSystem::PostLateUpdate(float dt, float unscaledDt) {
   const App* app = App::Current();
   const bool simulationOnly = app != nullptr && app->simulationOnly();
   for (size_t i = 0; i < count; ++i) {
-    std::shared_ptr<TweenState> s = tweens_[i];
+    // Nothing leaves the list before the pass ends (callbacks only add or kill), so the state
+    // outlives its callbacks without a reference of its own.
+    TweenState* s = tweens_[i].get();
     if (s->killed) continue;
     if (!s->LinksAlive()) {
       s->killed = true;
