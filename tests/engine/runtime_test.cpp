@@ -566,3 +566,95 @@ TEST(Loop, ASystemMadeDuringAPassJoinsTheNextPass) {
   EXPECT_EQ(spawned->early, 2);
   EXPECT_EQ(spawned->late, 3);
 }
+
+namespace {
+// Switches other components off and on from its own Update, before they get theirs.
+class Switcher : public Component {
+ public:
+  void Update() override {
+    if (!armed) return;
+    armed = false;
+    disable->SetEnabled(false);
+    engine::Destroy(*destroy);
+    parentOff->SetActive(false);
+    enable->SetEnabled(true);
+  }
+  bool armed = false;
+  Component* disable = nullptr;
+  Component* destroy = nullptr;
+  engine::GameObject* parentOff = nullptr;
+  Component* enable = nullptr;
+};
+}  // namespace
+
+TEST(Loop, SwitchesMadeDuringAPassTakeEffectForTheRestOfIt) {
+  HeadlessGame g;
+  engine::Scene& scene = EmptyScene(g);
+  Switcher& s = scene.CreateObject("switcher").AddComponent<Switcher>();
+  Counter& disabled = scene.CreateObject("disabled").AddComponent<Counter>();
+  Counter& destroyed = scene.CreateObject("destroyed").AddComponent<Counter>();
+  engine::GameObject& parent = scene.CreateObject("parent");
+  Counter& child = engine::CreateObject("child", &parent.transform()).AddComponent<Counter>();
+  Counter& enabled = scene.CreateObject("enabled").AddComponent<Counter>();
+  s.disable = &disabled;
+  s.destroy = &destroyed;
+  s.parentOff = &parent;
+  s.enable = &enabled;
+  g.app->Step(2);
+  enabled.SetEnabled(false);  // started, then switched off
+  g.app->Step(1);
+  const int before = disabled.updates;
+  const int enabledBefore = enabled.updates;
+  ASSERT_EQ(enabledBefore, before - 1);
+
+  s.armed = true;
+  g.app->Step(1);
+  EXPECT_EQ(disabled.updates, before) << "disabled earlier in the pass";
+  EXPECT_EQ(destroyed.updates, before) << "destroyed earlier in the pass";
+  EXPECT_EQ(child.updates, before) << "its parent went inactive earlier in the pass";
+  EXPECT_EQ(enabled.updates, enabledBefore + 1) << "enabled again before its turn";
+
+  disabled.SetEnabled(true);
+  parent.SetActive(true);
+  g.app->Step(1);
+  EXPECT_EQ(disabled.updates, before + 1);
+  EXPECT_EQ(child.updates, before + 1);
+  EXPECT_EQ(destroyed.updates, before);
+}
+
+namespace {
+// Writes each hook it gets and each phase its routine resumes in to one log.
+class PhaseLog : public Component {
+ public:
+  void FixedUpdate() override { log.push_back("F"); }
+  void Update() override { log.push_back("U"); }
+  void LateUpdate() override { log.push_back("L"); }
+  Routine Walk() {
+    co_await engine::NextFrame();
+    log.push_back("next");
+    co_await engine::EndOfFrame();
+    log.push_back("end");
+    co_await engine::FixedStep();
+    log.push_back("fixed");
+    co_await engine::EndOfFrame();
+    log.push_back("end");
+    co_await engine::NextFrame();
+    log.push_back("next");
+  }
+  std::vector<std::string> log;
+};
+}  // namespace
+
+TEST(Routines, EachWaitResumesInItsOwnPhase) {
+  HeadlessGame g;
+  PhaseLog& p = EmptyScene(g).CreateObject("log").AddComponent<PhaseLog>();
+  engine::Time::SetTimeScale(1.2f);  // 1/60 s frames of 0.02 s game time: one step a frame
+  g.app->Step(3);                    // nothing waits at the end of a frame or on a step for a while
+  p.log.clear();
+  p.StartRoutine(p.Walk(), "walk");
+  g.app->Step(3);
+  EXPECT_EQ(p.log, (std::vector<std::string>{"F", "U", "next", "L", "end",   //
+                                             "F", "fixed", "U", "L", "end",  //
+                                             "F", "U", "next", "L"}));
+  EXPECT_EQ(g.app->runningRoutineCount(), 0u);
+}
