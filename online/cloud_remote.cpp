@@ -29,16 +29,29 @@ struct DeviceAccount {
   std::string secret;
 };
 
-std::optional<DeviceAccount> ReadAccount(const fs::path& file, const std::string& url) {
+// The account kept for `url`, if any. A file that cannot be read as an account is moved to
+// "<file>.damaged" for a person to look at (its secret may still be the only way to the
+// player's record), with what to say about it in `warning`.
+std::optional<DeviceAccount> ReadAccount(const fs::path& file, const std::string& url,
+                                         std::string& warning) {
   std::ifstream in(file);
   if (!in) return std::nullopt;
   std::stringstream s;
   s << in.rdbuf();
+  in.close();
   Json j = Json::parse(s.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object() || j.value("server", "") != url ||
+  if (j.is_discarded() || !j.is_object() || !j.contains("server") || !j["server"].is_string() ||
       !j.contains("account") || !j["account"].is_string() || !j.contains("secret") ||
-      !j["secret"].is_string())
+      !j["secret"].is_string()) {
+    const fs::path aside = file.string() + ".damaged";
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    warning =
+        ec ? fmt::format("{} could not be read ({})", file.string(), ec.message())
+           : fmt::format("{} could not be read; it was moved to {}", file.string(), aside.string());
     return std::nullopt;
+  }
+  if (j["server"].get<std::string>() != url) return std::nullopt;
   return DeviceAccount{j["account"].get<std::string>(), j["secret"].get<std::string>()};
 }
 
@@ -100,12 +113,17 @@ class RemoteCloud final : public CloudApp {
     const std::string url = url_;
     const fs::path file = dir_ / "server-account.json";
     const fs::path dir = dir_;
-    using Opened = std::pair<std::shared_ptr<db::HttpStore>, DeviceAccount>;
+    struct Opened {
+      std::shared_ptr<db::HttpStore> store;
+      DeviceAccount account;
+      std::string warning;
+    };
     // Named: g++ 12 destroys a closure written inside a co_await expression twice.
     std::function<db::Result<Opened>()> open = [url, file, dir]() -> db::Result<Opened> {
       auto store = db::HttpStore::Open({url, {}, 10});
       if (!store) return store.error();
-      std::optional<DeviceAccount> account = ReadAccount(file, url);
+      std::string warning;
+      std::optional<DeviceAccount> account = ReadAccount(file, url, warning);
       if (!account) {
         auto made = store.value()->CreateAccount();
         if (!made) return made.error();
@@ -118,12 +136,13 @@ class RemoteCloud final : public CloudApp {
       // Signs in once now, so that a wrong secret or an unreachable server shows at start.
       auto last = store.value()->LastCommit();
       if (!last) return last.error();
-      return Opened{store.value(), *account};
+      return Opened{store.value(), *account, std::move(warning)};
     };
     Opened opened = co_await TaskHub::Get().Offload<Opened>(std::move(open));
-    store_ = opened.first;
+    if (!opened.warning.empty()) engine::Log::Warning("{}", opened.warning);
+    store_ = opened.store;
     client_ = std::make_unique<db::RemoteClient>(store_);
-    auth_ = std::make_unique<ServerAuth>(AuthAccount{opened.second.account, ""});
+    auth_ = std::make_unique<ServerAuth>(AuthAccount{opened.account.account, ""});
   }
 
   db::Client* Database() override { return client_.get(); }

@@ -266,6 +266,19 @@ TEST(OnlineGame, AServerKeepsThePlayersRecordUnderTheDevicesAccount) {
   auto again = server.Operator()->RunQuery(users);
   ASSERT_TRUE(again);
   EXPECT_EQ(again.value().size(), 1u) << "the second start found its record";
+
+  // A damaged account file is kept aside, not written over: its secret may be the only way
+  // back to the record.
+  std::ofstream(accountFile) << "{\"server\": \"" << server.url() << "\", \"acc";
+  ASSERT_EQ(RunGame(data.path(), server.url(), "300", &errors), 0) << errors;
+  const std::filesystem::path aside = data.path() / "server-account.json.damaged";
+  ASSERT_TRUE(std::filesystem::exists(aside)) << errors;
+  std::stringstream kept;
+  kept << std::ifstream(aside).rdbuf();
+  EXPECT_EQ(kept.str(), "{\"server\": \"" + server.url() + "\", \"acc");
+  EXPECT_NE(errors.find("could not be read; it was moved to"), std::string::npos) << errors;
+  const auto fresh = nlohmann::json::parse(std::ifstream(accountFile));
+  EXPECT_NE(fresh["account"], account["account"]) << "the device signed up again";
 }
 
 TEST(OnlineGame, AnUnreachableServerLeavesTheGameOnItsLocalSave) {
