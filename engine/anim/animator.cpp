@@ -132,6 +132,25 @@ Animator::Animator() : simulationOnly_(App::Get().simulationOnly()) {
   App::Get().GetSystem<AnimatorSystem>().Add(this);
 }
 
+void Animator::Wake() {
+  asleep_ = false;
+  if (outIndex_ >= 0 && !inactiveOut_) system_->Rejoin(this);
+}
+
+void Animator::SettingChanging() {
+  if (outIndex_ >= 0 && !inactiveOut_) system_->Rejoin(this);
+}
+
+void Animator::OnEnable() {
+  if (outIndex_ >= 0 && inactiveOut_) system_->Unpark(this);
+}
+
+// The walk skips an inactive animator: one asleep out of it stops counting frames here, and
+// the walk parks it.
+void Animator::OnDisable() {
+  if (outIndex_ >= 0 && !inactiveOut_) system_->Rejoin(this);
+}
+
 Animator::~Animator() {
   if (App* app = App::Current())
     if (auto* s = app->FindSystem<AnimatorSystem>()) s->Remove(this);
@@ -139,8 +158,8 @@ Animator::~Animator() {
 
 const AnimatorState* Animator::FindCurrent() const {
   if (!controller || state_.empty()) return nullptr;
-  if (currentFrom_ != controller || currentState_ == nullptr) {
-    if (currentFrom_ != controller)
+  if (currentFrom_ != controller.value() || currentState_ == nullptr) {
+    if (currentFrom_ != controller.value())
       hasConditions_ =
           std::any_of(controller->transitions.begin(), controller->transitions.end(),
                       [](const AnimatorTransition& t) { return !t.condition.empty(); });
@@ -174,9 +193,9 @@ void Animator::Play(std::string_view name, float normalizedTime) {
 }
 
 void Animator::Enter(const AnimatorState& state, float normalizedTime) {
+  Wake();
   state_ = state.name;
   currentState_ = nullptr;  // found again on the next look, in whichever controller is set
-  asleep_ = false;
   ++entries_;
   float length = state.clip ? std::max(state.clip->length, 1e-4f) : 1.0f;
   time_ = std::max(0.0f, normalizedTime) * length;
@@ -186,7 +205,7 @@ void Animator::Enter(const AnimatorState& state, float normalizedTime) {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-  asleep_ = false;
+  Wake();
   if (std::find(triggers_.begin(), triggers_.end(), name) == triggers_.end())
     triggers_.emplace_back(name);
 }
@@ -194,7 +213,7 @@ void Animator::SetTrigger(std::string_view name) {
 void Animator::ResetTrigger(std::string_view name) { std::erase(triggers_, std::string(name)); }
 
 void Animator::SetBool(std::string_view name, bool value) {
-  asleep_ = false;
+  Wake();
   bools_[std::string(name)] = value;
 }
 
@@ -204,6 +223,7 @@ bool Animator::GetBool(std::string_view name) const {
 }
 
 float Animator::normalizedTime() const {
+  if (outIndex_ >= 0) system_->CountMissed(*this);
   const AnimatorState* s = current();
   float length = s && s->clip ? std::max(s->clip->length, 1e-4f) : 1.0f;
   return time_ / length;
@@ -221,7 +241,7 @@ void Animator::RemoveEventListener(int id) {
 bool Animator::TryTransitions() {
   if (!controller) return false;
   // Nothing set and no bool to test: no transition can fire.
-  if (triggers_.empty() && currentFrom_ == controller && !hasConditions_) return false;
+  if (triggers_.empty() && currentFrom_ == controller.value() && !hasConditions_) return false;
   for (const AnimatorTransition& t : controller->transitions) {
     // Without a trigger set, a trigger's transition cannot fire: skip it before naming states.
     if (!t.trigger.empty() && triggers_.empty()) continue;
@@ -281,7 +301,7 @@ void Animator::FireEvents(float from, float to, bool includeStart) {
 }
 
 void Animator::Advance(float dt) {
-  asleep_ = false;
+  Wake();
   if (!controller) return;
   if (state_.empty()) Start();
   TryTransitions();
@@ -444,19 +464,143 @@ void Animator::Pose(const AnimatorState& state) {
 
 // ---------------------------------------------------------------- AnimatorSystem
 
-void AnimatorSystem::Remove(Animator* a) { std::erase(animators_, a); }
+namespace {
+// Frames kept for the sleepers out of the walk before their clocks are brought up to date.
+constexpr size_t kMaxMissedSteps = 4096;
+}  // namespace
+
+void AnimatorSystem::Add(Animator* a) {
+  a->system_ = this;
+  a->order_ = nextOrder_++;
+  walk_.push_back(a);
+}
+
+size_t AnimatorSystem::PlaceOf(uint64_t order) const {
+  return static_cast<size_t>(
+      std::lower_bound(walk_.begin(), walk_.end(), order,
+                       [](const Animator* a, uint64_t o) { return a->order_ < o; }) -
+      walk_.begin());
+}
+
+void AnimatorSystem::Unlist(std::vector<Animator*>& list, Animator* a) {
+  const auto index = static_cast<size_t>(a->outIndex_);
+  list[index] = list.back();
+  list[index]->outIndex_ = static_cast<int>(index);
+  list.pop_back();
+  a->outIndex_ = -1;
+}
+
+void AnimatorSystem::Remove(Animator* a) {
+  if (a->outIndex_ >= 0) {
+    Unlist(a->inactiveOut_ ? parked_ : out_, a);
+    return;
+  }
+  const size_t place = PlaceOf(a->order_);
+  if (place < walk_.size() && walk_[place] == a) walk_.erase(walk_.begin() + place);
+}
+
+void AnimatorSystem::CountMissed(const Animator& a) const {
+  // The walk under way is on the clock once it has passed the animator's place.
+  const uint64_t end = walking_ && a.order_ > cursor_ ? walks_ - 1 : walks_;
+  if (end <= a.missedFrom_) return;
+  if (!a.finished_) {
+    float time = a.time_;
+    const bool unscaled = a.unscaledTime;
+    const float speed = a.speed;
+    for (uint64_t w = a.missedFrom_; w < end; ++w) {
+      const auto& [dt, unscaledDt] = steps_[static_cast<size_t>(w - firstStep_)];
+      time = Animator::DozeTime(time, unscaled ? unscaledDt : dt, speed, a.sleepRate_);
+    }
+    a.time_ = time;
+  }
+  a.missedFrom_ = end;
+}
+
+void AnimatorSystem::LeaveWalk(Animator* a, size_t index) {
+  walk_.erase(walk_.begin() + static_cast<std::ptrdiff_t>(index));
+  a->outIndex_ = static_cast<int>(out_.size());
+  a->missedFrom_ = walks_;  // this walk's step is on its clock already
+  out_.push_back(a);
+}
+
+void AnimatorSystem::Rejoin(Animator* a) {
+  CountMissed(*a);
+  Unlist(out_, a);
+  walk_.insert(walk_.begin() + static_cast<std::ptrdiff_t>(PlaceOf(a->order_)), a);
+}
+
+void AnimatorSystem::Park(Animator* a, size_t index) {
+  walk_.erase(walk_.begin() + static_cast<std::ptrdiff_t>(index));
+  a->outIndex_ = static_cast<int>(parked_.size());
+  a->inactiveOut_ = true;
+  parked_.push_back(a);
+}
+
+void AnimatorSystem::Unpark(Animator* a) {
+  Unlist(parked_, a);
+  a->inactiveOut_ = false;
+  walk_.insert(walk_.begin() + static_cast<std::ptrdiff_t>(PlaceOf(a->order_)), a);
+}
+
+void AnimatorSystem::RejoinAll() {
+  if (out_.empty()) return;
+  const size_t kept = walk_.size();
+  for (Animator* a : out_) {
+    CountMissed(*a);
+    a->outIndex_ = -1;
+    walk_.push_back(a);
+  }
+  out_.clear();
+  const auto byOrder = [](const Animator* x, const Animator* y) { return x->order_ < y->order_; };
+  std::sort(walk_.begin() + static_cast<std::ptrdiff_t>(kept), walk_.end(), byOrder);
+  std::inplace_merge(walk_.begin(), walk_.begin() + static_cast<std::ptrdiff_t>(kept), walk_.end(),
+                     byOrder);
+}
 
 void AnimatorSystem::PostLateUpdate(float dt, float unscaledDt) {
-  const size_t count = animators_.size();  // animators made by events start next frame
   uint64_t version = HierarchyVersion();
-  for (size_t i = 0; i < count && i < animators_.size(); ++i) {
-    Animator* a = animators_[i];
-    if (!a->isActiveAndEnabled()) continue;
-    const float step = a->unscaledTime ? unscaledDt : dt;
-    if (a->asleep_ && a->StaysAsleep(version) && a->Doze(step)) continue;
-    a->Advance(step);
-    version = HierarchyVersion();  // its events may have changed the hierarchy
+  // A change of the hierarchy may give a sleeper something to pose: the walk decides.
+  if (version != outVersion_) RejoinAll();
+  outVersion_ = version;
+  if (!out_.empty() && steps_.size() >= kMaxMissedSteps) {
+    for (const Animator* a : out_) CountMissed(*a);
+    steps_.clear();
   }
+  if (out_.empty() || steps_.empty()) {
+    steps_.clear();
+    firstStep_ = walks_;
+  }
+  steps_.emplace_back(dt, unscaledDt);
+  ++walks_;
+  walking_ = true;
+  const uint64_t endOrder = nextOrder_;  // animators made by events start next frame
+  size_t i = 0;
+  while (i < walk_.size() && walk_[i]->order_ < endOrder) {
+    Animator* a = walk_[i];
+    cursor_ = a->order_;
+    if (!a->isActiveAndEnabled()) {
+      // OnEnable brings it back: nothing makes an animator active and enabled without it.
+      Park(a, i);
+      continue;
+    }
+    const float step = a->unscaledTime ? unscaledDt : dt;
+    if (!(a->asleep_ && a->StaysAsleep(version) && a->Doze(step))) {
+      a->Advance(step);
+      version = HierarchyVersion();  // its events may have changed the hierarchy
+      if (version != outVersion_) RejoinAll();
+      outVersion_ = version;
+      // Its events may have woken others or removed some: find its place again.
+      if (i >= walk_.size() || walk_[i] != a) {
+        i = PlaceOf(cursor_);
+        if (i == walk_.size() || walk_[i] != a) continue;  // gone: i is the next one
+      }
+    }
+    if (a->MayLeaveWalk() && a->StaysAsleep(version))
+      LeaveWalk(a, i);
+    else
+      ++i;
+  }
+  walking_ = false;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -107,6 +108,32 @@ std::shared_ptr<const AnimatorController> SharedController(Build build) {
 /// the library call (each looping clip asks for it on every frame).
 float CycleTime(float time, float length);
 
+class Animator;
+class AnimatorSystem;
+
+/// A setting of an animator (its controller, speed, clock) that tells it when written: an
+/// animator asleep out of the frame's walk comes back to it, where the change takes effect on
+/// the frame it always did. Reads as the value itself.
+template <class T>
+class AnimatorSetting {
+ public:
+  AnimatorSetting(Animator& owner, T value) : owner_(&owner), value_(std::move(value)) {}
+  AnimatorSetting(const AnimatorSetting&) = delete;
+  AnimatorSetting& operator=(const AnimatorSetting&) = delete;
+  inline AnimatorSetting& operator=(T value);
+
+  operator const T&() const { return value_; }  // NOLINT: reads as the value on purpose
+  const T& value() const { return value_; }
+  const T& operator->() const { return value_; }
+  explicit operator bool() const requires(!std::is_arithmetic_v<T>) {
+    return static_cast<bool>(value_);
+  }
+
+ private:
+  Animator* owner_;
+  T value_;
+};
+
 /// Components that want clip events implement this (as a second base).
 class AnimationEventReceiver {
  public:
@@ -121,15 +148,16 @@ class AnimationEventReceiver {
 /// transform that has no collider, body or UI rectangle on it or under it (play reads the
 /// course's transforms through physics). While its state then poses nothing, fires no event
 /// and can only be left by a trigger, a call or its end, it sleeps: its clock goes on, and
-/// nothing else runs until the clip ends.
+/// nothing else runs until the clip ends. A sleeper whose clip loops or has ended is not even
+/// visited: it counts the frames it missed when it is read, written or woken.
 class Animator : public Component {
  public:
   Animator();
   ~Animator() override;
 
-  std::shared_ptr<const AnimatorController> controller;
-  float speed = 1;
-  bool unscaledTime = false;
+  AnimatorSetting<std::shared_ptr<const AnimatorController>> controller{*this, nullptr};
+  AnimatorSetting<float> speed{*this, 1};
+  AnimatorSetting<bool> unscaledTime{*this, false};
 
   /// Starts `state` at `normalizedTime` of its cycle (0 the start, 0.5 half-way, 1.25 a
   /// quarter into the second loop). Unknown states log a warning and change nothing.
@@ -151,10 +179,23 @@ class Animator : public Component {
   void RemoveEventListener(int id);
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   /// Advances by `dt` seconds: transitions, clip time, events, pose.
   void Advance(float dt);
 
  private:
+  template <class T>
+  friend class AnimatorSetting;
+  /// Clears asleep_ and puts a sleeper out of the walk back into it.
+  void Wake();
+  /// A setting is about to change: a sleeper out of the walk returns to it with its clock
+  /// counted up to now, so that the walk sees the new value on the frames it always did.
+  void SettingChanging();
+  /// The clock one frame of sleep moves: the sum Advance makes, operation for operation.
+  static float DozeTime(float time, float dt, float speed, float rate) {
+    return time + dt * speed * rate;
+  }
   void Enter(const AnimatorState& state, float normalizedTime);
   void ApplyPose();
   /// Poses `state` (the current one) unless nothing of its clip is read in this game.
@@ -165,7 +206,7 @@ class Animator : public Component {
   bool TryTransitions();
   const AnimatorState* current() const {
     // Asked several times an advance: the state found last stands while its controller does.
-    if (currentState_ != nullptr && currentFrom_ == controller && !state_.empty())
+    if (currentState_ != nullptr && currentFrom_ == controller.value() && !state_.empty())
       return currentState_;
     return FindCurrent();
   }
@@ -179,14 +220,16 @@ class Animator : public Component {
   /// nothing changed, when the step ends its clip: Advance then finishes it.
   bool Doze(float dt) {
     if (finished_) return true;
-    const float time = time_ + dt * speed * sleepRate_;
+    const float time = DozeTime(time_, dt, speed, sleepRate_);
     if (!sleepLoops_ && time >= sleepLength_) return false;
     time_ = time;
     return true;
   }
   bool StaysAsleep(uint64_t hierarchyVersion) const {
-    return controller == currentFrom_ && hierarchyVersion == targetsVersion_;
+    return controller.value() == currentFrom_ && hierarchyVersion == targetsVersion_;
   }
+  /// Asleep with a clock that no frame can end: it may leave the walk.
+  bool MayLeaveWalk() const { return asleep_ && (finished_ || sleepLoops_); }
   friend class AnimatorSystem;
 
   std::string state_;
@@ -197,7 +240,8 @@ class Animator : public Component {
   // Whether currentFrom_ has transitions on bools, which are checked on every advance.
   mutable bool hasConditions_ = false;
   uint64_t entries_ = 0;  // grows with every state entered
-  float time_ = 0;        // seconds in the current state
+  // Seconds in the current state; mutable since out of the walk it is counted up when read.
+  mutable float time_ = 0;
   bool finished_ = false;
   bool started_ = false;
   bool enterPending_ = false;
@@ -225,17 +269,58 @@ class Animator : public Component {
   float sleepRate_ = 1;  // the state's speed
   float sleepLength_ = 1;
   bool sleepLoops_ = true;
+  // Its place in the system: the order it was added in, and out of the walk its index in the
+  // list it waits in (asleep, or inactive and counting nothing) and, asleep, the first of the
+  // system's frames not yet on its clock.
+  AnimatorSystem* system_ = nullptr;
+  uint64_t order_ = 0;
+  int outIndex_ = -1;
+  bool inactiveOut_ = false;
+  mutable uint64_t missedFrom_ = 0;
 };
 
-/// Advances every Animator once per frame, after LateUpdate.
+template <class T>
+AnimatorSetting<T>& AnimatorSetting<T>::operator=(T value) {
+  owner_->SettingChanging();
+  value_ = std::move(value);
+  return *this;
+}
+
+/// Advances every Animator once per frame, after LateUpdate, in the order they were made.
+/// Sleepers whose clocks no frame can end wait outside the walk; the system keeps the steps of
+/// the frames since, so that each one's clock is the same sum of the same steps when counted.
 class AnimatorSystem : public System {
  public:
   void PostLateUpdate(float dt, float unscaledDt) override;
-  void Add(Animator* a) { animators_.push_back(a); }
+  void Add(Animator* a);
   void Remove(Animator* a);
 
  private:
-  std::vector<Animator*> animators_;
+  friend class Animator;
+  void LeaveWalk(Animator* a, size_t index);
+  /// An inactive animator waits out of the walk until enabled; its clock stands meanwhile.
+  void Park(Animator* a, size_t index);
+  void Unpark(Animator* a);
+  /// Back into the walk at its place, its clock counted up to now.
+  void Rejoin(Animator* a);
+  static void Unlist(std::vector<Animator*>& list, Animator* a);
+  void RejoinAll();
+  /// Adds to a sleeper's clock the frames it missed: every walk since it left, and the one
+  /// under way if that has passed its place.
+  void CountMissed(const Animator& a) const;
+  size_t PlaceOf(uint64_t order) const;
+
+  std::vector<Animator*> walk_;    // by order_
+  std::vector<Animator*> out_;     // asleep out of the walk, any order
+  std::vector<Animator*> parked_;  // inactive out of the walk, any order
+  uint64_t nextOrder_ = 0;
+  // The (dt, unscaled dt) of every walk from number firstStep_ on, while any sleeper is out.
+  std::vector<std::pair<float, float>> steps_;
+  uint64_t firstStep_ = 0;
+  uint64_t walks_ = 0;
+  bool walking_ = false;
+  uint64_t cursor_ = 0;      // order_ of the animator the walk is at
+  uint64_t outVersion_ = 0;  // the hierarchy those out of the walk fell asleep with
 };
 
 }  // namespace engine

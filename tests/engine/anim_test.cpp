@@ -416,4 +416,129 @@ TEST(Animator, ASleepingAnimatorWakesOnTheFramesAWakeOneActs) {
   EXPECT_NE(drawn.pictureScale[35], 1);
 }
 
+// A sleeper whose clip loops leaves the frame's walk in a game that draws nothing and counts
+// the frames it missed when it is read or brought back. However long it waits and whatever
+// brings it back, its clock, events and pose are those of a drawing game, where it never sleeps.
+TEST(Animator, ASleeperOutOfTheWalkKeepsTheClockOfOneThatNeverSlept) {
+  enum class Poke { None, Trigger, Speed, Unscaled, Disable, Deactivate, Collider, Controller };
+  struct Case {
+    const char* name;
+    Poke poke;
+    int pokeAt;  // frames played before it
+    int frames;
+  };
+  const Case cases[] = {
+      {"read after many frames", Poke::None, 4500, 6000},  // more than the system keeps
+      {"trigger", Poke::Trigger, 700, 760},
+      {"speed", Poke::Speed, 333, 400},
+      {"unscaled clock", Poke::Unscaled, 333, 400},
+      {"disabled a while", Poke::Disable, 250, 400},
+      {"object inactive a while", Poke::Deactivate, 250, 400},
+      {"a collider under what it moves", Poke::Collider, 300, 340},
+      {"another controller", Poke::Controller, 300, 340},
+  };
+  // The watcher's clip fires on every cycle and never sleeps; mid-walk, on its fourth tick it
+  // brings back the sleepers made before and after it, on its fifth reads them and on its
+  // sixth wakes them.
+  auto play = [](const Case& c, bool simulationOnly) {
+    std::vector<std::string> seen;
+    TempDir dir;
+    auto o = HeadlessOptions(dir.path());
+    o.headlessFrameStep = 0.02;
+    o.simulationOnly = simulationOnly;
+    App app(o);
+    app.RegisterScene("A", [](Scene&) {});
+    app.LoadSceneImmediate("A");
+    Time::SetTimeScale(0.75f);  // scaled and unscaled steps differ
+
+    auto spin = Clip("Spin", 0.3f, true, AnimationCurve::Linear(0, 1, 0.3f, 2));
+    auto pop = Clip("Pop", 0.1f, false, AnimationCurve::Linear(0, 1, 0.1f, 3), {{0.1f, "Popped"}});
+    auto states = std::make_shared<AnimatorController>();
+    states->AddState("Spin", spin);
+    states->AddState("Pop", pop, "Spin");
+    states->AddTransition("Spin", "Pop", "Pop");
+    auto faster = std::make_shared<AnimatorController>(*states);
+    faster->states[0].speed = 2.5f;
+
+    auto makeSleeper = [&](const char* name) -> Animator& {
+      GameObject& go = CreateObject(name);
+      auto& anim = go.AddComponent<Animator>();
+      anim.controller = states;
+      anim.speed = 1.3f;  // a time that is no sum of whole frames
+      anim.AddEventListener([&seen, &app, name](const std::string& event) {
+        seen.push_back(std::to_string(app.clock().frameCount) + " " + name + " " + event);
+      });
+      return anim;
+    };
+    Animator& before = makeSleeper("before");
+    GameObject& watcher = CreateObject("watcher");
+    auto& watch = watcher.AddComponent<Animator>();
+    auto tick = std::make_shared<AnimatorController>();
+    tick->AddState(
+        "Tick", Clip("Tick", 0.5f, true, AnimationCurve::Linear(0, 1, 0.5f, 1), {{0.25f, "Tick"}}));
+    watch.controller = tick;
+    Animator& after = makeSleeper("after");
+    auto note = [&](Animator& anim, bool posed = false) {
+      const float t = anim.normalizedTime();
+      uint32_t bits = 0;
+      std::memcpy(&bits, &t, sizeof bits);
+      seen.push_back(std::to_string(app.clock().frameCount) + " " + anim.gameObject().name + " " +
+                     anim.currentState() + " " + std::to_string(bits));
+      // Only a pose play reads is written in both games.
+      if (posed) seen.push_back("scale " + std::to_string(anim.transform().localScale().x));
+    };
+    int ticks = 0;
+    watch.AddEventListener([&](const std::string&) {
+      if (++ticks == 4) {
+        before.speed = 0.9f;
+        after.speed = 0.9f;
+      } else if (ticks == 5) {
+        note(before);
+        note(after);
+      } else if (ticks == 6) {
+        before.SetTrigger("Pop");
+        after.SetTrigger("Pop");
+      }
+    });
+    for (int frame = 0; frame < c.frames; ++frame) {
+      if (frame == c.pokeAt / 3) note(after);  // a read in between changes nothing
+      if (frame == c.pokeAt) {
+        switch (c.poke) {
+          case Poke::None: break;
+          case Poke::Trigger: after.SetTrigger("Pop"); break;
+          case Poke::Speed: after.speed = 0.7f; break;
+          case Poke::Unscaled: after.unscaledTime = true; break;
+          case Poke::Disable: after.SetEnabled(false); break;
+          case Poke::Deactivate: after.gameObject().SetActive(false); break;
+          case Poke::Collider:
+            after.gameObject().AddComponent<BoxCollider2D>().SetTrigger(true);
+            break;
+          case Poke::Controller: after.controller = faster; break;
+        }
+      }
+      if (frame == c.pokeAt + 37) {
+        if (c.poke == Poke::Disable) after.SetEnabled(true);
+        if (c.poke == Poke::Deactivate) after.gameObject().SetActive(true);
+      }
+      app.Step(1);
+    }
+    note(before);
+    note(after, c.poke == Poke::Collider);
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto drawn = play(c, false), unseen = play(c, true);
+    EXPECT_EQ(unseen, drawn);
+    // The watcher woke both: the one before it in the walk pops a frame later than the one after.
+    auto frameOf = [&drawn](const char* what) {
+      for (const std::string& line : drawn)
+        if (line.find(what) != std::string::npos) return std::stol(line);
+      return -1L;
+    };
+    EXPECT_GT(frameOf("after Popped"), 0);
+    EXPECT_EQ(frameOf("before Popped"), frameOf("after Popped") + 1);
+  }
+}
+
 }  // namespace
