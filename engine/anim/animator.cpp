@@ -267,8 +267,22 @@ bool Animator::TryTransitions() {
 }
 
 void Animator::Fire(const std::string& name) {
-  for (Component* c : gameObject().GetComponents<Component>())
-    if (auto* r = dynamic_cast<AnimationEventReceiver*>(c)) r->OnAnimationEvent(name);
+  // The receivers on the object, found again only once a component came or went (either
+  // changes the hierarchy's version); a handler that adds or destroys one leaves this event's
+  // list as it was when the event began.
+  if (const uint64_t version = HierarchyVersion(); !receivers_ || receiversVersion_ != version) {
+    auto found = std::make_shared<std::vector<AnimationEventReceiver*>>();
+    for (const auto& c : gameObject().components())
+      if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && !c->destroyed())
+        found->push_back(r);
+    receivers_ = std::move(found);
+    receiversVersion_ = version;
+  }
+  if (!receivers_->empty()) {
+    const auto receivers = receivers_;
+    for (AnimationEventReceiver* r : *receivers) r->OnAnimationEvent(name);
+  }
+  if (listeners_.empty()) return;
   auto listeners = listeners_;  // a listener may remove itself
   for (auto& [id, fn] : listeners) fn(name);
 }
@@ -304,7 +318,8 @@ void Animator::Advance(float dt) {
   Wake();
   if (!controller) return;
   if (state_.empty()) Start();
-  TryTransitions();
+  // Nothing set and no bool to test: no transition can fire (most advances).
+  if (!triggers_.empty() || currentFrom_ != controller.value() || hasConditions_) TryTransitions();
   const AnimatorState* s = current();
   if (!s) return;
   bool includeStart = enterPending_;
@@ -331,7 +346,11 @@ void Animator::Advance(float dt) {
     ApplyPose(*s);
   else
     ApplyPose();
-  if (simulationOnly_) MaybeSleep();
+  if (simulationOnly_) {
+    // A state that moves what play reads stays awake: most advances that run at all.
+    const AnimatorState* now = current();
+    if (!(now != nullptr && now->clip == targetsClip_ && posesAnything_)) MaybeSleep();
+  }
 }
 
 void Animator::MaybeSleep() {
@@ -371,9 +390,9 @@ void Animator::ApplyPose(const AnimatorState& state) {
       playReadsClip_ = PlayMayRead(*state.clip);
     }
     if (!playReadsClip_) return;
-    RefreshTargets(state.clip);
-    if (!posesAnything_) return;
   }
+  RefreshTargets(state.clip);
+  if (simulationOnly_ && !posesAnything_) return;
   Pose(state);
 }
 
@@ -411,7 +430,6 @@ void Animator::Pose(const AnimatorState& state) {
   float length = std::max(clip.length, 1e-4f);
   float t = !clip.loop ? std::min(time_, length) : CycleTime(time_, length);
   const bool sample = clip.sample && !(simulationOnly_ && clip.onlyShows);
-  RefreshTargets(s->clip);
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
     const AnimationTrack& track = clip.tracks[i];
     GameObject* target = targets_[i].object;

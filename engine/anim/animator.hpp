@@ -198,7 +198,8 @@ class Animator : public Component {
   }
   void Enter(const AnimatorState& state, float normalizedTime);
   void ApplyPose();
-  /// Poses `state` (the current one) unless nothing of its clip is read in this game.
+  /// Poses `state` (the current one) unless nothing of its clip is read in this game; its
+  /// targets are found first.
   void ApplyPose(const AnimatorState& state);
   void Pose(const AnimatorState& state);
   void FireEvents(float from, float to, bool includeStart);
@@ -248,6 +249,9 @@ class Animator : public Component {
   std::vector<std::string> triggers_;
   std::map<std::string, bool, std::less<>> bools_;
   std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
+  // The AnimationEventReceiver components of the object, as of receiversVersion_.
+  std::shared_ptr<const std::vector<AnimationEventReceiver*>> receivers_;
+  uint64_t receiversVersion_ = 0;
   int nextListener_ = 1;
   // The object and sprite each track of the posed clip drives, found again when the clip or
   // anything in the hierarchy changed (finding a child by path every frame is most of a pose).
