@@ -127,9 +127,14 @@ const AnimatorState* AnimatorController::Find(std::string_view name) const {
 
 // ---------------------------------------------------------------- Animator
 
-Animator::Animator() : simulationOnly_(App::Get().simulationOnly()) {
+Animator::Animator() : app_(&App::Get()), simulationOnly_(app_->simulationOnly()) {
   wantsUpdate = false;
-  App::Get().GetSystem<AnimatorSystem>().Add(this);
+  app_->GetSystem<AnimatorSystem>().Add(this);
+}
+
+void Animator::RefreshTargets(const std::shared_ptr<const AnimationClip>& clip) {
+  const uint64_t version = app_->hierarchyVersion();
+  if (targetsClip_ != clip || targetsVersion_ != version) FindTargets(clip, version);
 }
 
 void Animator::Wake() {
@@ -270,7 +275,8 @@ void Animator::Fire(const std::string& name) {
   // The receivers on the object, found again only once a component came or went (either
   // changes the hierarchy's version); a handler that adds or destroys one leaves this event's
   // list as it was when the event began.
-  if (const uint64_t version = HierarchyVersion(); !receivers_ || receiversVersion_ != version) {
+  if (const uint64_t version = app_->hierarchyVersion();
+      !receivers_ || receiversVersion_ != version) {
     auto found = std::make_shared<std::vector<AnimationEventReceiver*>>();
     for (const auto& c : gameObject().components())
       if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && !c->destroyed())
@@ -370,7 +376,7 @@ void Animator::MaybeSleep() {
   } else {
     // Nothing of it is ever written: only the hierarchy it slept with needs remembering.
     targetsClip_ = nullptr;
-    targetsVersion_ = HierarchyVersion();
+    targetsVersion_ = app_->hierarchyVersion();
   }
   asleep_ = true;
   sleepRate_ = s->speed;
@@ -396,9 +402,7 @@ void Animator::ApplyPose(const AnimatorState& state) {
   Pose(state);
 }
 
-void Animator::RefreshTargets(const std::shared_ptr<const AnimationClip>& clipRef) {
-  const uint64_t version = HierarchyVersion();
-  if (targetsClip_ == clipRef && targetsVersion_ == version) return;
+void Animator::FindTargets(const std::shared_ptr<const AnimationClip>& clipRef, uint64_t version) {
   const AnimationClip& clip = *clipRef;
   targetsClip_ = clipRef;
   targetsVersion_ = version;
@@ -576,7 +580,9 @@ void AnimatorSystem::RejoinAll() {
 }
 
 void AnimatorSystem::PostLateUpdate(float dt, float unscaledDt) {
-  uint64_t version = HierarchyVersion();
+  const App* app = App::Current();
+  const auto hierarchyVersion = [app] { return app != nullptr ? app->hierarchyVersion() : 0; };
+  uint64_t version = hierarchyVersion();
   // A change of the hierarchy may give a sleeper something to pose: the walk decides.
   if (version != outVersion_) RejoinAll();
   outVersion_ = version;
@@ -604,7 +610,7 @@ void AnimatorSystem::PostLateUpdate(float dt, float unscaledDt) {
     const float step = a->unscaledTime ? unscaledDt : dt;
     if (!(a->asleep_ && a->StaysAsleep(version) && a->Doze(step))) {
       a->Advance(step);
-      version = HierarchyVersion();  // its events may have changed the hierarchy
+      version = hierarchyVersion();  // its events may have changed the hierarchy
       if (version != outVersion_) RejoinAll();
       outVersion_ = version;
       // Its events may have woken others or removed some: find its place again.

@@ -214,7 +214,8 @@ class Animator : public Component {
   const AnimatorState* FindCurrent() const;
   /// Finds the objects and sprites the clip's tracks drive, unless found for this clip and
   /// hierarchy already, and whether posing it writes anything in this game.
-  void RefreshTargets(const std::shared_ptr<const AnimationClip>& clip);
+  inline void RefreshTargets(const std::shared_ptr<const AnimationClip>& clip);
+  void FindTargets(const std::shared_ptr<const AnimationClip>& clip, uint64_t hierarchyVersion);
   /// After an advance in a game that draws nothing: sleeps if nothing but the clock would run.
   void MaybeSleep();
   /// An advance of a sleeping animator: the clock alone, as Advance would move it. False, with
@@ -261,6 +262,7 @@ class Animator : public Component {
     bool written = true;  // false: it only shows, and this game draws nothing
   };
   std::vector<TrackTarget> targets_;
+  App* const app_;  // its game, whose hierarchy version it reads on every pose
   const bool simulationOnly_;
   // Whether play may read anything the clip poses, in a game that draws nothing.
   std::shared_ptr<const AnimationClip> readClip_;
