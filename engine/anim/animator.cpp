@@ -619,7 +619,8 @@ void AnimatorSystem::PostLateUpdate(float dt, float unscaledDt) {
         if (i == walk_.size() || walk_[i] != a) continue;  // gone: i is the next one
       }
     }
-    if (a->MayLeaveWalk() && a->StaysAsleep(version))
+    // An advance may have made it inactive: the next walk parks it, with its clock standing.
+    if (a->MayLeaveWalk() && a->StaysAsleep(version) && a->isActiveAndEnabled())
       LeaveWalk(a, i);
     else
       ++i;

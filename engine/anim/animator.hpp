@@ -111,9 +111,9 @@ float CycleTime(float time, float length);
 class Animator;
 class AnimatorSystem;
 
-/// A setting of an animator (its controller, speed, clock) that tells it when written: an
-/// animator asleep out of the frame's walk comes back to it, where the change takes effect on
-/// the frame it always did. Reads as the value itself.
+/// A setting of an animator (its controller, speed, which clock it follows) that tells it when
+/// written: an animator asleep out of the frame's walk comes back to it, where the change takes
+/// effect on the frame it always did. Reads as the value itself.
 template <class T>
 class AnimatorSetting {
  public:
