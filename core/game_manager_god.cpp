@@ -308,6 +308,7 @@ void GameManagerGod::AddRankingReward(bool isGlobal, const RankingInfo& rankingI
 // Persistence. ------------------------------------------------------------------------------
 
 bool GameManagerGod::SavePlayerData() {
+  if (!savesRead_ && server_ == nullptr) return true;
   const std::string json = playerData.ToJson();
   const bool stored = StoreOnDevice(json);
   NoteDeviceSave(stored);

@@ -127,6 +127,9 @@ class GameManagerGod : public engine::SingleInstance<GameManagerGod> {
   // copy was not stored: the record stays unsaved, the player is told once, and
   // RetryUnsavedProgress stores it again later. A failed upload is sent again the same way.
   bool SavePlayerData();
+  // A game whose saves nobody reads (a sim attempt: its preferences live in memory and go with
+  // it, and it has no server) writes none; the record itself changes as always.
+  void SetSavesRead(bool read) { savesRead_ = read; }
   void LoadPlayerData();
   void LoadFromFirestore();
   // The device copy or the server copy is behind the record.
@@ -184,6 +187,7 @@ class GameManagerGod : public engine::SingleInstance<GameManagerGod> {
   PlayerRecordServer* server_;
   std::optional<size_t> _currentClub;  // index into clubs of the last CurrentClub
   bool unsavedOnDevice_ = false;
+  bool savesRead_ = true;
   bool unsavedOnServer_ = false;
   // An unreadable "SavedData" not yet backed up: nothing may overwrite it until it is.
   bool unreadableSaveAtRisk_ = false;

@@ -424,6 +424,7 @@ ParseResult<Result> Session::Run(const Scenario& scenario) {
   GameManagerGod* gm =
       engine::CreateObject("GameManagerGod").AddComponent<GameManagerHost>(settings).manager();
   if (gm == nullptr) return Fail::Fail("the game's content could not be read");
+  gm->SetSavesRead(false);  // the attempt's preferences are thrown away with it
   std::optional<SimContent::Place> played;
   if (!*fileLevel.value)
     played = SimContent::Place{scenario.mode == Mode::Versus, scenario.world, scenario.levelIndex};

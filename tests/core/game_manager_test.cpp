@@ -367,6 +367,21 @@ TEST_F(GameManagerTest, SavedProgressComesBackAtTheNextStart) {
   EXPECT_EQ(g.GetSavedLevelData(g.worlds[0].Levels[1], 0)->levelState, 2);
 }
 
+TEST_F(GameManagerTest, AGameWhoseSavesNobodyReadsWritesNoneButKeepsItsRecord) {
+  GameManagerGod& g = Start();
+  const std::string before = prefs.GetString("SavedData");
+  g.SetSavesRead(false);
+  g.totalCoins() = 321;
+  EXPECT_TRUE(g.SavePlayerData());
+  EXPECT_EQ(prefs.GetString("SavedData"), before);
+  EXPECT_EQ(g.playerData.totalCoins, 321);
+  g.SetSavesRead(true);
+  g.SavePlayerData();
+  auto saved = SaveData::FromJson(prefs.GetString("SavedData"));
+  ASSERT_TRUE(saved) << saved.error;
+  EXPECT_EQ(saved.value->totalCoins, 321);
+}
+
 TEST_F(GameManagerTest, EditorModeDoesNotLoad) {
   prefs.SetString("SavedData", R"({"totalCoins":5})");
   GameContent content = Content();
