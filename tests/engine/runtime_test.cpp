@@ -585,6 +585,13 @@ class Switcher : public Component {
   engine::GameObject* parentOff = nullptr;
   Component* enable = nullptr;
 };
+
+// Counts its updates where the test can still read them once it is gone.
+class OutsideCounter : public Component {
+ public:
+  void Update() override { ++*updates; }
+  int* updates = nullptr;
+};
 }  // namespace
 
 TEST(Loop, SwitchesMadeDuringAPassTakeEffectForTheRestOfIt) {
@@ -592,7 +599,9 @@ TEST(Loop, SwitchesMadeDuringAPassTakeEffectForTheRestOfIt) {
   engine::Scene& scene = EmptyScene(g);
   Switcher& s = scene.CreateObject("switcher").AddComponent<Switcher>();
   Counter& disabled = scene.CreateObject("disabled").AddComponent<Counter>();
-  Counter& destroyed = scene.CreateObject("destroyed").AddComponent<Counter>();
+  int destroyedUpdates = 0;
+  OutsideCounter& destroyed = scene.CreateObject("destroyed").AddComponent<OutsideCounter>();
+  destroyed.updates = &destroyedUpdates;
   engine::GameObject& parent = scene.CreateObject("parent");
   Counter& child = engine::CreateObject("child", &parent.transform()).AddComponent<Counter>();
   Counter& enabled = scene.CreateObject("enabled").AddComponent<Counter>();
@@ -606,11 +615,12 @@ TEST(Loop, SwitchesMadeDuringAPassTakeEffectForTheRestOfIt) {
   const int before = disabled.updates;
   const int enabledBefore = enabled.updates;
   ASSERT_EQ(enabledBefore, before - 1);
+  ASSERT_EQ(destroyedUpdates, before);
 
   s.armed = true;
   g.app->Step(1);
   EXPECT_EQ(disabled.updates, before) << "disabled earlier in the pass";
-  EXPECT_EQ(destroyed.updates, before) << "destroyed earlier in the pass";
+  EXPECT_EQ(destroyedUpdates, before) << "destroyed earlier in the pass";
   EXPECT_EQ(child.updates, before) << "its parent went inactive earlier in the pass";
   EXPECT_EQ(enabled.updates, enabledBefore + 1) << "enabled again before its turn";
 
@@ -619,7 +629,7 @@ TEST(Loop, SwitchesMadeDuringAPassTakeEffectForTheRestOfIt) {
   g.app->Step(1);
   EXPECT_EQ(disabled.updates, before + 1);
   EXPECT_EQ(child.updates, before + 1);
-  EXPECT_EQ(destroyed.updates, before);
+  EXPECT_EQ(destroyedUpdates, before) << "gone for good";
 }
 
 namespace {
