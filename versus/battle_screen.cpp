@@ -605,8 +605,13 @@ void BattleScreen::CheckMedalsToReceive() {
 
 engine::Routine BattleScreen::MedalsFlight(int32_t medals) {
   // The totals count up to what the rankings hold with these medals: wait for the rankings to
-  // be read and for the medals under way to reach them.
-  co_await engine::While([] { return SendingBattleMedals() || (Connected() && !GlobalMedals()); });
+  // be read and for the medals under way to reach them, for a while of real time (the
+  // database answers beside the frames; rankings an operator has not started never come).
+  const double giveUpAt = engine::App::Get().realtimeSinceStartup() + kRankingsWaitSeconds;
+  co_await engine::While([giveUpAt] {
+    return (SendingBattleMedals() || (Connected() && !GlobalMedals())) &&
+           engine::App::Get().realtimeSinceStartup() < giveUpAt;
+  });
   const std::optional<int32_t> global = GlobalMedals();
   const std::optional<int32_t> daily = DailyMedals();
   const auto before = [medals](std::optional<int32_t> score, float percent) {

@@ -32,6 +32,7 @@ class BattleScreen : public engine::Component, public engine::SingleInstance<Bat
   // Distance between two logos of the row, in canvas units.
   static constexpr float kLogoSpacing = 900;
   static constexpr double kRefreshSeconds = 5;
+  static constexpr double kRankingsWaitSeconds = 10;  // real time a medal flight waits for them
   // Back from the background after more than this during a search: the menu reloads.
   static constexpr double kPauseLimitSeconds = 5;
 
