@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/box2d_copy.hpp"
 #include "core/content_loader.hpp"
 #include "core/game_manager_god.hpp"
 #include "core/level_check.hpp"
@@ -106,33 +107,10 @@ struct Subject {
 // Box2D alone making the bodies and shapes of `source` in the order the game made them (Box2D
 // lists the newest first), then one step: what the game's build cannot do without.
 double PlainBuildMs(const b2World& source) {
-  std::vector<const b2Body*> bodies;
-  for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
-  std::vector<const b2Fixture*> fixtures;
+  const std::vector<const b2Body*> bodies = bench::BodiesOldestFirst(source);
   const auto start = Clock::now();
   b2World world(b2Vec2(0, 0));
-  for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
-    const b2Body* b = *it;
-    b2BodyDef def;
-    def.type = b->GetType();
-    def.position = b->GetPosition();
-    def.angle = b->GetAngle();
-    def.bullet = b->IsBullet();
-    def.enabled = b->IsEnabled();
-    b2Body* copy = world.CreateBody(&def);
-    fixtures.clear();
-    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-    for (auto f = fixtures.rbegin(); f != fixtures.rend(); ++f) {
-      b2FixtureDef fd;
-      fd.shape = (*f)->GetShape();
-      fd.friction = (*f)->GetFriction();
-      fd.restitution = (*f)->GetRestitution();
-      fd.density = (*f)->GetDensity();
-      fd.isSensor = (*f)->IsSensor();
-      fd.filter = (*f)->GetFilterData();
-      copy->CreateFixture(&fd);
-    }
-  }
+  for (const b2Body* b : bodies) bench::CopyBody(world, *b);
   world.Step(engine::Time::fixedDeltaTime, 8, 3);
   return Ms(Clock::now() - start);
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/box2d_copy.hpp"
 #include "core/content_loader.hpp"
 #include "core/game_manager_god.hpp"
 #include "engine/core/app.hpp"
@@ -90,44 +91,8 @@ struct PlainWorld {
   PlainWorld(const b2World& source, const b2Body* sourceBall) {
     world.SetAllowSleeping(source.GetAllowSleeping());
     world.SetContinuousPhysics(source.GetContinuousPhysics());
-    std::vector<const b2Body*> bodies;
-    for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
-    // Box2D lists the newest first: made oldest first, the copy lists them alike.
-    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
-      const b2Body* b = *it;
-      b2BodyDef def;
-      def.type = b->GetType();
-      def.position = b->GetPosition();
-      def.angle = b->GetAngle();
-      def.linearVelocity = b->GetLinearVelocity();
-      def.angularVelocity = b->GetAngularVelocity();
-      def.linearDamping = b->GetLinearDamping();
-      def.angularDamping = b->GetAngularDamping();
-      def.allowSleep = b->IsSleepingAllowed();
-      def.awake = b->IsAwake();
-      def.fixedRotation = b->IsFixedRotation();
-      def.bullet = b->IsBullet();
-      def.enabled = b->IsEnabled();
-      def.gravityScale = b->GetGravityScale();
-      b2Body* copy = world.CreateBody(&def);
-      std::vector<const b2Fixture*> fixtures;
-      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-      for (auto f = fixtures.rbegin(); f != fixtures.rend(); ++f) {
-        b2FixtureDef fd;
-        fd.shape = (*f)->GetShape();
-        fd.friction = (*f)->GetFriction();
-        fd.restitution = (*f)->GetRestitution();
-        fd.restitutionThreshold = (*f)->GetRestitutionThreshold();
-        fd.density = (*f)->GetDensity();
-        fd.isSensor = (*f)->IsSensor();
-        fd.filter = (*f)->GetFilterData();
-        copy->CreateFixture(&fd);
-      }
-      if (b->GetType() == b2_dynamicBody) {
-        b2MassData md;
-        b->GetMassData(&md);
-        copy->SetMassData(&md);
-      }
+    for (const b2Body* b : bench::BodiesOldestFirst(source)) {
+      b2Body* copy = bench::CopyBody(world, *b);
       if (b == sourceBall) ball = copy;
     }
   }

@@ -140,10 +140,8 @@ engine::Routine BattleScreen::SetBattleScreen() {
     // The rankings are read beside the frames: a lobby opened before they answer shows its
     // totals once they do (a medal flight shows its own).
     co_await engine::While([] { return Connected() && !GlobalMedals(); });
-    if (GameManagerGod::Instance != gm || !Connected()) co_return;
-    if (!medalsFlying_) ShowMedalTotals(GlobalMedals(), DailyMedals());
-    SetText(globalRankingRemain, TimeLeftOrDash(GlobalTimeLeft()));
-    SetText(dailyRankingRemain, TimeLeftOrDash(DailyTimeLeft()));
+    if (GameManagerGod::Instance != gm) co_return;
+    ShowRankings();
     co_return;
   }
   while (gameObject().activeInHierarchy()) {
@@ -169,6 +167,15 @@ void BattleScreen::RefreshLogos() {
   }
 }
 
+void BattleScreen::ShowRankings() {
+  const bool connected = Connected();
+  if (!medalsFlying_)
+    ShowMedalTotals(connected ? GlobalMedals() : std::nullopt,
+                    connected ? DailyMedals() : std::nullopt);
+  SetText(globalRankingRemain, connected ? TimeLeftOrDash(GlobalTimeLeft()) : "-");
+  SetText(dailyRankingRemain, connected ? TimeLeftOrDash(DailyTimeLeft()) : "-");
+}
+
 void BattleScreen::ShowMedalTotals(std::optional<int32_t> global, std::optional<int32_t> daily) {
   SetText(totalMedal, global ? std::to_string(*global) : "-");
   SetText(dailyMedal, daily ? std::to_string(*daily) : "-");
@@ -184,11 +191,7 @@ void BattleScreen::SetCurrentChallenge() {
   SetShown(rightArrow, currentChallenge != last);
 
   const bool connected = Connected();
-  if (!medalsFlying_)
-    ShowMedalTotals(connected ? GlobalMedals() : std::nullopt,
-                    connected ? DailyMedals() : std::nullopt);
-  SetText(globalRankingRemain, connected ? TimeLeftOrDash(GlobalTimeLeft()) : "-");
-  SetText(dailyRankingRemain, connected ? TimeLeftOrDash(DailyTimeLeft()) : "-");
+  ShowRankings();
   if (InitialSceneManager* menu = InitialSceneManager::Instance) menu->UpdateCoinsAndDiamonds();
 
   const WorldData& world = gm->CurrentWorld();

@@ -127,6 +127,8 @@ class BattleScreen : public engine::Component, public engine::SingleInstance<Bat
   void ShowPlayerSide();
   void SetOponentData();
   void ClearAvatars();
+  // The medal totals (unless a medal flight shows its own) and the rankings' time left.
+  void ShowRankings();
   void ShowMedalTotals(std::optional<int32_t> global, std::optional<int32_t> daily);
   void EndSearchWithNothing();
   // Stops presses on the menu while the fee is taken and the battle loads.

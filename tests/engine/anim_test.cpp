@@ -20,6 +20,7 @@ namespace {
 
 using namespace engine;
 using golf::testing::HeadlessOptions;
+using golf::testing::SceneGame;
 using golf::testing::TempDir;
 
 /// A headless game whose frames are 0.02 s long, so durations map to whole frames.
@@ -270,13 +271,8 @@ TEST(Animator, ASimulationOnlyGameKeepsTimeAndEventsButPosesNoLooks) {
   };
   auto play = [](bool simulationOnly) {
     Seen seen;
-    TempDir dir;
-    auto o = HeadlessOptions(dir.path());
-    o.headlessFrameStep = 0.02;
-    o.simulationOnly = simulationOnly;
-    App app(o);
-    app.RegisterScene("A", [](Scene&) {});
-    app.LoadSceneImmediate("A");
+    SceneGame game(simulationOnly, 0.02);
+    App& app = game.app;
 
     GameObject& coin = CreateObject("coin");
     auto& coinSprite = coin.AddComponent<SpriteRenderer>();
@@ -349,13 +345,8 @@ TEST(Animator, ASleepingAnimatorWakesOnTheFramesAWakeOneActs) {
   };
   auto play = [](bool simulationOnly) {
     Seen seen;
-    TempDir dir;
-    auto o = HeadlessOptions(dir.path());
-    o.headlessFrameStep = 0.02;
-    o.simulationOnly = simulationOnly;
-    App app(o);
-    app.RegisterScene("A", [](Scene&) {});
-    app.LoadSceneImmediate("A");
+    SceneGame game(simulationOnly, 0.02);
+    App& app = game.app;
 
     GameObject& root = CreateObject("portal");
     GameObject& picture = CreateObject("picture", &root.transform());
@@ -442,13 +433,8 @@ TEST(Animator, ASleeperOutOfTheWalkKeepsTheClockOfOneThatNeverSlept) {
   // sixth wakes them.
   auto play = [](const Case& c, bool simulationOnly) {
     std::vector<std::string> seen;
-    TempDir dir;
-    auto o = HeadlessOptions(dir.path());
-    o.headlessFrameStep = 0.02;
-    o.simulationOnly = simulationOnly;
-    App app(o);
-    app.RegisterScene("A", [](Scene&) {});
-    app.LoadSceneImmediate("A");
+    SceneGame game(simulationOnly, 0.02);
+    App& app = game.app;
     Time::SetTimeScale(0.75f);  // scaled and unscaled steps differ
 
     auto spin = Clip("Spin", 0.3f, true, AnimationCurve::Linear(0, 1, 0.3f, 2));

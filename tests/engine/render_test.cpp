@@ -25,6 +25,7 @@ namespace {
 
 using namespace engine;
 using golf::testing::HeadlessOptions;
+using golf::testing::SceneGame;
 using golf::testing::TempDir;
 
 /// A headless game that draws into an off-screen 540 × 960 target, 0.02 s per frame, with a
@@ -276,13 +277,8 @@ TEST(Particles, AnEffectAtRestIsNotUpdatedAndKeepsItsPlaceInTheOrder) {
     int updatesAtRest = -1;
   };
   auto run = [](bool simulationOnly) {
-    TempDir dir;
-    auto o = HeadlessOptions(dir.path());
-    o.headlessFrameStep = 0.02;
-    o.simulationOnly = simulationOnly;
-    App app(o);
-    app.RegisterScene("A", [](Scene&) {});
-    app.LoadSceneImmediate("A");
+    SceneGame game(simulationOnly, 0.02);
+    App& app = game.app;
     ParticleSettings blink;
     blink.burst = 3;
     blink.lifetimeMin = blink.lifetimeMax = 0.09f;  // moves on 5 frames of 0.02 s
@@ -462,13 +458,8 @@ TEST(Particles, ASimulationOnlyGameMakesNoneButKeepsEachEffectsTiming) {
     int trailPoints = 0;
   };
   auto run = [&stream](bool simulationOnly) {
-    TempDir dir;
-    auto o = HeadlessOptions(dir.path());
-    o.headlessFrameStep = 0.02;
-    o.simulationOnly = simulationOnly;
-    App app(o);
-    app.RegisterScene("A", [](Scene&) {});
-    app.LoadSceneImmediate("A");
+    SceneGame game(simulationOnly, 0.02);
+    App& app = game.app;
     GameObject& fx = CreateObject("fx");
     std::vector<ParticleEffect*> effects;
     uint64_t seed = 0;  // the same particles in both games

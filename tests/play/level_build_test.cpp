@@ -285,6 +285,20 @@ TEST(LevelBuild, EditorWithAnEmptyLevelBuildsNothingAndClearsTheMap) {
   EXPECT_FALSE(play.manager().tileMap->cellBounds().width > 0);
 }
 
+// Builds `level` as the editor opens it (every wall drawn) or as play does, through its first
+// frames.
+void Open(PlayGame& play, const LevelData& level, GameModes mode) {
+  if (mode == GameModes::EditorMode) {
+    Seams().levelTestData = [&level] { return &level; };
+    play.gm->gameMode = GameModes::EditorMode;
+    play.gm->testingLevel = false;
+    play.game.app->LoadSceneImmediate(InGameSceneManager::kSceneName);
+  } else {
+    play.Start(level);
+  }
+  play.Step(2);
+}
+
 TEST(LevelBuild, WallsNoBallCanTouchAreSpaceThatStillStopsOnlyInPlay) {
   // Top row first: y = 3 down to y = 0. The floor runs out to the map's right edge.
   const LevelData level = Course({"######", "#B.H..", "######", "######"});
@@ -306,15 +320,7 @@ TEST(LevelBuild, WallsNoBallCanTouchAreSpaceThatStillStopsOnlyInPlay) {
   for (GameModes mode : {GameModes::ExploreMode, GameModes::EditorMode}) {
     SCOPED_TRACE(mode == GameModes::EditorMode ? "editor" : "play");
     PlayGame play;
-    if (mode == GameModes::EditorMode) {
-      Seams().levelTestData = [&level] { return &level; };
-      play.gm->gameMode = GameModes::EditorMode;
-      play.gm->testingLevel = false;
-      play.game.app->LoadSceneImmediate(InGameSceneManager::kSceneName);
-    } else {
-      play.Start(level);
-    }
-    play.Step(2);
+    Open(play, level, mode);
     engine::Tilemap& map = *play.manager().tileMap;
     for (const Cell& c : cells) {
       SCOPED_TRACE(c.what);
@@ -349,15 +355,7 @@ TEST(LevelBuild, EmptyCellsOpenOntoTheFloorKeepTheWallsBesideThemAndAClosedPocke
   // The painted map as the editor leaves it (every wall drawn), and as play leaves it.
   auto built = [&level](GameModes mode) {
     PlayGame play;
-    if (mode == GameModes::EditorMode) {
-      Seams().levelTestData = [&level] { return &level; };
-      play.gm->gameMode = GameModes::EditorMode;
-      play.gm->testingLevel = false;
-      play.game.app->LoadSceneImmediate(InGameSceneManager::kSceneName);
-    } else {
-      play.Start(level);
-    }
-    play.Step(2);
+    Open(play, level, mode);
     std::map<std::pair<int, int>, uint32_t> words;
     const engine::Tilemap& map = *play.manager().tileMap;
     const engine::CellBounds b = map.cellBounds();

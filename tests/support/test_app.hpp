@@ -58,4 +58,25 @@ struct HeadlessGame {
   }
 };
 
+/// A headless game stepping `frameStep` seconds a frame, with one empty scene loaded: two of
+/// them, one simulation-only, play the same frames side by side.
+struct SceneGame {
+  TempDir dir;
+  engine::App app;
+  SceneGame(bool simulationOnly, double frameStep)
+      : app(Options(dir.path(), simulationOnly, frameStep)) {
+    app.RegisterScene("A", [](engine::Scene&) {});
+    app.LoadSceneImmediate("A");
+  }
+
+ private:
+  static engine::AppOptions Options(const std::filesystem::path& dataDir, bool simulationOnly,
+                                    double frameStep) {
+    engine::AppOptions o = HeadlessOptions(dataDir);
+    o.headlessFrameStep = frameStep;
+    o.simulationOnly = simulationOnly;
+    return o;
+  }
+};
+
 }  // namespace golf::testing
